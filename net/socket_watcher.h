@@ -1,0 +1,43 @@
+#pragma once
+
+// How the sockets layer learns, on the program's one thread, that a socket has something to
+// read. WSAAsyncSelect arms a watch; the watcher calls back when the socket becomes readable;
+// the sockets layer then posts the socket message to the window and disarms the watch until
+// the next recv, as Windows Sockets does. The desktop program implements the watcher with
+// QSocketNotifier; tests use PollWatcher (net/poll_watcher.h).
+//
+// No Qt here.
+
+#include <cstdint>
+#include <functional>
+
+namespace wsock {
+
+using SOCKET = int;
+
+// The window that socket notifications are posted to: message, wParam = the socket,
+// lParam = event in the low word, error code in the high word. PostMessage only queues; the
+// message is handled later, one at a time, like any other window message.
+class MessageWindow {
+public:
+    virtual ~MessageWindow() = default;
+    virtual void PostMessage(unsigned message, uintptr_t wParam, intptr_t lParam) = 0;
+};
+
+class SocketWatcher {
+public:
+    virtual ~SocketWatcher() = default;
+
+    // Starts watching s: onReadable runs on the program's thread whenever s is readable (data,
+    // or the peer's close) and the watch is enabled.
+    virtual void Watch(SOCKET s, std::function<void()> onReadable) = 0;
+    virtual void SetEnabled(SOCKET s, bool enabled) = 0;
+    // Stops watching s; called before s is closed.
+    virtual void Forget(SOCKET s) = 0;
+};
+
+// The watcher that WSAAsyncSelect uses; installed once by the program (or a test) before the
+// first connection. Not owned.
+void SetSocketWatcher(SocketWatcher* watcher);
+
+}  // namespace wsock

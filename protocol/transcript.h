@@ -1,0 +1,18 @@
+#pragma once
+
+// The transcript writer: the one way text reaches the output pane.
+//
+// PrintOutput formats printf-style, cuts the result after each line feed and hands the pieces
+// in order to Host::AppendText. Every line break that reaches the pane is CR LF, whether the
+// caller wrote CR LF or a bare LF. Text from outside the program (a server line, a settings
+// value, a typed word) is always passed as the value of "%s", never as the format.
+
+#include "protocol/host.h"
+
+namespace lexidor {
+
+// Returns the number of characters formatted, or -1 when the formatting fails (nothing is
+// written then).
+int PrintOutput(Host& host, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+}  // namespace lexidor

@@ -1,0 +1,25 @@
+#pragma once
+
+// FillServerList: shows the configured server addresses in a list box or a combo box.
+
+namespace lexidor {
+
+constexpr unsigned LB_ADDSTRING = 1025;
+constexpr unsigned LB_RESETCONTENT = 1029;
+constexpr unsigned CB_ADDSTRING = 1027;
+constexpr unsigned CB_RESETCONTENT = 1035;
+
+// A list control reached by the messages that fill it: the reset and add messages above.
+// The desktop program implements it over its list widgets; tests record the messages.
+class ListControl {
+public:
+    virtual ~ListControl() = default;
+    virtual void SendListMessage(unsigned message, const char* text) = 0;
+};
+
+// Empties the control (LB_RESETCONTENT for LB_ADDSTRING, else CB_RESETCONTENT) and adds every
+// non-empty server address in index order with addMessage. Returns 0 when nServers is 0 or
+// missing, 1 otherwise (also when nothing was added).
+int FillServerList(ListControl& control, unsigned addMessage, const char* iniPath);
+
+}  // namespace lexidor

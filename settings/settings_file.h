@@ -1,0 +1,54 @@
+#pragma once
+
+// The settings file's rules: where it lives, its sections and keys, and how the server
+// entries, the window position, the no-INDEX option and the word history are laid out in it.
+// Start-up, shutdown, the Servers dialog and the connection manager call these and never
+// touch the file format themselves.
+//
+// Section "Lexidor": xpos, ypos, noINDEX, nServers, server%d, port%d.
+// Section "LexidorWords": nWords, w%d.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lexidor {
+
+constexpr int kIniPathSize = 256;
+constexpr int kValueSize = 512;        // every text value is read with this limit
+constexpr int kMaxSavedWords = 50;
+
+// The settings path for an executable: cut at the last "." of the whole path, if any, then
+// ".ini". Fits kIniPathSize bytes with its NUL.
+std::string MakeIniPath(const char* executablePath);
+// The running executable's own path.
+std::string ExecutablePath();
+
+// Server entries.
+int ReadServerCount(const char* iniPath);  // nServers, 0 when missing
+std::string ReadServerAddress(const char* iniPath, int index);  // at most 511 characters
+uint16_t ReadServerPort(const char* iniPath, int index);         // port%d as an integer
+// Writes the new entry at index nServers, then raises nServers by one.
+void AddServerEntry(const char* iniPath, const char* address, const char* port);
+// Drops every entry whose address is exactly address, closing up the rest in order, and sets
+// nServers to the number kept. Does nothing when no address is given.
+void DeleteServerEntries(const char* iniPath, const char* address);
+
+// Window position: nullopt unless both xpos and ypos are stored and neither is -1.
+struct WindowPosition {
+    int x;
+    int y;
+};
+std::optional<WindowPosition> ReadWindowPosition(const char* iniPath);
+void WriteWindowPosition(const char* iniPath, WindowPosition position);
+
+bool ReadNoIndex(const char* iniPath);
+void WriteNoIndex(const char* iniPath, bool checked);
+
+// Word history, newest first. Reading skips empty words and has no upper bound; writing stores
+// at most kMaxSavedWords.
+std::vector<std::string> ReadWordHistory(const char* iniPath);
+void WriteWordHistory(const char* iniPath, const std::vector<std::string>& words);
+
+}  // namespace lexidor
