@@ -12,8 +12,9 @@ constexpr unsigned CB_RESETCONTENT = 1035;
 // A list control reached by the messages that fill it: the reset and add messages above.
 // The desktop program implements it over its list widgets; tests record the messages.
 class ListControl {
-public:
+  public:
     virtual ~ListControl() = default;
+    // text is the empty text for the reset messages.
     virtual void SendListMessage(unsigned message, const char* text) = 0;
 };
 

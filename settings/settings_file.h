@@ -16,7 +16,7 @@
 namespace lexidor {
 
 constexpr int kIniPathSize = 256;
-constexpr int kValueSize = 512;        // every text value is read with this limit
+constexpr int kValueSize = 512;  // every text value is read with this limit
 constexpr int kMaxSavedWords = 50;
 
 // The settings path for an executable: cut at the last "." of the whole path, if any, then
@@ -26,9 +26,9 @@ std::string MakeIniPath(const char* executablePath);
 std::string ExecutablePath();
 
 // Server entries.
-int ReadServerCount(const char* iniPath);  // nServers, 0 when missing
+int ReadServerCount(const char* iniPath);                       // nServers, 0 when missing
 std::string ReadServerAddress(const char* iniPath, int index);  // at most 511 characters
-uint16_t ReadServerPort(const char* iniPath, int index);         // port%d as an integer
+uint16_t ReadServerPort(const char* iniPath, int index);        // port%d as an integer
 // Writes the new entry at index nServers, then raises nServers by one.
 void AddServerEntry(const char* iniPath, const char* address, const char* port);
 // Drops every entry whose address is exactly address, closing up the rest in order, and sets

@@ -1,0 +1,235 @@
+#include "settings/profile_store.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "settings/profile_write_faults.h"
+
+namespace profile {
+namespace {
+
+WriteFaults writeFaults;
+
+// Returns true when the fault set for this step is due, ending the process first if the fault
+// stands for a crash.
+bool FaultAt(WriteStep step) {
+    if (writeFaults.step != step) {
+        return false;
+    }
+    if (writeFaults.crash) {
+        _exit(kCrashExitStatus);
+    }
+    return true;
+}
+
+class FileDescriptor {
+  public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+    int get() const { return fd_; }
+    // Closes now, so that an error of the close itself can be seen.
+    bool Close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return close(fd) == 0;
+    }
+
+  private:
+    int fd_;
+};
+
+enum class ReadStatus { kRead, kMissing, kFailed };
+
+struct FileContents {
+    ReadStatus status = ReadStatus::kFailed;
+    std::string bytes;
+    mode_t mode = 0;
+};
+
+FileContents ReadWholeFile(const std::string& path) {
+    FileContents contents;
+    const FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) {
+        contents.status = errno == ENOENT ? ReadStatus::kMissing : ReadStatus::kFailed;
+        return contents;
+    }
+    struct stat info {};
+    if (fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return contents;
+    }
+    contents.mode = info.st_mode & 07777;
+    char chunk[8192];
+    for (;;) {
+        const ssize_t got = read(file.get(), chunk, sizeof chunk);
+        if (got == 0) {
+            break;
+        }
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return contents;
+        }
+        contents.bytes.append(chunk, static_cast<size_t>(got));
+    }
+    contents.status = ReadStatus::kRead;
+    return contents;
+}
+
+// The file that a write replaces: the target of a symbolic link, so that the link survives.
+std::string WriteTarget(const char* path) {
+    struct stat info {};
+    if (lstat(path, &info) == 0 && S_ISLNK(info.st_mode)) {
+        char resolved[PATH_MAX];
+        if (realpath(path, resolved) != nullptr) {
+            return resolved;
+        }
+    }
+    return path;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    size_t written = 0;
+    while (written < bytes.size()) {
+        size_t length = bytes.size() - written;
+        if (writeFaults.step == WriteStep::kWrite) {
+            if (written >= writeFaults.bytesBeforeFault && FaultAt(WriteStep::kWrite)) {
+                errno = ENOSPC;
+                return false;
+            }
+            length = std::min(length, writeFaults.bytesBeforeFault - written);
+        }
+        const ssize_t put = write(fd, bytes.data() + written, length);
+        if (put < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        written += static_cast<size_t>(put);
+    }
+    return true;
+}
+
+// Creates a temporary file beside target that no other writer uses, and returns its name.
+std::optional<std::string> CreateTemporary(const std::string& target, int& fd) {
+    static std::atomic<unsigned> serial{0};
+    if (FaultAt(WriteStep::kCreateTemporary)) {
+        return std::nullopt;
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = target + "." + std::to_string(getpid()) + "." +
+                           std::to_string(serial.fetch_add(1)) + ".tmp";
+        fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            return name;
+        }
+        if (errno != EEXIST) {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+bool ReplaceFile(const std::string& target, std::string_view bytes,
+                 std::optional<mode_t> keepMode) {
+    int fd = -1;
+    const std::optional<std::string> temporary = CreateTemporary(target, fd);
+    if (!temporary) {
+        return false;
+    }
+    FileDescriptor file(fd);
+    const bool written = (!keepMode || fchmod(file.get(), *keepMode) == 0) &&
+                         WriteAll(file.get(), bytes) && !FaultAt(WriteStep::kSync) &&
+                         fsync(file.get()) == 0;
+    if (!file.Close() || !written || FaultAt(WriteStep::kRename) ||
+        rename(temporary->c_str(), target.c_str()) != 0) {
+        unlink(temporary->c_str());
+        return false;
+    }
+    return true;
+}
+
+// An exclusive lock on the lock file that belongs to a settings file, held for its lifetime.
+class ProfileLock {
+  public:
+    explicit ProfileLock(const std::string& target)
+        : file_(open((target + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666)) {
+        if (file_.get() < 0) {
+            return;
+        }
+        int result;
+        do {
+            result = flock(file_.get(), LOCK_EX);
+        } while (result != 0 && errno == EINTR);
+        held_ = result == 0;
+    }
+    // Closing the lock file releases the lock.
+    bool held() const { return held_; }
+
+  private:
+    FileDescriptor file_;
+    bool held_ = false;
+};
+
+}  // namespace
+
+void SetWriteFaultsForTesting(const WriteFaults& faults) {
+    writeFaults = faults;
+}
+
+IniDocument LoadProfile(const char* path) {
+    if (path == nullptr || *path == '\0') {
+        return IniDocument::Parse({});
+    }
+    const FileContents contents = ReadWholeFile(path);
+    return IniDocument::Parse(contents.status == ReadStatus::kRead ? contents.bytes
+                                                                   : std::string());
+}
+
+bool UpdateProfile(const char* path, const std::function<bool(IniDocument&)>& change) {
+    if (path == nullptr || *path == '\0') {
+        return false;
+    }
+    const std::string target = WriteTarget(path);
+    const ProfileLock lock(target);
+    if (!lock.held()) {
+        return false;
+    }
+    // Only a missing file may start afresh: one that exists but cannot be read must not be
+    // replaced by a file holding nothing but this change.
+    const FileContents current = ReadWholeFile(target);
+    if (current.status == ReadStatus::kFailed) {
+        return false;
+    }
+    IniDocument document = IniDocument::Parse(current.bytes);
+    if (!change(document)) {
+        return false;
+    }
+    const std::string bytes = document.Serialize();
+    if (current.status == ReadStatus::kRead && bytes == current.bytes) {
+        return true;
+    }
+    return ReplaceFile(
+        target, bytes,
+        current.status == ReadStatus::kRead ? std::optional(current.mode) : std::nullopt);
+}
+
+}  // namespace profile

@@ -1,0 +1,46 @@
+#include "settings/profile_values.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace profile {
+
+int ProfileIntFromText(std::string_view text) {
+    bool negative = false;
+    if (!text.empty() && text.front() == '-') {
+        negative = true;
+        text.remove_prefix(1);
+    }
+    // Unsigned arithmetic wraps as the 16-bit reading does, however many digits follow.
+    uint16_t magnitude = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') {
+            break;
+        }
+        magnitude = static_cast<uint16_t>(magnitude * 10u + static_cast<unsigned>(c - '0'));
+    }
+    const uint16_t bits = negative ? static_cast<uint16_t>(0u - magnitude) : magnitude;
+    return static_cast<int16_t>(bits);
+}
+
+std::string_view ProfileTextForBuffer(std::string_view value, int bufferSize) {
+    if (bufferSize <= 0) {
+        return {};
+    }
+    value = value.substr(0, value.find('\0'));
+    return value.substr(0, static_cast<size_t>(bufferSize) - 1);
+}
+
+int ReadProfileInt(const IniDocument& document, std::string_view section, std::string_view key,
+                   int defaultValue) {
+    const std::optional<std::string> value = document.Find(section, key);
+    return value ? ProfileIntFromText(*value) : defaultValue;
+}
+
+std::string ReadProfileText(const IniDocument& document, std::string_view section,
+                            std::string_view key, int bufferSize) {
+    const std::optional<std::string> value = document.Find(section, key);
+    return value ? std::string(ProfileTextForBuffer(*value, bufferSize)) : std::string();
+}
+
+}  // namespace profile

@@ -1,0 +1,30 @@
+#pragma once
+
+// How a stored value is read: as a number or as a text bounded by a buffer, from one reading of
+// the file. The private-profile operations and the settings file's own readers share these, so
+// that a value reads alike through either. Nothing here touches the disk.
+
+#include <string>
+#include <string_view>
+
+#include "settings/ini_document.h"
+
+namespace profile {
+
+// A text that begins with a decimal number (optional minus sign) gives that number taken as a
+// signed 16-bit integer (so "65535" gives -1); any other text, the empty one included, gives 0.
+int ProfileIntFromText(std::string_view text);
+
+// The part of a value that fits a buffer of bufferSize bytes with its NUL: at most
+// bufferSize - 1 bytes, and never past an embedded NUL.
+std::string_view ProfileTextForBuffer(std::string_view value, int bufferSize);
+
+// The key's value as a number; defaultValue when the key is missing.
+int ReadProfileInt(const IniDocument& document, std::string_view section, std::string_view key,
+                   int defaultValue);
+
+// The key's value as ProfileTextForBuffer gives it; empty when the key is missing.
+std::string ReadProfileText(const IniDocument& document, std::string_view section,
+                            std::string_view key, int bufferSize);
+
+}  // namespace profile
