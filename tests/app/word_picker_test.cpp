@@ -1,0 +1,111 @@
+// The word picker over single lines of transcript text: which word a caret position gives, and
+// when nothing is picked.
+
+#include "app/word_picker.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace lexidor {
+namespace {
+
+struct PickCase {
+    const char* name;
+    std::string line;
+    int offset;
+    std::optional<std::string> word;
+};
+
+std::ostream& operator<<(std::ostream& out, const PickCase& c) {
+    return out << c.name;
+}
+
+const std::string kLongRun(1100, 'x');
+// 1020 letters, a blank, then a word that crosses the 1023-character mark.
+const std::string kCrossingLine = std::string(1020, 'a') + " bcdefg";
+
+const PickCase kPickCases[] = {
+    // Stripping at the word's end.
+    {"CommaAndBlankAfterWord", "apple, pear", 2, "apple"},
+    {"FullStopAtLineEndKept", "one apple.", 5, "apple."},
+    {"ParenAndFullStopStripped", "see apple). next", 5, "apple"},
+    {"LeadingParenKeptClosingStripped", "x (word) y", 4, "(word"},
+    {"InnerApostropheKept", "it's here", 0, "it's"},
+    {"ColonThenBlankStripped", "note: more", 1, "note"},
+    {"OnlyTrailingRunStripped", "a.b.c. z", 2, "a.b.c"},
+
+    // Where the caret stands.
+    {"CaretOnBlank", "one two", 3, std::nullopt},
+    {"CaretOnComma", "one, two", 3, std::nullopt},
+    {"CaretOnInnerApostrophe", "it's here", 2, std::nullopt},
+    {"CaretOnTab", "a\tb", 1, std::nullopt},
+    {"CaretOnDigitIsWord", "page 42 here", 6, "42"},
+    {"LineStartOnLetter", "first word", 0, "first"},
+    {"LastCharacterOfWord", "first word", 4, "first"},
+    {"CaretAfterLastCharacter", "first word", 10, "word"},
+    {"CaretAfterTrailingFullStop", "the end.", 8, "end."},
+    {"CaretAfterTrailingBlankGivesEmptyWord", "first word ", 11, ""},
+    {"EmptyLine", "", 0, std::nullopt},
+
+    // Only the blank separates words.
+    {"TabJoinsTwoRuns", "x one\ttwo y", 3, "one\ttwo"},
+    {"LineWithoutBlanks", "whole-line,", 3, "whole-line,"},
+
+    // Bytes above 127 are word characters: neither stopping the pick nor stripped.
+    {"HighCodesInsideWord", "caf\xe9 \xa9x\xff", 1, "caf\xe9"},
+    {"CaretOnHighCode", "caf\xe9 ok", 3, "caf\xe9"},
+    {"HighCodeBeforeBlankNotStripped", "ab\x80\xff rest", 0, "ab\x80\xff"},
+    {"Code127IsWordCharacter", "a\x7f b", 1, "a\x7f"},
+
+    // The 1024-byte line buffer: offsets up to 1022, at most 1023 characters seen.
+    {"LongLineWithoutBlanksCutAt1023", kLongRun, 5, std::string(1023, 'x')},
+    {"LongLineOffset1022", kLongRun, 1022, std::string(1023, 'x')},
+    {"LongLineOffset1023", kLongRun, 1023, std::nullopt},
+    {"LongLineOffsetBeyond", kLongRun, 1090, std::nullopt},
+    {"WordCrossingTheCutIsCut", kCrossingLine, 1022, "bc"},
+    {"NegativeOffset", "word", -1, std::nullopt},
+};
+
+class PickWordTest : public ::testing::TestWithParam<PickCase> {};
+
+TEST_P(PickWordTest, PicksTheWordAtTheCaret) {
+    const PickCase& c = GetParam();
+    EXPECT_EQ(PickWord(c.line.data(), c.line.size(), c.offset), c.word);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, PickWordTest, ::testing::ValuesIn(kPickCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The line handed in need not end in a NUL: the picker never reads past lineLength.
+TEST(PickWordBounds, ReadsOnlyTheGivenLength) {
+    const char text[] = {'a', 'b', ' ', 'c', 'd'};
+    EXPECT_EQ(PickWord(text, sizeof text, 4), "cd");
+    EXPECT_EQ(PickWord(text, 2, 2), "ab");
+}
+
+struct ClassCase {
+    unsigned from;
+    unsigned to;
+    CharClass expected;
+};
+
+TEST(CharClassTest, EveryCodeHasItsClass) {
+    const ClassCase ranges[] = {
+        {0, 8, CharClass::Other},           {9, 13, CharClass::WhiteSpace},
+        {14, 31, CharClass::Other},         {32, 32, CharClass::WhiteSpace},
+        {33, 47, CharClass::Punctuation},   {48, 57, CharClass::Other},
+        {58, 64, CharClass::Punctuation},   {65, 90, CharClass::Other},
+        {91, 96, CharClass::Punctuation},   {97, 122, CharClass::Other},
+        {123, 126, CharClass::Punctuation}, {127, 255, CharClass::Other},
+    };
+    for (const ClassCase& range : ranges) {
+        for (unsigned code = range.from; code <= range.to; ++code) {
+            EXPECT_EQ(ClassOf(static_cast<unsigned char>(code)), range.expected) << code;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace lexidor
