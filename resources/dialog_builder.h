@@ -3,9 +3,20 @@
 // Builds Qt widgets from a dialog template: one child widget per control, placed and sized by
 // dialog units converted with the metrics of the template's font (the system sans font of the
 // same size when that font is missing), Tab order in template order, mnemonics from "&".
-// Controls with accessible descriptions get them here too.
+// Controls with accessible descriptions get them here too. It connects no signals: what the
+// controls do is the business of the window that owns them.
+//
+// Kinds: static text -> QLabel (plain text, word-wrapped, centred with SS_CENTER); edit ->
+// QLineEdit, or QPlainTextEdit without line wrap for ES_MULTILINE; list box -> QListWidget;
+// combo box -> editable QComboBox (CBS_DROPDOWN) or a fixed one (CBS_DROPDOWNLIST), whose
+// template height is its closed height plus the room of its dropped-down list; push button ->
+// QPushButton, never auto-default, the BS_DEFPUSHBUTTON one marked default; check box ->
+// QCheckBox; black and white frames -> a 1-pixel QFrame box in that colour; icon -> QLabel
+// with the icon's picture at the icon's own size.
 
+#include <QFont>
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 #include <map>
 
@@ -13,8 +24,12 @@
 
 namespace lexidor {
 
+// The font named by a template, or the system sans font of the same point size when no font
+// of that family is installed.
+QFont DialogFont(const char* fontName, int pointSize);
+
 class BuiltDialog {
-public:
+  public:
     // Fills form with the template's controls and gives it the template's size and font.
     BuiltDialog(const DialogTemplate& dialogTemplate, QWidget* form);
 
@@ -28,8 +43,17 @@ public:
     // A rectangle given in dialog units, in pixels of this dialog's font.
     QRect toPixels(int x, int y, int width, int height) const;
 
-private:
+    // Every control, unnamed ones included, in template order.
+    const std::vector<QPointer<QWidget>>& controls() const { return ordered_; }
+
+    const QFont& font() const { return font_; }
+    int baseUnitX() const { return baseUnitX_; }
+    int baseUnitY() const { return baseUnitY_; }
+
+  private:
     std::map<int, QPointer<QWidget>> controls_;
+    std::vector<QPointer<QWidget>> ordered_;
+    QFont font_;
     int baseUnitX_ = 0;
     int baseUnitY_ = 0;
 };

@@ -1,0 +1,267 @@
+#include "resources/dialog_builder.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <algorithm>
+#include <cmath>
+
+#include "resources/icons.h"
+#include "resources/width_limit.h"
+
+namespace lexidor {
+namespace {
+
+using namespace style;
+
+bool Has(const ControlTemplate& control, uint32_t bits) {
+    return (control.style & bits) == bits;
+}
+
+// Scales value by numerator / denominator, rounding to the nearest pixel.
+int MulDiv(int value, int numerator, int denominator) {
+    return static_cast<int>(std::lround(static_cast<double>(value) * numerator / denominator));
+}
+
+QString TextOf(const ControlTemplate& control) {
+    return QString::fromUtf8(control.text != nullptr ? control.text : "");
+}
+
+QLabel* MakeLabel(const ControlTemplate& control) {
+    auto* label = new QLabel(TextOf(control));
+    label->setTextFormat(Qt::PlainText);  // a status text from a server is never markup
+    label->setWordWrap(true);
+    const Qt::Alignment horizontal = Has(control, SS_CENTER) ? Qt::AlignHCenter : Qt::AlignLeft;
+    label->setAlignment(horizontal | Qt::AlignTop);
+    return label;
+}
+
+QWidget* MakeEdit(const ControlTemplate& control) {
+    if (Has(control, ES_MULTILINE)) {
+        auto* edit = new QPlainTextEdit;
+        // Automatic horizontal scrolling means lines run on instead of wrapping.
+        edit->setLineWrapMode(Has(control, ES_AUTOHSCROLL) ? QPlainTextEdit::NoWrap
+                                                           : QPlainTextEdit::WidgetWidth);
+        edit->setVerticalScrollBarPolicy(Has(control, WS_VSCROLL) ? Qt::ScrollBarAlwaysOn
+                                                                  : Qt::ScrollBarAlwaysOff);
+        edit->setHorizontalScrollBarPolicy(Has(control, WS_HSCROLL) ? Qt::ScrollBarAlwaysOn
+                                                                    : Qt::ScrollBarAlwaysOff);
+        edit->setTabChangesFocus(true);  // Tab walks the dialog, as in every dialog field
+        if (!Has(control, WS_BORDER)) {
+            edit->setFrameShape(QFrame::NoFrame);
+        }
+        return edit;
+    }
+    auto* edit = new QLineEdit(TextOf(control));
+    edit->setFrame(Has(control, WS_BORDER));
+    if (!Has(control, ES_AUTOHSCROLL)) {
+        LimitTextToWidth(edit);
+    }
+    return edit;
+}
+
+QListWidget* MakeListBox(const ControlTemplate& control) {
+    auto* list = new QListWidget;
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setSortingEnabled(false);
+    list->setVerticalScrollBarPolicy(Has(control, WS_VSCROLL) ? Qt::ScrollBarAsNeeded
+                                                              : Qt::ScrollBarAlwaysOff);
+    list->setHorizontalScrollBarPolicy(Has(control, WS_HSCROLL) ? Qt::ScrollBarAsNeeded
+                                                                : Qt::ScrollBarAlwaysOff);
+    if (!Has(control, WS_BORDER)) {
+        list->setFrameShape(QFrame::NoFrame);
+    }
+    return list;
+}
+
+QComboBox* MakeComboBox(const ControlTemplate& control) {
+    auto* combo = new QComboBox;
+    const bool editable = (control.style & CBS_TYPE_MASK) == CBS_DROPDOWN;
+    combo->setEditable(editable);
+    if (editable) {
+        combo->setInsertPolicy(QComboBox::NoInsert);  // the program keeps the list itself
+        combo->setCompleter(nullptr);
+        if (!Has(control, CBS_AUTOHSCROLL)) {
+            LimitTextToWidth(combo->lineEdit());
+        }
+    }
+    // A list that drops down below the field, as tall as the template allows, rather than a
+    // menu laid over it.
+    combo->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+    return combo;
+}
+
+QPushButton* MakePushButton(const ControlTemplate& control) {
+    auto* button = new QPushButton(TextOf(control));
+    // Enter is the owning window's business; no button takes it over on getting the focus.
+    button->setAutoDefault(false);
+    button->setDefault((control.style & 0x0F) == BS_DEFPUSHBUTTON);
+    return button;
+}
+
+QFrame* MakeFrame(const QColor& colour) {
+    auto* frame = new QFrame;
+    frame->setFrameShape(QFrame::Box);
+    frame->setFrameShadow(QFrame::Plain);
+    frame->setLineWidth(1);
+    QPalette palette = frame->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    frame->setPalette(palette);
+    return frame;
+}
+
+QLabel* MakeIcon(const ControlTemplate& control) {
+    auto* label = new QLabel;
+    label->setPixmap(LoadIconPixmap(TextOf(control).toInt()));
+    return label;
+}
+
+QWidget* MakeControl(const ControlTemplate& control) {
+    switch (control.kind) {
+        case ControlKind::StaticText:
+            return MakeLabel(control);
+        case ControlKind::Edit:
+            return MakeEdit(control);
+        case ControlKind::ListBox:
+            return MakeListBox(control);
+        case ControlKind::ComboBox:
+            return MakeComboBox(control);
+        case ControlKind::PushButton:
+            return MakePushButton(control);
+        case ControlKind::CheckBox:
+            return new QCheckBox(TextOf(control));
+        case ControlKind::BlackFrame:
+            return MakeFrame(Qt::black);
+        case ControlKind::WhiteFrame:
+            return MakeFrame(Qt::white);
+        case ControlKind::Icon:
+            return MakeIcon(control);
+    }
+    return new QWidget;
+}
+
+// Fields and lists can be clicked into even when Tab passes them by; the rest then takes no
+// focus at all.
+Qt::FocusPolicy FocusPolicyOf(const ControlTemplate& control) {
+    if (Has(control, WS_TABSTOP)) {
+        return Qt::StrongFocus;
+    }
+    switch (control.kind) {
+        case ControlKind::Edit:
+        case ControlKind::ListBox:
+        case ControlKind::ComboBox:
+            return Qt::ClickFocus;
+        default:
+            return Qt::NoFocus;
+    }
+}
+
+// "&Add" is read as "Add"; "&&" stands for one ampersand.
+QString WithoutMnemonic(const QString& text) {
+    QString plain;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size()) {
+            ++i;
+        }
+        plain += text[i];
+    }
+    return plain;
+}
+
+void SetAccessibleTexts(const ControlTemplate& control, QWidget* widget) {
+    QString name = TextOf(control);
+    if (control.kind == ControlKind::PushButton || control.kind == ControlKind::CheckBox) {
+        name = WithoutMnemonic(name);
+    }
+    const QString description = QString::fromUtf8(
+        control.accessibleDescription != nullptr ? control.accessibleDescription : "");
+    if (name.isEmpty() || control.kind == ControlKind::Icon) {
+        name = description;  // a field without text of its own is known by its purpose
+    }
+    if (!name.isEmpty()) {
+        widget->setAccessibleName(name);
+    }
+    if (!description.isEmpty()) {
+        widget->setAccessibleDescription(description);
+    }
+}
+
+}  // namespace
+
+QFont DialogFont(const char* fontName, int pointSize) {
+    const QString family = QString::fromUtf8(fontName);
+    QFont font(family, pointSize);
+    if (QFontInfo(font).family().compare(family, Qt::CaseInsensitive) == 0) {
+        return font;
+    }
+    QFont fallback = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    fallback.setStyleHint(QFont::SansSerif);
+    fallback.setPointSize(pointSize);
+    return fallback;
+}
+
+BuiltDialog::BuiltDialog(const DialogTemplate& dialogTemplate, QWidget* form)
+    : font_(DialogFont(dialogTemplate.fontName, dialogTemplate.pointSize)) {
+    const QFontMetrics metrics(font_);
+    const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    baseUnitX_ = std::max(1, MulDiv(metrics.horizontalAdvance(alphabet), 1, 52));
+    baseUnitY_ = std::max(1, metrics.height());
+
+    form->setFont(font_);
+    form->setWindowTitle(QString::fromUtf8(dialogTemplate.caption));
+    form->setFixedSize(toPixels(0, 0, dialogTemplate.width, dialogTemplate.height).size());
+
+    QWidget* previousTabStop = nullptr;
+    for (const ControlTemplate& control : dialogTemplate.controls) {
+        QWidget* widget = MakeControl(control);
+        widget->setParent(form);
+        widget->setFont(font_);
+        QRect rect = toPixels(control.x, control.y, control.width, control.height);
+        if (control.kind == ControlKind::ComboBox) {
+            auto* combo = static_cast<QComboBox*>(widget);
+            const int closedHeight = combo->sizeHint().height();
+            const int itemHeight = std::max(1, QFontMetrics(font_).height() + 2);
+            combo->setMaxVisibleItems(std::max(1, (rect.height() - closedHeight) / itemHeight));
+            rect.setHeight(closedHeight);
+        } else if (control.kind == ControlKind::Icon) {
+            const QPixmap picture = static_cast<QLabel*>(widget)->pixmap();
+            if (!picture.isNull()) {
+                rect.setSize(picture.deviceIndependentSize().toSize());
+            }
+        }
+        widget->setGeometry(rect);
+        widget->setFocusPolicy(FocusPolicyOf(control));
+        SetAccessibleTexts(control, widget);
+        if (Has(control, WS_TABSTOP)) {
+            if (previousTabStop != nullptr) {
+                QWidget::setTabOrder(previousTabStop, widget);
+            }
+            previousTabStop = widget;
+        }
+        widget->setVisible(Has(control, WS_VISIBLE));
+        ordered_.emplace_back(widget);
+        if (control.id != -1) {
+            controls_[control.id] = widget;
+        }
+    }
+}
+
+QWidget* BuiltDialog::control(int id) const {
+    const auto found = controls_.find(id);
+    return found == controls_.end() ? nullptr : found->second.data();
+}
+
+QRect BuiltDialog::toPixels(int x, int y, int width, int height) const {
+    return QRect(MulDiv(x, baseUnitX_, 4), MulDiv(y, baseUnitY_, 8), MulDiv(width, baseUnitX_, 4),
+                 MulDiv(height, baseUnitY_, 8));
+}
+
+}  // namespace lexidor
