@@ -20,7 +20,7 @@ constexpr unsigned WM_SOCKETEVENT = 0x0400 + 100;  // 1124
 constexpr uint16_t FD_READ = 1;
 
 class ConnectionManager : public ServerLink {
-public:
+  public:
     // iniPath: the settings file, read afresh at every attempt. window receives WM_SOCKETEVENT.
     // The reader and the line handler (the interpreter) get what ReadServerData receives.
     ConnectionManager(Host& host, const char* iniPath, wsock::MessageWindow& window,
@@ -40,7 +40,7 @@ public:
 
     wsock::SOCKET serverSocket = -1;
 
-private:
+  private:
     Host& host_;
     const char* iniPath_;
     wsock::MessageWindow& window_;

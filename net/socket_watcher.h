@@ -19,13 +19,13 @@ using SOCKET = int;
 // lParam = event in the low word, error code in the high word. PostMessage only queues; the
 // message is handled later, one at a time, like any other window message.
 class MessageWindow {
-public:
+  public:
     virtual ~MessageWindow() = default;
     virtual void PostMessage(unsigned message, uintptr_t wParam, intptr_t lParam) = 0;
 };
 
 class SocketWatcher {
-public:
+  public:
     virtual ~SocketWatcher() = default;
 
     // Starts watching s: onReadable runs on the program's thread whenever s is readable (data,
