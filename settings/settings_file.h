@@ -39,6 +39,7 @@ void DeleteServerEntries(const char* iniPath, const char* address);
 struct WindowPosition {
     int x;
     int y;
+    friend bool operator==(const WindowPosition&, const WindowPosition&) = default;
 };
 std::optional<WindowPosition> ReadWindowPosition(const char* iniPath);
 void WriteWindowPosition(const char* iniPath, WindowPosition position);

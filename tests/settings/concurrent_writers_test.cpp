@@ -1,0 +1,145 @@
+// Several processes sharing one settings file: no write may be lost, and no reader may see a
+// part of a file.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "settings/private_profile.h"
+#include "settings/settings_file.h"
+#include "tests/settings/temp_dir.h"
+
+namespace lexidor {
+namespace {
+
+using testing::TempDir;
+using testing::WriteFile;
+
+constexpr int kWriters = 4;
+constexpr int kWritesEach = 40;
+
+// Starts one child process per body, lets them all go at once, and returns how many of them
+// reported success.
+int RunTogether(const std::vector<std::function<bool()>>& bodies) {
+    int gate[2];
+    if (pipe(gate) != 0) {
+        return 0;
+    }
+    std::vector<pid_t> children;
+    for (const auto& body : bodies) {
+        const pid_t child = fork();
+        if (child == 0) {
+            close(gate[1]);
+            char ignored;
+            (void)!read(gate[0], &ignored, 1);  // returns at end of file, when the gate opens
+            _exit(body() ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    close(gate[0]);
+    close(gate[1]);
+    int succeeded = 0;
+    for (const pid_t child : children) {
+        int status = 0;
+        if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+            WEXITSTATUS(status) == 0) {
+            ++succeeded;
+        }
+    }
+    return succeeded;
+}
+
+TEST(ConcurrentWriters, DifferentKeysAreAllKept) {
+    TempDir dir;
+    const std::string path = dir.Path("lexidor.ini");
+    std::vector<std::function<bool()>> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        writers.push_back([&path, w] {
+            for (int i = 0; i < kWritesEach; ++i) {
+                const std::string key = "w" + std::to_string(w) + "n" + std::to_string(i);
+                if (!profile::WritePrivateProfileString("Lexidor", key.c_str(), "kept",
+                                                        path.c_str())) {
+                    return false;
+                }
+            }
+            return true;
+        });
+    }
+    ASSERT_EQ(RunTogether(writers), kWriters);
+    for (int w = 0; w < kWriters; ++w) {
+        for (int i = 0; i < kWritesEach; ++i) {
+            const std::string key = "w" + std::to_string(w) + "n" + std::to_string(i);
+            char value[16];
+            profile::GetPrivateProfileString("Lexidor", key.c_str(), "lost", value, sizeof value,
+                                             path.c_str());
+            EXPECT_STREQ(value, "kept") << key;
+        }
+    }
+}
+
+// Add reads the count and writes at it in one step, so servers added at the same moment by
+// several instances get indices of their own.
+TEST(ConcurrentWriters, ServersAddedTogetherAllCount) {
+    TempDir dir;
+    const std::string path = dir.Path("lexidor.ini");
+    std::vector<std::function<bool()>> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        writers.push_back([&path, w] {
+            for (int i = 0; i < kWritesEach; ++i) {
+                const std::string address = "host" + std::to_string(w) + "-" + std::to_string(i);
+                AddServerEntry(path.c_str(), address.c_str(), std::to_string(w).c_str());
+            }
+            return true;
+        });
+    }
+    ASSERT_EQ(RunTogether(writers), kWriters);
+    ASSERT_EQ(ReadServerCount(path.c_str()), kWriters * kWritesEach);
+    std::set<std::string> addresses;
+    for (int n = 0; n < kWriters * kWritesEach; ++n) {
+        const std::string address = ReadServerAddress(path.c_str(), n);
+        ASSERT_EQ(ReadServerPort(path.c_str(), n), address[4] - '0') << address;
+        addresses.insert(address);
+    }
+    EXPECT_EQ(addresses.size(), static_cast<size_t>(kWriters * kWritesEach));
+}
+
+// The last line of the file stays in place while writers add keys above it; a reader that ever
+// saw a part of a file would miss it.
+TEST(ConcurrentWriters, ReadersSeeWholeFiles) {
+    TempDir dir;
+    const std::string path = dir.Path("lexidor.ini");
+    WriteFile(path, "[Lexidor]\nxpos=0\n\n[Tail]\nlast=here\n");
+    const std::string done = dir.Path("writers-done");
+    std::vector<std::function<bool()>> processes;
+    processes.push_back([&] {
+        for (int i = 0; i < kWritesEach * 2; ++i) {
+            const std::string key = "k" + std::to_string(i);
+            if (!profile::WritePrivateProfileString("Lexidor", key.c_str(), "v", path.c_str())) {
+                return false;
+            }
+        }
+        close(open(done.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+        return true;
+    });
+    processes.push_back([&] {
+        // Bounded, in case the writer died before saying it was done.
+        for (int i = 0; i < 200000 && access(done.c_str(), F_OK) != 0; ++i) {
+            char value[16];
+            profile::GetPrivateProfileString("Tail", "last", "", value, sizeof value, path.c_str());
+            if (std::string(value) != "here") {
+                return false;
+            }
+        }
+        return true;
+    });
+    EXPECT_EQ(RunTogether(processes), 2);
+}
+
+}  // namespace
+}  // namespace lexidor

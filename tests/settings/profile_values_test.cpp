@@ -1,0 +1,62 @@
+#include "settings/profile_values.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace profile {
+namespace {
+
+struct IntCase {
+    const char* name;
+    std::string text;
+    int expected;
+};
+
+class ProfileIntTest : public ::testing::TestWithParam<IntCase> {};
+
+TEST_P(ProfileIntTest, ReadsLeadingNumber) {
+    EXPECT_EQ(ProfileIntFromText(GetParam().text), GetParam().expected);
+}
+
+const IntCase kIntCases[] = {
+    {"Zero", "0", 0},
+    {"Positive", "2628", 2628},
+    {"Negative", "-1", -1},
+    {"NegativeCoordinate", "-1280", -1280},
+    {"LeadingZeros", "007", 7},
+    {"NumberThenText", "80abc", 80},
+    {"NumberThenBlank", "12 34", 12},
+    {"Largest", "32767", 32767},
+    {"Smallest", "-32768", -32768},
+    // Taken as 16 bits: a port above 32767 reads negative and converts back unchanged.
+    {"WrapsAbove", "65535", -1},
+    {"WrapsToZero", "65536", 0},
+    {"WrapsBelow", "-32769", 32767},
+    {"ManyDigits", "1234567890123456789012345", -8327},  // the number modulo 65536 is 57209
+    // Not a number at all.
+    {"Empty", "", 0},
+    {"Letters", "webster", 0},
+    {"MinusAlone", "-", 0},
+    {"MinusThenLetters", "-x1", 0},
+    {"DoubleMinus", "--5", 0},
+    {"PlusSign", "+5", 0},
+    {"Hexadecimal", "0x1F", 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Values, ProfileIntTest, ::testing::ValuesIn(kIntCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProfileTextForBuffer, CutsToBufferWithRoomForNul) {
+    const std::string value(600, 'x');
+    EXPECT_EQ(ProfileTextForBuffer(value, 512).size(), 511u);
+    EXPECT_EQ(ProfileTextForBuffer("abc", 4), "abc");
+    EXPECT_EQ(ProfileTextForBuffer("abc", 3), "ab");
+    EXPECT_EQ(ProfileTextForBuffer("abc", 1), "");
+    EXPECT_EQ(ProfileTextForBuffer("abc", 0), "");
+    EXPECT_EQ(ProfileTextForBuffer("abc", -5), "");
+    EXPECT_EQ(ProfileTextForBuffer(std::string("ab\0cd", 5), 512), "ab");
+}
+
+}  // namespace
+}  // namespace profile

@@ -1,0 +1,30 @@
+#pragma once
+
+// TempDir: a fresh folder for one test's settings files, removed with everything in it when the
+// test ends. Small helpers read and write whole files in it.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace lexidor::testing {
+
+class TempDir {
+  public:
+    TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    ~TempDir();
+
+    // The full path of a file in the folder.
+    std::string Path(std::string_view name) const;
+
+  private:
+    std::filesystem::path root_;
+};
+
+void WriteFile(const std::string& path, std::string_view bytes);
+// The file's bytes; "<missing>" when it cannot be opened.
+std::string ReadFile(const std::string& path);
+
+}  // namespace lexidor::testing

@@ -1,0 +1,125 @@
+// Writes that fail or crash part way: the settings file must always read as the old file or the
+// new one, whole.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "settings/private_profile.h"
+#include "settings/profile_write_faults.h"
+#include "tests/settings/temp_dir.h"
+
+namespace profile {
+namespace {
+
+using lexidor::testing::ReadFile;
+using lexidor::testing::TempDir;
+using lexidor::testing::WriteFile;
+
+constexpr const char* kOld = "; kept\n[Lexidor]\nxpos=10\nnServers=1\nserver0=dict.example\n";
+constexpr const char* kNew = "; kept\n[Lexidor]\nxpos=-250\nnServers=1\nserver0=dict.example\n";
+
+class FaultGuard {
+  public:
+    explicit FaultGuard(const WriteFaults& faults) { SetWriteFaultsForTesting(faults); }
+    ~FaultGuard() { SetWriteFaultsForTesting({}); }
+};
+
+// Every fault that a write of a file of newSize bytes can meet: each step, and the writing
+// stopping after each byte count.
+std::vector<WriteFaults> EveryFault(size_t newSize) {
+    std::vector<WriteFaults> faults = {{WriteStep::kCreateTemporary, 0, false},
+                                       {WriteStep::kSync, 0, false},
+                                       {WriteStep::kRename, 0, false}};
+    for (size_t bytes = 0; bytes < newSize; ++bytes) {
+        faults.push_back({WriteStep::kWrite, bytes, false});
+    }
+    return faults;
+}
+
+std::string Describe(const WriteFaults& faults) {
+    switch (faults.step) {
+        case WriteStep::kCreateTemporary:
+            return "creating the temporary file";
+        case WriteStep::kWrite:
+            return "writing after " + std::to_string(faults.bytesBeforeFault) + " bytes";
+        case WriteStep::kSync:
+            return "flushing";
+        case WriteStep::kRename:
+            return "renaming";
+        case WriteStep::kNone:
+            break;
+    }
+    return "nothing";
+}
+
+std::set<std::string> FilesIn(const TempDir& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path(""))) {
+        names.insert(entry.path().filename());
+    }
+    return names;
+}
+
+TEST(WriteFaults, FailedWriteLeavesOldFileAndNoLitter) {
+    TempDir dir;
+    const std::string path = dir.Path("lexidor.ini");
+    WriteFile(path, kOld);
+    for (const WriteFaults& faults : EveryFault(std::string(kNew).size())) {
+        SCOPED_TRACE(Describe(faults));
+        {
+            const FaultGuard guard(faults);
+            EXPECT_FALSE(WritePrivateProfileString("Lexidor", "xpos", "-250", path.c_str()));
+        }
+        EXPECT_EQ(ReadFile(path), kOld);
+        EXPECT_EQ(GetPrivateProfileInt("Lexidor", "xpos", 0, path.c_str()), 10);
+        EXPECT_EQ(FilesIn(dir), (std::set<std::string>{"lexidor.ini", "lexidor.ini.lock"}));
+    }
+    ASSERT_TRUE(WritePrivateProfileString("Lexidor", "xpos", "-250", path.c_str()));
+    EXPECT_EQ(ReadFile(path), kNew);
+}
+
+TEST(WriteFaults, FailedFirstWriteCreatesNoFile) {
+    TempDir dir;
+    const std::string path = dir.Path("lexidor.ini");
+    for (const WriteFaults& faults : EveryFault(std::string("[Lexidor]\nxpos=-250\n").size())) {
+        SCOPED_TRACE(Describe(faults));
+        const FaultGuard guard(faults);
+        EXPECT_FALSE(WritePrivateProfileString("Lexidor", "xpos", "-250", path.c_str()));
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
+}
+
+// A writer killed at any point leaves the old file whole; the next writer is not hindered by
+// what the dead one left behind.
+TEST(WriteFaults, CrashAtAnyPointLeavesOldFile) {
+    TempDir dir;
+    const std::string path = dir.Path("lexidor.ini");
+    WriteFile(path, kOld);
+    for (WriteFaults faults : EveryFault(std::string(kNew).size())) {
+        SCOPED_TRACE(Describe(faults));
+        faults.crash = true;
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            SetWriteFaultsForTesting(faults);
+            WritePrivateProfileString("Lexidor", "xpos", "-250", path.c_str());
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), kCrashExitStatus);
+        EXPECT_EQ(ReadFile(path), kOld);
+    }
+    ASSERT_TRUE(WritePrivateProfileString("Lexidor", "xpos", "-250", path.c_str()));
+    EXPECT_EQ(ReadFile(path), kNew);
+}
+
+}  // namespace
+}  // namespace profile
