@@ -19,8 +19,8 @@ constexpr int kIniPathSize = 256;
 constexpr int kValueSize = 512;  // every text value is read with this limit
 constexpr int kMaxSavedWords = 50;
 
-// The settings path for an executable: cut at the last "." of the whole path, if any, then
-// ".ini". Fits kIniPathSize bytes with its NUL.
+// The settings path for an executable: cut at the last "." of its file name, if any, then
+// ".ini". Fits kIniPathSize bytes with its NUL; empty when it would not.
 std::string MakeIniPath(const char* executablePath);
 // The running executable's own path.
 std::string ExecutablePath();
