@@ -10,7 +10,7 @@
 namespace lexidor {
 
 class Host {
-public:
+  public:
     virtual ~Host() = default;
 
     // Appends one piece of transcript at the end of the output pane, wherever the user's caret

@@ -4,6 +4,9 @@
 // its request lines ("INDEX dictionary\r\n", "DEFINE %s\r\n", ...) and hands each to the
 // server link; replies come back later on their own. Define and Thesaurus also write the
 // separator line into the transcript, and Define keeps the word history.
+//
+// The commands never wait for a reply and ignore what the link returns: a failed send has been
+// reported by the link, and the command goes on with its next step.
 
 #include <cstdint>
 
@@ -13,7 +16,10 @@
 namespace lexidor {
 
 class Requests {
-public:
+  public:
+    // The word box is read into this many bytes: at most 511 characters of a word are used.
+    static constexpr int kWordSize = 512;
+
     Requests(Host& host, ServerLink& link);
 
     void Define();
@@ -24,9 +30,22 @@ public:
     // 1 from the first DEFINE, COMPLETE or ENDINGS request on; never cleared.
     uint16_t requestSent = 0;
 
-private:
+  private:
+    enum class Lookup { kDictionary, kThesaurus };
+
+    void LookUp(Lookup lookup);
+    // Reads the word box into word; returns false when it is empty.
+    bool ReadWord(char (&word)[kWordSize]);
+    // Sends the one request line "keyword argument\r\n".
+    void Send(const char* keyword, const char* argument);
+    // Enters word at the top of the history unless an item already begins with it.
+    void RememberWord(const char* word);
+
     Host& host_;
     ServerLink& link_;
 };
+
+// True when item begins with prefix, letters compared without regard to their ASCII case.
+bool BeginsWithIgnoringCase(const char* item, const char* prefix);
 
 }  // namespace lexidor

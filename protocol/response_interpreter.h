@@ -6,7 +6,12 @@
 // sounds, and on a fatal server error the close of the connection.
 //
 // It does not know which request a reply answers, and nothing resets it between replies or
-// connections.
+// connections. Server text only ever reaches the host as a value, never as a format.
+//
+// Lines that lack the field their reply reads are taken soundly: a word line without a number
+// or a word adds nothing (as a cross reference it still counts), a COMPLETION without a word
+// leaves the word box alone, a DEFINITION without a number counts 0 cross references, and a
+// count beyond 16 bits is taken as the nearest 16-bit value.
 
 #include <cstdint>
 
@@ -24,7 +29,9 @@ enum ResponseState : uint16_t {
 };
 
 class ResponseInterpreter : public ReplyLineHandler {
-public:
+  public:
+    static constexpr int kMessageBufferSize = 512;
+
     // requestSent is read at each DEFINITION header; the requests own it.
     ResponseInterpreter(Host& host, ServerLink& link, const uint16_t& requestSent);
 
@@ -35,11 +42,25 @@ public:
     int16_t crossRefCount = 0;
     uint16_t crossRefsShown = 0;
 
-private:
+  private:
+    void HandleHeader(const char* line);
+    void HandleWordLine(const char* line);
+    void HandleCrossReference(const char* line);
+    void HandleDefinitionText(const char* line);
+    void HandleUnknownState();
+
+    void OnDefinitionHeader(const char* line);
+    void OpenCandidateList(const char* statusText);
+    void AddWordFrom(const char* line);
+    void Beep(int times);
+
+    // The only place that changes responseState.
+    void EnterState(ResponseState next);
+
     Host& host_;
     ServerLink& link_;
     const uint16_t& requestSent_;
-    char messageBuffer_[512] = {};
+    char messageBuffer_[kMessageBufferSize] = {};
 };
 
 }  // namespace lexidor

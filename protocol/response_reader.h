@@ -9,29 +9,38 @@
 // end-of-response mark. Copied bytes lose their high bit, and the line's last byte before its
 // line feed is replaced by "\n", so "MATCHS 0\r\n" arrives as "MATCHS 0\n". The unfinished line
 // is held and joined with the next receive, on whichever connection it arrives.
+//
+// Guards against a misbehaving server: NUL bytes are dropped as they arrive, and a line longer
+// than kLineLimit bytes before its line feed is cut to its first kLineLimit bytes (the last of
+// which becomes the "\n", as for any line); the rest of it, up to its line feed, is dropped.
 
 #include <cstdint>
 
 namespace lexidor {
 
-// Receives each cut line (NUL-terminated, ending in "\n") and, as a null pointer, each
-// end-of-response mark.
+// Receives each cut line (NUL-terminated, ending in "\n", or empty for a line feed with nothing
+// before it) and, as a null pointer, each end-of-response mark.
 class ReplyLineHandler {
-public:
+  public:
     virtual ~ReplyLineHandler() = default;
     virtual void HandleServerLine(const char* line) = 0;
 };
 
 struct ResponseReader {
     static constexpr int kReceiveSize = 512;
+    // The longest line, in bytes before its line feed, that is handed on whole.
+    static constexpr int kLineLimit = 511;
 
     char receiveBuffer[kReceiveSize] = {};  // the bytes of one receive
-    char pendingData[1024] = {};            // held bytes of the unfinished line, then a NUL
+    // Held bytes of the unfinished line (at most kLineLimit between calls), then a NUL; room for
+    // them plus one whole receive plus the NUL.
+    char pendingData[kLineLimit + kReceiveSize + 1] = {};
     uint16_t pendingLength = 0;
-    char replyLine[512] = {};  // the line being handed to the interpreter
+    char replyLine[kLineLimit + 1] = {};  // the line being handed to the interpreter
 
-    // Joins the first count bytes of receiveBuffer (0 <= count <= kReceiveSize) to the held
-    // bytes and hands every complete line and mark to handler, in order, within this call.
+    // Joins the first count bytes of receiveBuffer to the held bytes and hands every complete
+    // line and mark to handler, in order, within this call. A count outside 0..kReceiveSize is
+    // taken as the nearer end, so that a failed receive's -1 can never be read as data.
     void TakeReceived(int count, ReplyLineHandler& handler);
 };
 

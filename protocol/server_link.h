@@ -7,7 +7,7 @@
 namespace lexidor {
 
 class ServerLink {
-public:
+  public:
     virtual ~ServerLink() = default;
 
     // Reports the close in the status line and the transcript and closes the connection, if

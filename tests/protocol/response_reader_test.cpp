@@ -1,0 +1,167 @@
+#include "protocol/response_reader.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/protocol/stream_feeding.h"
+
+namespace lexidor {
+namespace {
+
+using namespace std::string_literals;
+
+// Stands for an end-of-response mark among the lines: a handed line is empty or ends in "\n".
+const std::string kMark = "<end of response>";
+
+class LineRecorder : public ReplyLineHandler {
+  public:
+    void HandleServerLine(const char* line) override {
+        items.push_back(line != nullptr ? std::string(line) : kMark);
+    }
+    std::vector<std::string> items;
+};
+
+struct FramingCase {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> items;
+};
+
+std::string Repeated(char c, size_t count) {
+    return std::string(count, c);
+}
+
+// A line of count bytes that shows where it was cut: digits repeating.
+std::string Counting(size_t count) {
+    std::string text;
+    for (size_t i = 0; i < count; ++i) {
+        text += static_cast<char>('0' + i % 10);
+    }
+    return text;
+}
+
+const FramingCase kFramingCases[] = {
+    // Line ends.
+    {"crlf_line", "MATCHS 0\r\n", {"MATCHS 0\n"}},
+    {"crlf_alone", "\r\n", {"\n"}},
+    {"bare_lf_loses_last_character", "abc\n", {"ab\n"}},
+    {"lf_at_line_start_is_empty_text", "\n", {""}},
+    {"lf_after_lf", "a\r\n\n\n", {"a\n", "", ""}},
+    {"high_lf_ends_a_line",
+     "ab\r\x8a"
+     "c\r\n",
+     {"ab\n", "c\n"}},
+    // Marks.
+    {"mark_alone", "\x80", {kMark}},
+    {"text_before_mark_is_dropped", "xyz\x80", {kMark}},
+    {"lines_and_marks_in_order",
+     "DEFINITION 0\r\ntext\r\n\x80MATCHS 0\r\n\x80",
+     {"DEFINITION 0\n", "text\n", kMark, "MATCHS 0\n", kMark}},
+    {"bytes_after_mark_begin_next_reply", "\x80\x80WILD 0\r\n", {kMark, kMark, "WILD 0\n"}},
+    // Seven-bit text.
+    {"high_cr_becomes_cr",
+     "a\x8d"
+     "b\r\n",
+     {"a\rb\n"}},
+    {"high_letters_lose_high_bit", "\xc1\xe2\r\n", {"Ab\n"}},
+    {"nul_bytes_are_dropped", "ab\0c\r\n\0\x80"s, {"abc\n", kMark}},
+    // Unfinished lines are held, not handed on.
+    {"unfinished_line_is_held", "MATCHS\r\nhalf a li", {"MATCHS\n"}},
+    // Line length.
+    {"longest_whole_line", Counting(510) + "\r\n", {Counting(510) + "\n"}},
+    {"longer_line_is_cut", Counting(700) + "\r\nnext\r\n", {Counting(510) + "\n", "next\n"}},
+    {"line_of_one_byte_too_many", Counting(512) + "\n", {Counting(510) + "\n"}},
+    {"cut_line_before_mark_is_dropped", Counting(1500) + "\x80" + "x\r\n", {kMark, "x\n"}},
+};
+
+class FramingTest : public ::testing::TestWithParam<std::tuple<FramingCase, ReceiveSplit>> {};
+
+TEST_P(FramingTest, HandsOnTheLinesAndMarksInOrder) {
+    const auto& [framing, split] = GetParam();
+    ResponseReader reader;
+    LineRecorder recorder;
+    Feed(reader, recorder, framing.bytes, split.size);
+    EXPECT_EQ(recorder.items, framing.items);
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, FramingTest,
+                         ::testing::Combine(::testing::ValuesIn(kFramingCases),
+                                            ::testing::ValuesIn(ReceiveSplits())),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    std::get<1>(info.param).name;
+                         });
+
+TEST(ResponseReaderTest, SplitLineIsHandedOnOnceAfterTheReceiveThatBringsItsLineFeed) {
+    // Also what happens when a connection closes mid-line: the held bytes wait for whatever
+    // arrives next, on any connection.
+    ResponseReader reader;
+    LineRecorder recorder;
+    Feed(reader, recorder, "DEFINI", 6);
+    EXPECT_TRUE(recorder.items.empty());
+    EXPECT_EQ(reader.pendingLength, 6);
+    EXPECT_STREQ(reader.pendingData, "DEFINI");
+
+    Feed(reader, recorder, "TION 0\r\nte", 10);
+    EXPECT_THAT(recorder.items, ::testing::ElementsAre("DEFINITION 0\n"));
+    EXPECT_EQ(reader.pendingLength, 2);
+    EXPECT_STREQ(reader.pendingData, "te");
+}
+
+TEST(ResponseReaderTest, FullReceiveOnTheLongestHeldLineFillsPendingDataToItsLastByte) {
+    ResponseReader reader;
+    LineRecorder recorder;
+    Feed(reader, recorder, Repeated('a', 511), 511);
+    ASSERT_EQ(reader.pendingLength, 511);
+
+    // While the first line is handled, all 1023 bytes are held and the NUL is the last byte.
+    struct Inspector : ReplyLineHandler {
+        explicit Inspector(ResponseReader& r) : reader(r) {}
+        void HandleServerLine(const char* line) override {
+            ASSERT_NE(line, nullptr);
+            EXPECT_EQ(std::string(line), Repeated('a', 510) + "\n");
+            EXPECT_EQ(reader.pendingData[sizeof reader.pendingData - 2], 'b');
+            EXPECT_EQ(reader.pendingData[sizeof reader.pendingData - 1], '\0');
+            ++lines;
+        }
+        ResponseReader& reader;
+        int lines = 0;
+    } inspector(reader);
+    Feed(reader, inspector, "\n" + Repeated('b', 511), 512);
+
+    EXPECT_EQ(inspector.lines, 1);
+    EXPECT_EQ(reader.pendingLength, 511);
+    EXPECT_EQ(std::string(reader.pendingData), Repeated('b', 511));
+}
+
+TEST(ResponseReaderTest, OverlongUnfinishedLineIsHeldCutAcrossReceives) {
+    ResponseReader reader;
+    LineRecorder recorder;
+    const std::string line = Counting(1600);
+    Feed(reader, recorder, line, 512);
+    EXPECT_EQ(reader.pendingLength, ResponseReader::kLineLimit);
+    EXPECT_EQ(std::string(reader.pendingData), Counting(511));
+
+    Feed(reader, recorder, "tail\r\n", 6);
+    EXPECT_THAT(recorder.items, ::testing::ElementsAre(Counting(510) + "\n"));
+    EXPECT_EQ(reader.pendingLength, 0);
+}
+
+TEST(ResponseReaderTest, ReceiveCountOutsideTheBufferIsKeptInsideIt) {
+    ResponseReader reader;
+    LineRecorder recorder;
+    std::memset(reader.receiveBuffer, 'q', sizeof reader.receiveBuffer);
+    reader.TakeReceived(-1, recorder);
+    EXPECT_EQ(reader.pendingLength, 0);
+
+    reader.receiveBuffer[sizeof reader.receiveBuffer - 1] = '\n';
+    reader.TakeReceived(100000, recorder);
+    EXPECT_THAT(recorder.items, ::testing::ElementsAre(Repeated('q', 510) + "\n"));
+    EXPECT_EQ(reader.pendingLength, 0);
+}
+
+}  // namespace
+}  // namespace lexidor
