@@ -1,0 +1,120 @@
+// One connection attempt, ConnectToHost: the lookups it makes or leaves out, and the exact
+// report of each way it can fail.
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/net/net_fixture.h"
+#include "tests/support/stand_in_server.h"
+
+namespace lexidor::testing {
+namespace {
+
+class ConnectToHost : public ::testing::Test {
+  protected:
+    wsock::SOCKET Attempt(const char* host, uint16_t port, const char* service = "webster") {
+        return client.connection.ConnectToHost(host, port, service);
+    }
+
+    Client client;
+};
+
+TEST_F(ConnectToHost, DottedAddressConnectsAndWritesNothing) {
+    StandInServer server;
+    const wsock::SOCKET s = Attempt(kLoopback, server.Port());
+    ASSERT_GE(s, 0);
+    EXPECT_EQ(client.host.transcript, "");
+    EXPECT_EQ(client.host.Changes(), std::vector<HostEvent>{});
+    EXPECT_EQ(client.connection.serverSocket, -1) << "the attempt alone does not set it";
+    client.connection.serverSocket = s;
+    client.connection.DisconnectServer();
+    EXPECT_TRUE(server.WaitForClosed(1));
+    EXPECT_EQ(server.Accepted(), 1);
+}
+
+TEST_F(ConnectToHost, HostNameIsLookedUp) {
+    StandInServer server;
+    const wsock::SOCKET s = Attempt("localhost", server.Port());
+    ASSERT_GE(s, 0);
+    EXPECT_EQ(client.host.transcript, "");
+    client.connection.serverSocket = s;
+    client.connection.DisconnectServer();
+}
+
+TEST_F(ConnectToHost, RefusedConnectIsReportedWithItsCode) {
+    RefusingPort refusing;
+    EXPECT_EQ(Attempt(kLoopback, refusing.Port()), -1);
+    EXPECT_EQ(client.host.transcript, RefusedConnectReport());
+    EXPECT_EQ(client.host.pieces,
+              (std::vector<std::string>{"Lexidor: could not connect to host 127.0.0.1\r\n", "\r\n",
+                                        " (10061)\r\n", "The attempt to connect was refused\r\n"}));
+}
+
+TEST_F(ConnectToHost, UnknownHost) {
+    EXPECT_EQ(Attempt("no-such-host.invalid", 2627), -1);
+    EXPECT_EQ(client.host.transcript,
+              "\r\nLexidor: no-such-host.invalid: unknown host (11001)\r\nunknown error\r\n");
+}
+
+TEST_F(ConnectToHost, BroadcastAddressGoesThroughTheNameLookup) {
+    // inet_addr cannot tell it from a failure; the name lookup knows it, and the connect to it
+    // is what fails, not the lookup.
+    EXPECT_EQ(Attempt("255.255.255.255", 2627), -1);
+    EXPECT_TRUE(client.host.transcript.starts_with(
+        "Lexidor: could not connect to host 255.255.255.255\r\n\r\n (1"))
+        << client.host.transcript;
+}
+
+TEST_F(ConnectToHost, LongestAddressIsWrittenWhole) {
+    const std::string address(511, 'a');
+    EXPECT_EQ(Attempt(address.c_str(), 2627), -1);
+    EXPECT_EQ(client.host.transcript,
+              "\r\nLexidor: " + address + ": unknown host (11001)\r\nunknown error\r\n");
+}
+
+TEST_F(ConnectToHost, AddressIsTextNotAFormat) {
+    EXPECT_EQ(Attempt("%s%n%d.invalid", 2627), -1);
+    EXPECT_EQ(client.host.transcript,
+              "\r\nLexidor: %s%n%d.invalid: unknown host (11001)\r\nunknown error\r\n");
+}
+
+// Every descriptor in use, so that the socket cannot be made.
+class DescriptorsExhausted {
+  public:
+    DescriptorsExhausted() {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        rlimit low = saved_;
+        low.rlim_cur = 256;
+        ::setrlimit(RLIMIT_NOFILE, &low);
+        for (int d; (d = ::dup(0)) >= 0;) {
+            held_.push_back(d);
+        }
+    }
+    ~DescriptorsExhausted() {
+        for (int d : held_) {
+            ::close(d);
+        }
+        ::setrlimit(RLIMIT_NOFILE, &saved_);
+    }
+
+  private:
+    rlimit saved_{};
+    std::vector<int> held_;
+};
+
+TEST_F(ConnectToHost, NoSocketToBeHad) {
+    {
+        DescriptorsExhausted exhausted;
+        EXPECT_EQ(Attempt(kLoopback, 2627), -1);
+    }
+    EXPECT_EQ(
+        client.host.transcript,
+        "\r\nLexidor: could not get socket (10024)\r\nNo more file descriptors are available\r\n");
+}
+
+}  // namespace
+}  // namespace lexidor::testing

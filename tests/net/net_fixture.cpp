@@ -1,0 +1,120 @@
+#include "tests/net/net_fixture.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "net/library_error_text.h"
+#include "net/wsock.h"
+
+namespace lexidor::testing {
+
+SocketsStarted::SocketsStarted() {
+    wsock::WSADATA data;
+    EXPECT_EQ(wsock::WSAStartup(0x0101, &data), 0);
+    wsock::SetSocketWatcher(&watcher);
+}
+
+SocketsStarted::~SocketsStarted() {
+    wsock::SetSocketWatcher(nullptr);
+    wsock::WSACleanup();
+}
+
+TempSettings::TempSettings() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "lexidor-net-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        ADD_FAILURE() << "no temporary folder";
+    }
+    folder_ = pattern;
+    path_ = folder_ + "/lexidor.ini";
+}
+
+TempSettings::~TempSettings() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+}
+
+void TempSettings::Write(const std::string& text) const {
+    std::ofstream file(path_, std::ios::binary | std::ios::trunc);
+    file << text;
+}
+
+void TempSettings::WriteServers(const std::vector<Entry>& entries) const {
+    std::string text = "[Lexidor]\nnServers=" + std::to_string(entries.size()) + "\n";
+    for (size_t n = 0; n < entries.size(); ++n) {
+        text += "server" + std::to_string(n) + "=" + entries[n].address + "\n";
+        text += "port" + std::to_string(n) + "=" + entries[n].port + "\n";
+    }
+    Write(text);
+}
+
+bool PumpUntil(wsock::PollWatcher& watcher, QueuedMessageWindow& window,
+               const std::function<void(const PostedMessage&)>& deliver,
+               const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+        watcher.RunOnce(20);
+        while (!window.queue.empty() && !done()) {
+            const PostedMessage message = window.queue.front();
+            window.queue.pop_front();
+            deliver(message);
+        }
+    }
+    return done();
+}
+
+intptr_t SelectParam(uint16_t event, uint16_t error) {
+    return wsock::MAKELONG(event, error);
+}
+
+Client::Client() : core(host, settings.Path(), window), connection(core.connection) {}
+
+bool Client::PumpUntil(const std::function<bool()>& done) {
+    return testing::PumpUntil(
+        sockets.watcher, window,
+        [this](const PostedMessage& message) {
+            ASSERT_EQ(message.message, WM_SOCKETEVENT);
+            connection.OnSocketEvent(message.wParam, message.lParam);
+        },
+        done);
+}
+
+bool Client::PumpUntilTranscriptEndsWith(const std::string& text) {
+    return PumpUntil([&] { return host.transcript.ends_with(text); });
+}
+
+std::string TryingLine(uint16_t port) {
+    return "Trying webster server at address 127.0.0.1, port " + std::to_string(port) + " ...\r\n";
+}
+
+std::string ConnectedLine() {
+    return "Connected to host 127.0.0.1\r\n";
+}
+
+std::string RefusedConnectReport() {
+    return "Lexidor: could not connect to host 127.0.0.1\r\n"
+           "\r\n (10061)\r\nThe attempt to connect was refused\r\n";
+}
+
+std::string RefusedPassLines() {
+    return "Problem with server host 127.0.0.1\r\n"
+           "webster server error: Connection refused\r\n";
+}
+
+std::string NoHostBlock() {
+    return "\r\n**********\r\n"
+           "Couldn't access a webster host.  Be sure to set at least one\r\n"
+           "Webster address and port in the options dialog.  I have opted to\r\n"
+           "use \"webster\" as the default service name for Lexidor\r\n"
+           "if this causes problems please let me know. vantre\r\n";
+}
+
+std::string CloseLines(int errnoValue) {
+    return std::string("Webster server error: ") + LibraryErrorText(errnoValue) +
+           "\r\nWebster server connection closed.\r\n";
+}
+
+}  // namespace lexidor::testing

@@ -1,0 +1,116 @@
+#pragma once
+
+// What the tests of the connection share: the sockets layer started with a PollWatcher
+// installed, a window that queues the posted socket messages, a settings file in a fresh
+// temporary folder, a whole client core over a recording host, and a pump that turns the poll
+// loop and hands each queued notification to the connection until a condition holds.
+//
+// This header stays free of the sockets layer's own header, so that a test may use the
+// system's socket calls beside it.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "net/client_core.h"
+#include "net/poll_watcher.h"
+#include "net/socket_watcher.h"
+#include "tests/support/recording_host.h"
+
+namespace lexidor::testing {
+
+struct PostedMessage {
+    unsigned message;
+    uintptr_t wParam;
+    intptr_t lParam;
+};
+
+class QueuedMessageWindow : public wsock::MessageWindow {
+  public:
+    void PostMessage(unsigned message, uintptr_t wParam, intptr_t lParam) override {
+        queue.push_back(PostedMessage{message, wParam, lParam});
+    }
+    std::deque<PostedMessage> queue;
+};
+
+// Starts the sockets layer and installs a PollWatcher for the lifetime of the object.
+class SocketsStarted {
+  public:
+    SocketsStarted();
+    ~SocketsStarted();
+    SocketsStarted(const SocketsStarted&) = delete;
+    SocketsStarted& operator=(const SocketsStarted&) = delete;
+
+    wsock::PollWatcher watcher;
+};
+
+// A settings file in a temporary folder of its own, removed with the object.
+class TempSettings {
+  public:
+    TempSettings();
+    ~TempSettings();
+    TempSettings(const TempSettings&) = delete;
+    TempSettings& operator=(const TempSettings&) = delete;
+
+    const char* Path() const { return path_.c_str(); }
+    // Replaces the whole file with text.
+    void Write(const std::string& text) const;
+
+    // Writes section Lexidor with nServers and one server%d/port%d pair per entry.
+    struct Entry {
+        std::string address;
+        std::string port;
+    };
+    void WriteServers(const std::vector<Entry>& entries) const;
+
+  private:
+    std::string folder_;
+    std::string path_;
+};
+
+// Turns watcher and hands every message queued on window to deliver, until done() holds or
+// about five seconds have passed. Returns done().
+bool PumpUntil(wsock::PollWatcher& watcher, QueuedMessageWindow& window,
+               const std::function<void(const PostedMessage&)>& deliver,
+               const std::function<bool()>& done);
+
+// The lParam of a socket notification: the event in the low word, the error in the high.
+intptr_t SelectParam(uint16_t event, uint16_t error);
+
+// The client without its window: the core over a recording host, a settings file of its own
+// and a queue for the socket notifications, the sockets layer started.
+struct Client {
+    Client();
+
+    // Hands queued socket notifications to the connection manager until done() holds; false
+    // when it does not within about five seconds.
+    bool PumpUntil(const std::function<bool()>& done);
+    // Until the transcript ends with text.
+    bool PumpUntilTranscriptEndsWith(const std::string& text);
+
+    SocketsStarted sockets;
+    TempSettings settings;
+    RecordingHost host;
+    QueuedMessageWindow window;
+    ClientCore core;
+    ConnectionManager& connection;
+};
+
+// The loopback address the stand-in server and the refusing ports use.
+inline constexpr const char* kLoopback = "127.0.0.1";
+
+// Transcript texts of the connection manager, for the loopback address.
+std::string TryingLine(uint16_t port);
+std::string ConnectedLine();
+// What ConnectToHost writes for a refused connect.
+std::string RefusedConnectReport();
+// What the pass over the entries adds after a refused attempt.
+std::string RefusedPassLines();
+// The block that ends a search in which nothing could be reached.
+std::string NoHostBlock();
+// What CloseServer writes, for the C library's text of errnoValue.
+std::string CloseLines(int errnoValue);
+
+}  // namespace lexidor::testing

@@ -1,0 +1,238 @@
+// The scripted stand-in server: one thread, poll over the listener, the connections and a
+// wake-up eventfd.
+
+#include "tests/support/stand_in_server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <vector>
+
+namespace lexidor::testing {
+namespace {
+
+[[noreturn]] void Die(const char* what) {
+    std::perror(what);
+    std::abort();
+}
+
+// A TCP socket bound to 127.0.0.1 at a port of the system's choice; returns the port.
+int BindLoopback(uint16_t& port) {
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0) {
+        Die("stand-in socket");
+    }
+    ::sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    if (::bind(s, reinterpret_cast<::sockaddr*>(&address), sizeof address) != 0) {
+        Die("stand-in bind");
+    }
+    socklen_t length = sizeof address;
+    if (::getsockname(s, reinterpret_cast<::sockaddr*>(&address), &length) != 0) {
+        Die("stand-in getsockname");
+    }
+    port = ntohs(address.sin_port);
+    return s;
+}
+
+void SendAll(int client, const char* bytes, size_t count) {
+    while (count > 0) {
+        const ssize_t sent = ::send(client, bytes, count, MSG_NOSIGNAL);
+        if (sent < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return;  // the client has gone; the test sees that on its own side
+        }
+        bytes += sent;
+        count -= static_cast<size_t>(sent);
+    }
+}
+
+}  // namespace
+
+std::string Reply(std::initializer_list<std::string_view> lines, Framing framing) {
+    std::string bytes;
+    for (std::string_view line : lines) {
+        bytes += line;
+        bytes += framing == Framing::kCrLf ? "\r\n" : "\n";
+    }
+    bytes += '\x80';
+    return bytes;
+}
+
+StandInServer::StandInServer() {
+    listener_ = BindLoopback(port_);
+    if (::listen(listener_, 8) != 0) {
+        Die("stand-in listen");
+    }
+    wakeup_ = ::eventfd(0, EFD_CLOEXEC);
+    if (wakeup_ < 0) {
+        Die("stand-in eventfd");
+    }
+    thread_ = std::thread([this] { Serve(); });
+}
+
+StandInServer::~StandInServer() {
+    const uint64_t one = 1;
+    if (::write(wakeup_, &one, sizeof one) != sizeof one) {
+        Die("stand-in wake-up");
+    }
+    thread_.join();
+    ::close(wakeup_);
+    ::close(listener_);
+}
+
+void StandInServer::AnswerNextLine(Answer answer) {
+    std::lock_guard lock(mutex_);
+    answers_.push_back(std::move(answer));
+}
+
+std::string StandInServer::Received() const {
+    std::lock_guard lock(mutex_);
+    return received_;
+}
+
+int StandInServer::Accepted() const {
+    std::lock_guard lock(mutex_);
+    return accepted_;
+}
+
+int StandInServer::Closed() const {
+    std::lock_guard lock(mutex_);
+    return closed_;
+}
+
+bool StandInServer::WaitForReceived(size_t byteCount, std::chrono::milliseconds limit) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, limit, [&] { return received_.size() >= byteCount; });
+}
+
+bool StandInServer::WaitForClosed(int count, std::chrono::milliseconds limit) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, limit, [&] { return closed_ >= count; });
+}
+
+void StandInServer::Serve() {
+    std::map<int, std::string> clients;  // each connection with its unfinished line
+    for (;;) {
+        std::vector<::pollfd> entries{{wakeup_, POLLIN, 0}, {listener_, POLLIN, 0}};
+        for (const auto& [client, line] : clients) {
+            entries.push_back({client, POLLIN, 0});
+        }
+        if (::poll(entries.data(), entries.size(), -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            Die("stand-in poll");
+        }
+        if (entries[0].revents != 0) {
+            break;
+        }
+        if (entries[1].revents != 0) {
+            const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client >= 0) {
+                const int on = 1;
+                ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+                clients[client];
+                std::lock_guard lock(mutex_);
+                ++accepted_;
+                changed_.notify_all();
+            }
+        }
+        for (size_t i = 2; i < entries.size(); ++i) {
+            if (entries[i].revents == 0) {
+                continue;
+            }
+            const int client = entries[i].fd;
+            bool ended = false;
+            HandleReadable(client, clients[client], ended);
+            if (ended) {
+                clients.erase(client);
+                std::lock_guard lock(mutex_);
+                ++closed_;
+                changed_.notify_all();
+            }
+        }
+    }
+    for (const auto& [client, line] : clients) {
+        ::close(client);
+    }
+}
+
+void StandInServer::HandleReadable(int client, std::string& lineSoFar, bool& ended) {
+    char bytes[4096];
+    const ssize_t count = ::recv(client, bytes, sizeof bytes, 0);
+    if (count <= 0) {
+        if (count < 0 && errno == EINTR) {
+            return;
+        }
+        ::close(client);
+        ended = true;
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        received_.append(bytes, static_cast<size_t>(count));
+        changed_.notify_all();
+    }
+    for (ssize_t i = 0; i < count && !ended; ++i) {
+        lineSoFar += bytes[i];
+        if (bytes[i] != '\n') {
+            continue;
+        }
+        lineSoFar.clear();
+        Answer answer;
+        {
+            std::lock_guard lock(mutex_);
+            if (answers_.empty()) {
+                continue;
+            }
+            answer = std::move(answers_.front());
+            answers_.pop_front();
+        }
+        Deliver(client, answer);
+        if (answer.afterwards == Afterwards::kStayOpen) {
+            continue;
+        }
+        if (answer.afterwards == Afterwards::kReset) {
+            const ::linger abort{1, 0};
+            ::setsockopt(client, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+        }
+        ::close(client);
+        ended = true;
+    }
+}
+
+void StandInServer::Deliver(int client, const Answer& answer) {
+    if (answer.delivery == Delivery::kWhole) {
+        SendAll(client, answer.bytes.data(), answer.bytes.size());
+        return;
+    }
+    for (char byte : answer.bytes) {
+        SendAll(client, &byte, 1);
+        // A moment between the bytes, so that the client mostly finds one byte per receive.
+        ::usleep(200);
+    }
+}
+
+RefusingPort::RefusingPort() {
+    socket_ = BindLoopback(port_);
+}
+
+RefusingPort::~RefusingPort() {
+    ::close(socket_);
+}
+
+}  // namespace lexidor::testing
