@@ -16,7 +16,7 @@ CharClass ClassOf(unsigned char code) {
     return CharClass::Other;
 }
 
-std::optional<std::string> PickWord(const char* line, std::size_t lineLength, int offset) {
+std::optional<WordSpan> PickWord(const char* line, std::size_t lineLength, int offset) {
     if (offset < 0 || offset > kLargestPickOffset || lineLength == 0) {
         return std::nullopt;
     }
@@ -54,7 +54,7 @@ std::optional<std::string> PickWord(const char* line, std::size_t lineLength, in
             *last = '\0';
         }
     }
-    return std::string(lineBuffer + start);
+    return WordSpan{start, std::strlen(lineBuffer + start)};
 }
 
 }  // namespace lexidor

@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <optional>
-#include <string>
 
 namespace lexidor {
 
@@ -24,10 +23,19 @@ enum class CharClass { WhiteSpace, Punctuation, Other };
 // 123-126 punctuation; everything else (digits, letters, controls, 127, 128-255) neither.
 CharClass ClassOf(unsigned char code);
 
+// Where the picked word lies in the line. The word is given by place rather than as text so
+// that the caller can take it from its own copy of the line, in whatever encoding it keeps.
+struct WordSpan {
+    std::size_t start;
+    std::size_t length;
+
+    friend bool operator==(const WordSpan&, const WordSpan&) = default;
+};
+
 // line holds lineLength characters without the line break (it need not be NUL-terminated);
 // offset is the caret's position counted from the line's start. Returns the picked word, which
 // may be empty (a caret after a trailing blank), or nullopt when nothing is picked: an empty
 // line, an offset outside 0..kLargestPickOffset, or a caret on white space or punctuation.
-std::optional<std::string> PickWord(const char* line, std::size_t lineLength, int offset);
+std::optional<WordSpan> PickWord(const char* line, std::size_t lineLength, int offset);
 
 }  // namespace lexidor

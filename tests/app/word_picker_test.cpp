@@ -43,6 +43,9 @@ const PickCase kPickCases[] = {
     {"CaretOnTab", "a\tb", 1, std::nullopt},
     {"CaretOnDigitIsWord", "page 42 here", 6, "42"},
     {"LineStartOnLetter", "first word", 0, "first"},
+    {"FirstLetterAfterBlank", "apple, pear", 7, "pear"},
+    {"LeadingBlankOfLineSkipped", " lead on", 2, "lead"},
+    {"SeveralBlanksBeforeWord", "a   b", 4, "b"},
     {"LastCharacterOfWord", "first word", 4, "first"},
     {"CaretAfterLastCharacter", "first word", 10, "word"},
     {"CaretAfterTrailingFullStop", "the end.", 8, "end."},
@@ -68,11 +71,21 @@ const PickCase kPickCases[] = {
     {"NegativeOffset", "word", -1, std::nullopt},
 };
 
+// The picked word as text, taken from the line by the span the picker gives.
+std::optional<std::string> PickedText(const std::string& line, int offset) {
+    const std::optional<WordSpan> span = PickWord(line.data(), line.size(), offset);
+    if (!span) {
+        return std::nullopt;
+    }
+    EXPECT_LE(span->start + span->length, line.size());
+    return line.substr(span->start, span->length);
+}
+
 class PickWordTest : public ::testing::TestWithParam<PickCase> {};
 
 TEST_P(PickWordTest, PicksTheWordAtTheCaret) {
     const PickCase& c = GetParam();
-    EXPECT_EQ(PickWord(c.line.data(), c.line.size(), c.offset), c.word);
+    EXPECT_EQ(PickedText(c.line, c.offset), c.word);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, PickWordTest, ::testing::ValuesIn(kPickCases),
@@ -81,8 +94,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, PickWordTest, ::testing::ValuesIn(kPickCases),
 // The line handed in need not end in a NUL: the picker never reads past lineLength.
 TEST(PickWordBounds, ReadsOnlyTheGivenLength) {
     const char text[] = {'a', 'b', ' ', 'c', 'd'};
-    EXPECT_EQ(PickWord(text, sizeof text, 4), "cd");
-    EXPECT_EQ(PickWord(text, 2, 2), "ab");
+    EXPECT_EQ(PickWord(text, sizeof text, 4), (WordSpan{3, 2}));
+    EXPECT_EQ(PickWord(text, 2, 2), (WordSpan{0, 2}));
 }
 
 struct ClassCase {
