@@ -164,33 +164,17 @@ Qt::FocusPolicy FocusPolicyOf(const ControlTemplate& control) {
     }
 }
 
-// "&Add" is read as "Add"; "&&" stands for one ampersand.
-QString WithoutMnemonic(const QString& text) {
-    QString plain;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'&' && i + 1 < text.size()) {
-            ++i;
-        }
-        plain += text[i];
-    }
-    return plain;
-}
-
+// Labels, buttons and check boxes are known by their own text, which Qt's accessibility
+// follows as it changes (a button's without its mnemonic ampersand), so they get no fixed name.
+// A field, a list or a picture has no text of its own and is known by what it is for.
 void SetAccessibleTexts(const ControlTemplate& control, QWidget* widget) {
-    QString name = TextOf(control);
-    if (control.kind == ControlKind::PushButton || control.kind == ControlKind::CheckBox) {
-        name = WithoutMnemonic(name);
+    if (control.accessibleDescription == nullptr) {
+        return;
     }
-    const QString description = QString::fromUtf8(
-        control.accessibleDescription != nullptr ? control.accessibleDescription : "");
-    if (name.isEmpty() || control.kind == ControlKind::Icon) {
-        name = description;  // a field without text of its own is known by its purpose
-    }
-    if (!name.isEmpty()) {
-        widget->setAccessibleName(name);
-    }
-    if (!description.isEmpty()) {
-        widget->setAccessibleDescription(description);
+    const QString description = QString::fromUtf8(control.accessibleDescription);
+    widget->setAccessibleDescription(description);
+    if (TextOf(control).isEmpty() || control.kind == ControlKind::Icon) {
+        widget->setAccessibleName(description);
     }
 }
 

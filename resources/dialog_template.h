@@ -41,7 +41,6 @@ constexpr uint32_t DS_SETFONT = 0x0040;
 constexpr uint32_t DS_MODALFRAME = 0x0080;
 // Static texts and pictures.
 constexpr uint32_t SS_LEFT = 0x0000;
-constexpr uint32_t ES_CENTER_TEXT = 0x0001;  // SS_CENTER for static text
 constexpr uint32_t SS_CENTER = 0x0001;
 constexpr uint32_t SS_ICON = 0x0003;
 constexpr uint32_t SS_BLACKFRAME = 0x0007;
