@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 
 #include "net/library_error_text.h"
 #include "net/wsock.h"
@@ -115,6 +116,20 @@ std::string NoHostBlock() {
 std::string CloseLines(int errnoValue) {
     return std::string("Webster server error: ") + LibraryErrorText(errnoValue) +
            "\r\nWebster server connection closed.\r\n";
+}
+
+std::string MaskCloseErrorTexts(std::string transcript) {
+    static constexpr std::string_view kLead = "Webster server error: ";
+    for (size_t at = transcript.find(kLead); at != std::string::npos;
+         at = transcript.find(kLead, at + 1)) {
+        const size_t textStart = at + kLead.size();
+        const size_t lineEnd = transcript.find("\r\n", textStart);
+        if (lineEnd == std::string::npos) {
+            break;
+        }
+        transcript.replace(textStart, lineEnd - textStart, "*");
+    }
+    return transcript;
 }
 
 }  // namespace lexidor::testing

@@ -112,5 +112,10 @@ std::string RefusedPassLines();
 std::string NoHostBlock();
 // What CloseServer writes, for the C library's text of errnoValue.
 std::string CloseLines(int errnoValue);
+// Where errno at a close is whatever the last system call left, the text after each
+// "Webster server error: " is replaced by "*", so that the rest can be compared exactly.
+std::string MaskCloseErrorTexts(std::string transcript);
+inline constexpr const char* kMaskedCloseLines =
+    "Webster server error: *\r\nWebster server connection closed.\r\n";
 
 }  // namespace lexidor::testing

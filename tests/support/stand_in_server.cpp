@@ -119,6 +119,11 @@ bool StandInServer::WaitForReceived(size_t byteCount, std::chrono::milliseconds 
     return changed_.wait_for(lock, limit, [&] { return received_.size() >= byteCount; });
 }
 
+bool StandInServer::WaitForAccepted(int count, std::chrono::milliseconds limit) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, limit, [&] { return accepted_ >= count; });
+}
+
 bool StandInServer::WaitForClosed(int count, std::chrono::milliseconds limit) const {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, limit, [&] { return closed_ >= count; });

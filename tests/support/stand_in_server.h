@@ -53,6 +53,7 @@ class StandInServer {
 
     // Wait, at most limit, until the condition holds; report whether it does.
     bool WaitForReceived(size_t byteCount, std::chrono::milliseconds limit = kWaitLimit) const;
+    bool WaitForAccepted(int count, std::chrono::milliseconds limit = kWaitLimit) const;
     bool WaitForClosed(int count, std::chrono::milliseconds limit = kWaitLimit) const;
 
     static constexpr std::chrono::milliseconds kWaitLimit{5000};
