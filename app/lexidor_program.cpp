@@ -1,0 +1,221 @@
+#include "app/lexidor_program.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "app/dialog_keyboard.h"
+#include "app/main_window.h"
+#include "app/message_adapter.h"
+#include "app/qt_socket_watcher.h"
+#include "app/widget_host.h"
+#include "app/window_operations.h"
+#include "resources/resource_ids.h"
+#include "resources/three_d_look.h"
+#include "settings/list_controls.h"
+#include "settings/settings_file.h"
+#if LEXIDOR_HAVE_FILTERS
+#include "app/input_proc.h"
+#include "app/output_proc.h"
+#endif
+
+namespace lexidor {
+
+namespace {
+
+constexpr uint16_t kSocketsVersion = 0x0101;  // 1.1: low byte major, high byte minor
+
+std::string SettingsPath(const std::string& given) {
+    return given.empty() ? MakeIniPath(ExecutablePath().c_str()) : given;
+}
+
+// The 3-D look lasts exactly as long as the program's window.
+struct ThreeDLookRegistration {
+    ThreeDLookRegistration() { RegisterThreeDLook(); }
+    ~ThreeDLookRegistration() { UnregisterThreeDLook(); }
+    ThreeDLookRegistration(const ThreeDLookRegistration&) = delete;
+    ThreeDLookRegistration& operator=(const ThreeDLookRegistration&) = delete;
+};
+
+void ShowSocketsError(QWidget& owner, const char* text) {
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Winsock Error"), QString::fromUtf8(text),
+                    QMessageBox::Ok, &owner);
+    box.exec();
+}
+
+}  // namespace
+
+// Declared in the order they are built; each refers only to those above it, except that the
+// adapter and the host reach the procedure, which exists before any message is sent.
+struct LexidorProgram::Parts {
+    Parts(LexidorProgram& program, const char* iniPath)
+        : adapter(window,
+                  [this](unsigned message, uintptr_t wParam, intptr_t lParam) {
+                      return procedure.LEXIDORPROC(message, wParam, lParam);
+                  }),
+          host(window,
+               [this](const char* piece) {
+                   adapter.SendMessage(WM_APPENDTEXT, 0, reinterpret_cast<intptr_t>(piece));
+               }),
+          core(host, iniPath, adapter),
+          operations(window, iniPath,
+                     ProgramHooks{[&program] { program.RestoreControlProcedures(); },
+                                  [&program](int exitCode) { program.QuitMessageLoop(exitCode); }}),
+          procedure(operations, host, core.requests, core.connection, iniPath),
+          keyboard(window, [this](int id) { adapter.SendCommand(id, BN_CLICKED); }) {
+        wsock::SetSocketWatcher(&watcher);
+    }
+    ~Parts() { wsock::SetSocketWatcher(nullptr); }
+
+    ThreeDLookRegistration look;
+    MainWindow window;
+    MessageAdapter adapter;
+    WidgetHost host;
+    ClientCore core;
+    WindowOperations operations;
+    MainWindowProcedure procedure;
+    DialogKeyboard keyboard;
+    QtSocketWatcher watcher;
+#if LEXIDOR_HAVE_FILTERS
+    std::unique_ptr<InputProc> inputProc;
+    std::unique_ptr<OutputProc> outputProc;
+#endif
+};
+
+LexidorProgram::LexidorProgram(StartupOptions options)
+    : iniPath_(SettingsPath(options.iniPath)), options_(std::move(options)) {}
+
+LexidorProgram::~LexidorProgram() {
+    // A connection still open after the loop is closed without a word.
+    parts_->core.connection.DisconnectServer();
+    if (socketsStarted_) {
+        options_.cleanUpSockets();
+    }
+    // The parts go in reverse order, the 3-D look last.
+}
+
+std::unique_ptr<LexidorProgram> StartLexidor(StartupOptions options) {
+    std::unique_ptr<LexidorProgram> program(new LexidorProgram(std::move(options)));
+    // The look is registered before the window is made; the window is made hidden.
+    program->parts_ = std::make_unique<LexidorProgram::Parts>(*program, program->iniPath_.c_str());
+    program->SendMessage(WM_CREATE, 0, 0);
+    ApplyThreeDLook(&program->window());
+    program->SubclassControls();
+    program->RestoreSettings();
+    program->window().show();
+    if (!program->StartSockets()) {
+        return program;
+    }
+    program->EnsureServers();
+    program->readyForMessageLoop_ = true;
+    return program;
+}
+
+int WINMAIN(StartupOptions options) {
+    // Only the window's destruction ends the run, not the closing of its last window.
+    QApplication::setQuitOnLastWindowClosed(false);
+    std::unique_ptr<LexidorProgram> program = StartLexidor(std::move(options));
+    if (!program->ReadyForMessageLoop()) {
+        return 1;
+    }
+    return program->RunMessageLoop();
+}
+
+int LexidorProgram::RunMessageLoop() {
+    if (!quitRequested_) {
+        loopRunning_ = true;
+        QApplication::exec();
+        loopRunning_ = false;
+    }
+    return exitCode_;
+}
+
+void LexidorProgram::SubclassControls() {
+#if LEXIDOR_HAVE_FILTERS
+    QPushButton* define = defineButton();
+    parts_->inputProc = std::make_unique<InputProc>(*wordBox(), [define] { define->click(); });
+    parts_->outputProc = std::make_unique<OutputProc>(*outputPane(), *wordBox());
+    // The word box's filter takes Enter itself and clicks Define.
+    parts_->keyboard.Exempt(wordBox());
+#endif
+}
+
+void LexidorProgram::RestoreControlProcedures() {
+#if LEXIDOR_HAVE_FILTERS
+    parts_->keyboard.Exempt(nullptr);
+    parts_->inputProc.reset();
+    parts_->outputProc.reset();
+#endif
+}
+
+void LexidorProgram::QuitMessageLoop(int exitCode) {
+    quitRequested_ = true;
+    exitCode_ = exitCode;
+    // Outside the loop there is nothing to end; the loop is then not entered at all.
+    if (loopRunning_) {
+        QApplication::exit(exitCode);
+    }
+}
+
+void LexidorProgram::RestoreSettings() {
+    const char* path = iniPath_.c_str();
+    if (const std::optional<WindowPosition> position = ReadWindowPosition(path)) {
+        window().move(position->x, position->y);
+    }
+    const bool noIndex = ReadNoIndex(path);
+    window().noIndexBox()->setChecked(noIndex);
+    parts_->operations.EnableThesaurus(!noIndex);
+    ComboBoxControl history(wordBox());
+    for (const std::string& word : ReadWordHistory(path)) {
+        history.SendListMessage(CB_ADDSTRING, word.c_str());
+    }
+}
+
+bool LexidorProgram::StartSockets() {
+    wsock::WSADATA data{};
+    if (options_.startSockets(kSocketsVersion, &data) != 0) {
+        ShowSocketsError(window(), "Could not find winsock.dll!");
+        return false;
+    }
+    socketsStarted_ = true;
+    if (data.wVersion != kSocketsVersion) {
+        ShowSocketsError(window(), "Wrong winsock version");
+        return false;
+    }
+    return true;
+}
+
+void LexidorProgram::EnsureServers() {
+    if (parts_->operations.FillServerList() == 0) {
+        parts_->adapter.SendCommand(IDC_SERVERS, BN_CLICKED);
+        parts_->operations.FillServerList();
+    }
+}
+
+MainWindow& LexidorProgram::window() {
+    return parts_->window;
+}
+QComboBox* LexidorProgram::wordBox() {
+    return parts_->window.wordBox();
+}
+QPlainTextEdit* LexidorProgram::outputPane() {
+    return parts_->window.outputPane();
+}
+QPushButton* LexidorProgram::defineButton() {
+    return parts_->window.button(IDC_DEFINE);
+}
+ClientCore& LexidorProgram::core() {
+    return parts_->core;
+}
+Host& LexidorProgram::host() {
+    return parts_->host;
+}
+
+LRESULT LexidorProgram::SendMessage(unsigned message, uintptr_t wParam, intptr_t lParam) {
+    return parts_->adapter.SendMessage(message, wParam, lParam);
+}
+
+}  // namespace lexidor

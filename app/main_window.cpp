@@ -1,0 +1,53 @@
+#include "app/main_window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "resources/icons.h"
+#include "resources/resource_ids.h"
+
+namespace lexidor {
+
+namespace {
+// No maximize box: the window keeps its template size.
+constexpr Qt::WindowFlags kWindowFlags = Qt::Window | Qt::CustomizeWindowHint |
+                                         Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                         Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+}  // namespace
+
+MainWindow::MainWindow() : QWidget(nullptr, kWindowFlags), built_(kMainWindowTemplate, this) {
+    setObjectName(QString::fromUtf8(kMainWindowTemplate.windowClass));
+    setWindowIcon(LoadIcon(IDI_APP));
+    // The template places the window in dialog units from the screen's corner.
+    move(built_.toPixels(kMainWindowTemplate.x, kMainWindowTemplate.y, 0, 0).topLeft());
+    // As in any dialog, the first tab stop has the focus when the window comes up.
+    wordBox()->setFocus();
+}
+
+QPushButton* MainWindow::button(int id) const {
+    return built_.control<QPushButton>(id);
+}
+QLabel* MainWindow::statusLine() const {
+    return built_.control<QLabel>(IDC_STATUS);
+}
+QComboBox* MainWindow::wordBox() const {
+    return built_.control<QComboBox>(IDC_WORD);
+}
+QPlainTextEdit* MainWindow::outputPane() const {
+    return built_.control<QPlainTextEdit>(IDC_OUTPUT);
+}
+QListWidget* MainWindow::serverList() const {
+    return built_.control<QListWidget>(IDC_SERVERLIST);
+}
+QComboBox* MainWindow::wordList() const {
+    return built_.control<QComboBox>(IDC_WORDLIST);
+}
+QCheckBox* MainWindow::noIndexBox() const {
+    return built_.control<QCheckBox>(IDC_NOINDEX);
+}
+
+}  // namespace lexidor

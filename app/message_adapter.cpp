@@ -1,0 +1,98 @@
+#include "app/message_adapter.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "resources/resource_ids.h"
+
+namespace lexidor {
+
+namespace {
+
+// A posted window message, carried through Qt's event queue.
+class WindowMessageEvent final : public QEvent {
+  public:
+    static QEvent::Type Type() {
+        static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return type;
+    }
+
+    WindowMessageEvent(unsigned message, uintptr_t wParam, intptr_t lParam)
+        : QEvent(Type()), message(message), wParam(wParam), lParam(lParam) {}
+
+    const unsigned message;
+    const uintptr_t wParam;
+    const intptr_t lParam;
+};
+
+constexpr int kButtonIds[] = {IDC_DEFINE, IDC_COMPLETE, IDC_ENDINGS, IDC_THESAURUS, IDC_SERVERS,
+                              IDC_ABOUT,  IDC_QUIT,     IDC_COPY,    IDC_PASTE};
+
+}  // namespace
+
+MessageAdapter::MessageAdapter(MainWindow& window, Procedure procedure)
+    : window_(window), procedure_(std::move(procedure)) {
+    ConnectControls();
+    window_.installEventFilter(this);
+}
+
+MessageAdapter::~MessageAdapter() {
+    window_.removeEventFilter(this);
+}
+
+LRESULT MessageAdapter::SendMessage(unsigned message, uintptr_t wParam, intptr_t lParam) {
+    return procedure_(message, wParam, lParam);
+}
+
+void MessageAdapter::PostMessage(unsigned message, uintptr_t wParam, intptr_t lParam) {
+    QCoreApplication::postEvent(this, new WindowMessageEvent(message, wParam, lParam));
+}
+
+void MessageAdapter::SendCommand(int id, uint16_t notification) {
+    SendMessage(WM_COMMAND, static_cast<uintptr_t>(id), MakeCommandParam(id, notification));
+}
+
+bool MessageAdapter::event(QEvent* event) {
+    if (event->type() == WindowMessageEvent::Type()) {
+        const auto* posted = static_cast<WindowMessageEvent*>(event);
+        SendMessage(posted->message, posted->wParam, posted->lParam);
+        return true;
+    }
+    return QObject::event(event);
+}
+
+bool MessageAdapter::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &window_) {
+        if (event->type() == QEvent::Close) {
+            // The procedure's default handling destroys the window; the close goes ahead.
+            SendMessage(WM_CLOSE, 0, 0);
+            event->accept();
+            return true;
+        }
+        if (event->type() == QEvent::ThemeChange) {
+            SendMessage(WM_SYSCOLORCHANGE, 0, 0);
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void MessageAdapter::ConnectControls() {
+    for (const int id : kButtonIds) {
+        connect(window_.button(id), &QPushButton::clicked, this,
+                [this, id] { SendCommand(id, BN_CLICKED); });
+    }
+    connect(window_.noIndexBox(), &QCheckBox::clicked, this,
+            [this] { SendCommand(IDC_NOINDEX, BN_CLICKED); });
+    // The program's own changes of the word list are made with its signals blocked, so this
+    // is the user's choice alone, by mouse or by the arrow keys.
+    connect(window_.wordList(), &QComboBox::currentIndexChanged, this,
+            [this] { SendCommand(IDC_WORDLIST, CBN_SELCHANGE); });
+    connect(window_.serverList(), &QListWidget::itemDoubleClicked, this,
+            [this] { SendCommand(IDC_SERVERLIST, LBN_DBLCLK); });
+}
+
+}  // namespace lexidor

@@ -1,0 +1,45 @@
+#pragma once
+
+// The one place where Qt's signals and events become the main window's messages:
+// - a click on a button or the check box is WM_COMMAND (id, BN_CLICKED); a change of the word
+//   list's selection by the user is WM_COMMAND (IDC_WORDLIST, CBN_SELCHANGE); a double-click on
+//   a line of the server list is WM_COMMAND (IDC_SERVERLIST, LBN_DBLCLK);
+// - a close request (system menu, Alt+F4, the title bar) is WM_CLOSE, and a change of the
+//   platform's colours is WM_SYSCOLORCHANGE;
+// - SendMessage runs the procedure at once and returns its result; PostMessage (the sockets
+//   layer's) queues the message as a Qt event, handled later, one at a time, by whichever event
+//   loop runs, the nested loop of a modal dialog or message box included.
+
+#include <QObject>
+#include <functional>
+
+#include "app/main_window.h"
+#include "app/window_messages.h"
+#include "net/socket_watcher.h"
+
+namespace lexidor {
+
+class MessageAdapter final : public QObject, public wsock::MessageWindow {
+  public:
+    using Procedure = std::function<LRESULT(unsigned message, uintptr_t wParam, intptr_t lParam)>;
+
+    MessageAdapter(MainWindow& window, Procedure procedure);
+    ~MessageAdapter() override;
+
+    LRESULT SendMessage(unsigned message, uintptr_t wParam, intptr_t lParam);
+    void PostMessage(unsigned message, uintptr_t wParam, intptr_t lParam) override;
+    // WM_COMMAND as the control with this id sends it.
+    void SendCommand(int id, uint16_t notification);
+
+  protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void ConnectControls();
+
+    MainWindow& window_;
+    Procedure procedure_;
+};
+
+}  // namespace lexidor

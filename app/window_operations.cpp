@@ -1,0 +1,96 @@
+#include "app/window_operations.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextCursor>
+
+#include "app/about_dialog.h"
+#include "app/control_text.h"
+#include "resources/resource_ids.h"
+#include "resources/three_d_look.h"
+#include "settings/fill_server_list.h"
+#include "settings/list_controls.h"
+#include "settings/servers_dialog.h"
+
+namespace lexidor {
+
+WindowOperations::WindowOperations(MainWindow& window, const char* iniPath, ProgramHooks hooks)
+    : window_(window), iniPath_(iniPath), hooks_(std::move(hooks)) {}
+
+void WindowOperations::AppendToOutputPane(const char* piece) {
+    // A cursor of its own at the end: the cost does not grow with the transcript, and the
+    // user's caret and selection play no part.
+    QPlainTextEdit* pane = window_.outputPane();
+    QTextCursor end(pane->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(QString::fromUtf8(piece));
+    pane->setTextCursor(end);
+}
+
+bool WindowOperations::IsMinimized() {
+    return window_.isMinimized();
+}
+
+WindowPosition WindowOperations::WindowTopLeft() {
+    const QPoint corner = window_.frameGeometry().topLeft();
+    return WindowPosition{corner.x(), corner.y()};
+}
+
+void WindowOperations::RestoreControlProcedures() {
+    hooks_.restoreControlProcedures();
+}
+
+void WindowOperations::QuitMessageLoop(int exitCode) {
+    hooks_.quitMessageLoop(exitCode);
+}
+
+void WindowOperations::DestroyWindow() {
+    window_.hide();
+}
+
+void WindowOperations::SystemColorsChanged() {
+    ThreeDColorChange();
+}
+
+void WindowOperations::RunServersDialog() {
+    ::lexidor::RunServersDialog(&window_, iniPath_);
+}
+
+int WindowOperations::FillServerList() {
+    ListBoxControl serverList(window_.serverList());
+    return ::lexidor::FillServerList(serverList, LB_ADDSTRING, iniPath_);
+}
+
+void WindowOperations::RunAboutDialog() {
+    ::lexidor::RunAboutDialog(&window_);
+}
+
+void WindowOperations::EnableThesaurus(bool enabled) {
+    window_.button(IDC_THESAURUS)->setEnabled(enabled);
+}
+
+TextSelection WindowOperations::OutputSelection() {
+    const QTextCursor cursor = window_.outputPane()->textCursor();
+    return TextSelection{cursor.selectionStart(), cursor.selectionEnd()};
+}
+
+void WindowOperations::CopyOutputSelection() {
+    window_.outputPane()->copy();
+}
+
+void WindowOperations::PasteIntoWordBox() {
+    window_.wordBox()->lineEdit()->paste();
+}
+
+int WindowOperations::WordListSelection() {
+    return window_.wordList()->currentIndex();
+}
+
+int WindowOperations::GetWordListItem(int index, char* buffer, int bufferSize) {
+    return CopyControlText(window_.wordList()->itemText(index), buffer, bufferSize);
+}
+
+}  // namespace lexidor

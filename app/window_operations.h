@@ -1,0 +1,48 @@
+#pragma once
+
+// The main window procedure's own operations (app/main_window_ops.h) over the widgets: the
+// output pane's append, the saved state, the dialogs, the clipboard and the word list. What
+// belongs to the program's run rather than to the window (taking the event filters off the two
+// controls, ending the message loop) is handed to the caller's hooks.
+
+#include <functional>
+
+#include "app/main_window.h"
+#include "app/main_window_ops.h"
+
+namespace lexidor {
+
+struct ProgramHooks {
+    std::function<void()> restoreControlProcedures;
+    std::function<void(int exitCode)> quitMessageLoop;
+};
+
+class WindowOperations final : public MainWindowOps {
+  public:
+    // iniPath: the settings file of the Servers dialog and of the server list.
+    WindowOperations(MainWindow& window, const char* iniPath, ProgramHooks hooks);
+
+    void AppendToOutputPane(const char* piece) override;
+    bool IsMinimized() override;
+    WindowPosition WindowTopLeft() override;
+    void RestoreControlProcedures() override;
+    void QuitMessageLoop(int exitCode) override;
+    void DestroyWindow() override;
+    void SystemColorsChanged() override;
+    void RunServersDialog() override;
+    int FillServerList() override;
+    void RunAboutDialog() override;
+    void EnableThesaurus(bool enabled) override;
+    TextSelection OutputSelection() override;
+    void CopyOutputSelection() override;
+    void PasteIntoWordBox() override;
+    int WordListSelection() override;
+    int GetWordListItem(int index, char* buffer, int bufferSize) override;
+
+  private:
+    MainWindow& window_;
+    const char* iniPath_;
+    ProgramHooks hooks_;
+};
+
+}  // namespace lexidor
