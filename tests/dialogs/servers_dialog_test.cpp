@@ -1,0 +1,491 @@
+// The Servers dialog as a user meets it, on a settings file in a temporary folder: the opening
+// state, the enabling of Add and Delete, Add and Delete written to the file at once and byte
+// for byte, duplicates and addresses that are no longer in the file, the memory error, and the
+// ways of closing.
+
+#include "settings/servers_dialog.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+#include <vector>
+
+#include "resources/dialog_messages.h"
+#include "resources/resource_ids.h"
+
+namespace lexidor {
+namespace {
+
+// The dialog over a settings file, shown and active.
+class DialogFixture {
+  public:
+    explicit DialogFixture(const QByteArray& fileBytes = {},
+                           ServersDialog::WorkBufferSource workBuffers = {}) {
+        if (!fileBytes.isNull()) {
+            writeFile(fileBytes);
+        }
+        dialog =
+            std::make_unique<ServersDialog>(nullptr, path().toStdString(), std::move(workBuffers));
+        dialog->show();
+        QApplication::setActiveWindow(dialog.get());
+        (void)QTest::qWaitForWindowActive(dialog.get());
+    }
+
+    QString path() const { return folder_.filePath(QStringLiteral("lexidor.ini")); }
+    void writeFile(const QByteArray& bytes) const {
+        QFile file(path());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+    QByteArray fileBytes() const {
+        QFile file(path());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    QLineEdit* field(int id) const { return dialog->built().control<QLineEdit>(id); }
+    QPushButton* button(int id) const { return dialog->built().control<QPushButton>(id); }
+    QComboBox* serverBox() const { return dialog->built().control<QComboBox>(IDC_SERVERCOMBO); }
+
+    void type(int id, const QString& text) const {
+        field(id)->setFocus();
+        QTest::keyClicks(field(id), text);
+    }
+    void erase(int id) const {
+        field(id)->setFocus();
+        field(id)->selectAll();
+        QTest::keyClick(field(id), Qt::Key_Backspace);
+    }
+    void click(int id) const { QTest::mouseClick(button(id), Qt::LeftButton); }
+    void add(const QString& address, const QString& port) const {
+        type(IDC_ADDRESS, address);
+        type(IDC_PORT, port);
+        click(IDC_ADD);
+    }
+    // Chooses line k of the server box with the arrow keys, as a user would.
+    void selectLine(int k) const {
+        serverBox()->setFocus();
+        while (serverBox()->currentIndex() < k) {
+            QTest::keyClick(serverBox(), Qt::Key_Down);
+        }
+    }
+    QStringList serverBoxLines() const {
+        QStringList lines;
+        for (int i = 0; i < serverBox()->count(); ++i) {
+            lines.append(serverBox()->itemText(i));
+        }
+        return lines;
+    }
+
+    std::unique_ptr<ServersDialog> dialog;
+
+  private:
+    QTemporaryDir folder_;
+};
+
+const QByteArray kThreeServers =
+    "[Lexidor]\n"
+    "nServers=3\n"
+    "server0=alpha\n"
+    "port0=2627\n"
+    "server1=bravo\n"
+    "port1=2628\n"
+    "server2=charlie\n"
+    "port2=2629\n";
+
+// Runs the dialog modally, doing action once it runs; the result of exec, or -1 when the dialog
+// did not close within a few seconds.
+int RunModal(ServersDialog& dialog, const std::function<void()>& action) {
+    QTimer::singleShot(0, &dialog, [&dialog, action] {
+        QApplication::setActiveWindow(&dialog);
+        (void)QTest::qWaitForWindowActive(&dialog);
+        action();
+    });
+    QTimer::singleShot(3000, &dialog, [&dialog] { dialog.done(-1); });
+    return dialog.exec();
+}
+
+}  // namespace
+
+class ServersDialogTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void opensEmptyWithoutServers();
+    void opensWithTheConfiguredAddresses();
+    void addFollowsBothFields_data();
+    void addFollowsBothFields();
+    void addIsDisabledAgainWhenEitherFieldIsEmptied();
+    void addWritesTheEntryAtOnce();
+    void addStoresThePortAsTyped();
+    void addAppendsBehindExistingEntries();
+    void sameAddressAddedTwiceMakesTwoEntries();
+    void deleteClosesUpTheEntries();
+    void deleteOfTheOnlyEntry();
+    void deleteWithoutSelectionChangesNothing();
+    void addAfterDeleteReplacesStaleKeys();
+    void deleteDropsEveryEntryOfTheAddress();
+    void deleteOfAnAddressNoLongerInTheFile();
+    void deleteKeepsItsStateUntilTheNextSelection();
+    void addressesTravelAsUtf8();
+    void memoryErrorLeavesEverythingAsItWas();
+    void closingKeys_data();
+    void closingKeys();
+    void enterOnAddAddsAndStaysOpen();
+    void procedureResults_data();
+    void procedureResults();
+};
+
+void ServersDialogTest::opensEmptyWithoutServers() {
+    DialogFixture fixture;
+    QCOMPARE(fixture.serverBox()->count(), 0);
+    QVERIFY(!fixture.button(IDC_ADD)->isEnabled());
+    QVERIFY(!fixture.button(IDC_DELETE)->isEnabled());
+    QVERIFY(!fixture.dialog->addressHasText());
+    QVERIFY(!fixture.dialog->portHasText());
+    QCOMPARE(QApplication::focusWidget(), fixture.field(IDC_ADDRESS));
+    QCOMPARE(fixture.dialog->windowTitle(), QStringLiteral("Servers"));
+    QVERIFY(!(fixture.dialog->windowFlags() & Qt::WindowSystemMenuHint));
+    QCOMPARE(fixture.fileBytes(), QByteArray("<missing>"));  // opening writes nothing
+}
+
+void ServersDialogTest::opensWithTheConfiguredAddresses() {
+    DialogFixture fixture(
+        "[Lexidor]\nnServers=3\nserver0=alpha\nport0=1\nserver1=\nserver2=charlie\n");
+    QCOMPARE(fixture.serverBoxLines(), (QStringList{"alpha", "charlie"}));
+    QCOMPARE(fixture.serverBox()->currentIndex(), -1);
+    QCOMPARE(fixture.serverBox()->currentText(), QString());
+}
+
+void ServersDialogTest::addFollowsBothFields_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("both empty") << ""
+                                << "" << false;
+    QTest::newRow("address only") << "localhost"
+                                  << "" << false;
+    QTest::newRow("port only") << ""
+                               << "2627" << false;
+    QTest::newRow("both") << "localhost"
+                          << "2627" << true;
+    QTest::newRow("blanks count as text") << " "
+                                          << " " << true;
+}
+
+void ServersDialogTest::addFollowsBothFields() {
+    QFETCH(QString, address);
+    QFETCH(QString, port);
+    QFETCH(bool, enabled);
+    DialogFixture fixture;
+    fixture.type(IDC_ADDRESS, address);
+    fixture.type(IDC_PORT, port);
+    QCOMPARE(fixture.dialog->addressHasText(), !address.isEmpty());
+    QCOMPARE(fixture.dialog->portHasText(), !port.isEmpty());
+    QCOMPARE(fixture.button(IDC_ADD)->isEnabled(), enabled);
+}
+
+void ServersDialogTest::addIsDisabledAgainWhenEitherFieldIsEmptied() {
+    DialogFixture fixture;
+    fixture.type(IDC_ADDRESS, QStringLiteral("localhost"));
+    fixture.type(IDC_PORT, QStringLiteral("2627"));
+    QVERIFY(fixture.button(IDC_ADD)->isEnabled());
+    fixture.erase(IDC_ADDRESS);
+    QVERIFY(!fixture.button(IDC_ADD)->isEnabled());
+    fixture.type(IDC_ADDRESS, QStringLiteral("l"));
+    QVERIFY(fixture.button(IDC_ADD)->isEnabled());
+    fixture.erase(IDC_PORT);
+    QVERIFY(!fixture.button(IDC_ADD)->isEnabled());
+    // Text set by the program counts like typed text.
+    fixture.field(IDC_PORT)->setText(QStringLiteral("7"));
+    QVERIFY(fixture.button(IDC_ADD)->isEnabled());
+}
+
+void ServersDialogTest::addWritesTheEntryAtOnce() {
+    DialogFixture fixture;
+    fixture.add(QStringLiteral("localhost"), QStringLiteral("2627"));
+    QCOMPARE(fixture.fileBytes(), QByteArray("[Lexidor]\n"
+                                             "server0=localhost\n"
+                                             "port0=2627\n"
+                                             "nServers=1\n"));
+    QCOMPARE(fixture.field(IDC_ADDRESS)->text(), QString());
+    QCOMPARE(fixture.field(IDC_PORT)->text(), QString());
+    QVERIFY(!fixture.dialog->addressHasText());
+    QVERIFY(!fixture.dialog->portHasText());
+    QVERIFY(!fixture.button(IDC_ADD)->isEnabled());
+    QCOMPARE(fixture.serverBoxLines(), QStringList{"localhost"});
+    QCOMPARE(fixture.serverBox()->currentIndex(), -1);
+    QVERIFY(fixture.dialog->isVisible());
+}
+
+void ServersDialogTest::addStoresThePortAsTyped() {
+    DialogFixture fixture;
+    fixture.add(QStringLiteral("dict.example"), QStringLiteral("web"));
+    QCOMPARE(fixture.fileBytes(), QByteArray("[Lexidor]\n"
+                                             "server0=dict.example\n"
+                                             "port0=web\n"
+                                             "nServers=1\n"));
+}
+
+void ServersDialogTest::addAppendsBehindExistingEntries() {
+    DialogFixture fixture(kThreeServers);
+    fixture.add(QStringLiteral("delta"), QStringLiteral("0"));
+    QCOMPARE(fixture.fileBytes(), QByteArray("[Lexidor]\n"
+                                             "nServers=4\n"
+                                             "server0=alpha\n"
+                                             "port0=2627\n"
+                                             "server1=bravo\n"
+                                             "port1=2628\n"
+                                             "server2=charlie\n"
+                                             "port2=2629\n"
+                                             "server3=delta\n"
+                                             "port3=0\n"));
+    QCOMPARE(fixture.serverBoxLines(), (QStringList{"alpha", "bravo", "charlie", "delta"}));
+}
+
+void ServersDialogTest::sameAddressAddedTwiceMakesTwoEntries() {
+    DialogFixture fixture;
+    fixture.add(QStringLiteral("localhost"), QStringLiteral("2627"));
+    fixture.add(QStringLiteral("localhost"), QStringLiteral("2628"));
+    QCOMPARE(fixture.fileBytes(), QByteArray("[Lexidor]\n"
+                                             "server0=localhost\n"
+                                             "port0=2627\n"
+                                             "nServers=2\n"
+                                             "server1=localhost\n"
+                                             "port1=2628\n"));
+    QCOMPARE(fixture.serverBoxLines(), (QStringList{"localhost", "localhost"}));
+}
+
+// The kept entries move down in order; the keys behind the new count keep the old last entry.
+void ServersDialogTest::deleteClosesUpTheEntries() {
+    DialogFixture fixture(kThreeServers);
+    fixture.selectLine(1);
+    QCOMPARE(fixture.serverBox()->currentText(), QStringLiteral("bravo"));
+    QVERIFY(fixture.button(IDC_DELETE)->isEnabled());
+    fixture.click(IDC_DELETE);
+    QCOMPARE(fixture.fileBytes(), QByteArray("[Lexidor]\n"
+                                             "nServers=2\n"
+                                             "server0=alpha\n"
+                                             "port0=2627\n"
+                                             "server1=charlie\n"
+                                             "port1=2629\n"
+                                             "server2=charlie\n"
+                                             "port2=2629\n"));
+    QCOMPARE(fixture.serverBoxLines(), (QStringList{"alpha", "charlie"}));
+    QCOMPARE(fixture.serverBox()->currentIndex(), -1);
+    QCOMPARE(fixture.serverBox()->currentText(), QString());
+}
+
+void ServersDialogTest::deleteOfTheOnlyEntry() {
+    DialogFixture fixture("[Lexidor]\nnServers=1\nserver0=alpha\nport0=2627\n");
+    fixture.selectLine(0);
+    fixture.click(IDC_DELETE);
+    QCOMPARE(fixture.fileBytes(), QByteArray("[Lexidor]\nnServers=0\nserver0=alpha\nport0=2627\n"));
+    QCOMPARE(fixture.serverBox()->count(), 0);
+}
+
+void ServersDialogTest::deleteWithoutSelectionChangesNothing() {
+    DialogFixture fixture(kThreeServers);
+    fixture.selectLine(0);
+    fixture.click(IDC_DELETE);
+    const QByteArray afterDelete = fixture.fileBytes();
+    fixture.click(IDC_DELETE);  // right after a Delete: no line is selected
+    QCOMPARE(fixture.fileBytes(), afterDelete);
+
+    fixture.add(QStringLiteral("delta"), QStringLiteral("1"));
+    const QByteArray afterAdd = fixture.fileBytes();
+    fixture.click(IDC_DELETE);  // right after an Add
+    QCOMPARE(fixture.fileBytes(), afterAdd);
+    QCOMPARE(fixture.serverBoxLines(), (QStringList{"bravo", "charlie", "delta"}));
+}
+
+void ServersDialogTest::addAfterDeleteReplacesStaleKeys() {
+    DialogFixture fixture(kThreeServers);
+    fixture.selectLine(2);
+    fixture.click(IDC_DELETE);
+    fixture.add(QStringLiteral("delta"), QStringLiteral("9"));
+    QCOMPARE(fixture.fileBytes(), QByteArray("[Lexidor]\n"
+                                             "nServers=3\n"
+                                             "server0=alpha\n"
+                                             "port0=2627\n"
+                                             "server1=bravo\n"
+                                             "port1=2628\n"
+                                             "server2=delta\n"
+                                             "port2=9\n"));
+}
+
+// One host with two ports: both entries go, and the count is the number kept, so that the
+// stale keys behind them are not counted again.
+void ServersDialogTest::deleteDropsEveryEntryOfTheAddress() {
+    DialogFixture fixture(
+        "[Lexidor]\nnServers=3\nserver0=alpha\nport0=1\nserver1=bravo\nport1=2\n"
+        "server2=alpha\nport2=3\n");
+    QCOMPARE(fixture.serverBoxLines(), (QStringList{"alpha", "bravo", "alpha"}));
+    fixture.selectLine(0);
+    fixture.click(IDC_DELETE);
+    QCOMPARE(fixture.fileBytes(),
+             QByteArray("[Lexidor]\nnServers=1\nserver0=bravo\nport0=2\nserver1=bravo\nport1=2\n"
+                        "server2=alpha\nport2=3\n"));
+    QCOMPARE(fixture.serverBoxLines(), QStringList{"bravo"});
+}
+
+// Another instance took the entry out while this dialog was open: nothing is dropped, and no
+// other entry leaves the count.
+void ServersDialogTest::deleteOfAnAddressNoLongerInTheFile() {
+    DialogFixture fixture(kThreeServers);
+    const QByteArray changedElsewhere =
+        "[Lexidor]\nnServers=2\nserver0=alpha\nport0=2627\nserver1=charlie\nport1=2629\n";
+    fixture.writeFile(changedElsewhere);
+    fixture.selectLine(1);
+    QCOMPARE(fixture.serverBox()->currentText(), QStringLiteral("bravo"));
+    fixture.click(IDC_DELETE);
+    QCOMPARE(fixture.fileBytes(), changedElsewhere);
+    QCOMPARE(fixture.serverBoxLines(), (QStringList{"alpha", "charlie"}));
+}
+
+void ServersDialogTest::deleteKeepsItsStateUntilTheNextSelection() {
+    DialogFixture fixture(kThreeServers);
+    fixture.selectLine(0);
+    QVERIFY(fixture.button(IDC_DELETE)->isEnabled());
+    fixture.click(IDC_DELETE);
+    QVERIFY(fixture.button(IDC_DELETE)->isEnabled());
+    fixture.add(QStringLiteral("delta"), QStringLiteral("1"));
+    QVERIFY(fixture.button(IDC_DELETE)->isEnabled());
+}
+
+// What the user types is stored as the bytes the lists show again, and found again by Delete.
+void ServersDialogTest::addressesTravelAsUtf8() {
+    DialogFixture fixture;
+    const QString address = QStringLiteral("w\u00f6rter.example");
+    fixture.field(IDC_ADDRESS)->insert(address);  // as an input method would
+    fixture.type(IDC_PORT, QStringLiteral("2627"));
+    fixture.click(IDC_ADD);
+    QVERIFY(fixture.fileBytes().contains("server0=w\xc3\xb6rter.example\n"));
+    QCOMPARE(fixture.serverBoxLines(), QStringList{address});
+    fixture.selectLine(0);
+    fixture.click(IDC_DELETE);
+    QVERIFY(fixture.fileBytes().contains("nServers=0\n"));
+}
+
+void ServersDialogTest::memoryErrorLeavesEverythingAsItWas() {
+    std::vector<std::size_t> requests;
+    DialogFixture fixture(kThreeServers, [&requests](std::size_t size) {
+        requests.push_back(size);
+        return std::unique_ptr<char[]>();
+    });
+    fixture.selectLine(1);
+
+    QString text;
+    QString caption;
+    QMessageBox::Icon icon = QMessageBox::Critical;
+    QList<QAbstractButton*> buttons;
+    QWidget* owner = nullptr;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            return;
+        }
+        text = box->text();
+        caption = box->windowTitle();
+        icon = box->icon();
+        buttons = box->buttons();
+        owner = box->parentWidget();
+        box->button(QMessageBox::Ok)->click();
+    });
+    fixture.click(IDC_DELETE);
+
+    QCOMPARE(requests, std::vector<std::size_t>{512});
+    QCOMPARE(text, QStringLiteral("Error: not enough memory!"));
+    QCOMPARE(caption, QStringLiteral("Memory Error"));
+    QCOMPARE(icon, QMessageBox::NoIcon);
+    QCOMPARE(buttons.size(), 1);
+    QCOMPARE(owner, fixture.dialog.get());
+    QCOMPARE(fixture.fileBytes(), kThreeServers);
+    QCOMPARE(fixture.serverBoxLines(), (QStringList{"alpha", "bravo", "charlie"}));
+    QCOMPARE(fixture.serverBox()->currentText(), QStringLiteral("bravo"));
+    QVERIFY(fixture.dialog->isVisible());
+}
+
+// Enter in a field or in the server box is the OK command, which closes without adding; Esc
+// closes too. Nothing is written at closing.
+void ServersDialogTest::closingKeys_data() {
+    QTest::addColumn<int>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Enter in the address") << IDC_ADDRESS << int(Qt::Key_Return) << 0;
+    QTest::newRow("Enter in the port") << IDC_PORT << int(Qt::Key_Return) << 0;
+    QTest::newRow("keypad Enter in the port")
+        << IDC_PORT << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    QTest::newRow("Enter in the server box") << IDC_SERVERCOMBO << int(Qt::Key_Return) << 0;
+    QTest::newRow("Esc in the address") << IDC_ADDRESS << int(Qt::Key_Escape) << 0;
+    QTest::newRow("Alt+O") << IDC_PORT << int(Qt::Key_O) << int(Qt::AltModifier);
+}
+
+void ServersDialogTest::closingKeys() {
+    QFETCH(int, focus);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    DialogFixture fixture(kThreeServers);
+    const int result = RunModal(*fixture.dialog, [&] {
+        fixture.type(IDC_ADDRESS, QStringLiteral("delta"));
+        fixture.type(IDC_PORT, QStringLiteral("1"));
+        QWidget* target = fixture.dialog->built().control(focus);
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    });
+    QCOMPARE(result, 0);
+    QCOMPARE(fixture.fileBytes(), kThreeServers);
+}
+
+// Enter presses the push button that has the focus, so on Add it adds and the dialog stays.
+void ServersDialogTest::enterOnAddAddsAndStaysOpen() {
+    DialogFixture fixture;
+    fixture.type(IDC_ADDRESS, QStringLiteral("localhost"));
+    fixture.type(IDC_PORT, QStringLiteral("2627"));
+    fixture.button(IDC_ADD)->setFocus();
+    QTest::keyClick(fixture.button(IDC_ADD), Qt::Key_Return);
+    QVERIFY(fixture.dialog->isVisible());
+    QVERIFY(fixture.fileBytes().contains("server0=localhost\n"));
+}
+
+void ServersDialogTest::procedureResults_data() {
+    QTest::addColumn<unsigned>("message");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<int>("notification");
+    QTest::addColumn<bool>("handled");
+    QTest::newRow("WM_INITDIALOG") << WM_INITDIALOG << 0 << 0 << true;
+    QTest::newRow("a paint message") << 0x000Fu << 0 << 0 << false;
+    QTest::newRow("address change") << WM_COMMAND << IDC_ADDRESS << int(EN_CHANGE) << true;
+    QTest::newRow("port change") << WM_COMMAND << IDC_PORT << int(EN_CHANGE) << true;
+    QTest::newRow("server box selection")
+        << WM_COMMAND << IDC_SERVERCOMBO << int(CBN_SELCHANGE) << true;
+    QTest::newRow("Add clicked") << WM_COMMAND << IDC_ADD << int(BN_CLICKED) << true;
+    QTest::newRow("unknown button") << WM_COMMAND << 999 << int(BN_CLICKED) << false;
+    QTest::newRow("change from a button") << WM_COMMAND << IDC_ADD << int(EN_CHANGE) << false;
+    QTest::newRow("selection from a field")
+        << WM_COMMAND << IDC_ADDRESS << int(CBN_SELCHANGE) << false;
+    QTest::newRow("other notification of the box") << WM_COMMAND << IDC_SERVERCOMBO << 7 << false;
+}
+
+void ServersDialogTest::procedureResults() {
+    QFETCH(unsigned, message);
+    QFETCH(int, id);
+    QFETCH(int, notification);
+    QFETCH(bool, handled);
+    DialogFixture fixture;
+    QCOMPARE(fixture.dialog->OPTIONSDLG(message, static_cast<uintptr_t>(id),
+                                        MakeCommandParam(id, static_cast<uint16_t>(notification))),
+             handled);
+    QVERIFY(fixture.dialog->isVisible());
+}
+
+}  // namespace lexidor
+
+QTEST_MAIN(lexidor::ServersDialogTest)
+#include "servers_dialog_test.moc"
