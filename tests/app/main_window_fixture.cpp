@@ -1,0 +1,101 @@
+#include "tests/app/main_window_fixture.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "app/window_messages.h"
+
+namespace lexidor::testing {
+
+SettingsFile::SettingsFile() : folder_(std::make_unique<QTemporaryDir>()) {
+    path_ = folder_->filePath(QStringLiteral("lexidor.ini")).toStdString();
+}
+
+SettingsFile::~SettingsFile() = default;
+
+void SettingsFile::Write(const std::string& text) const {
+    QFile file(QString::fromStdString(path_));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        qFatal("cannot write the settings file");
+    }
+    file.write(text.data(), static_cast<qint64>(text.size()));
+}
+
+std::string SettingsFile::Read() const {
+    QFile file(QString::fromStdString(path_));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return "<missing>";
+    }
+    return file.readAll().toStdString();
+}
+
+std::string OneServer(uint16_t port) {
+    return "[Lexidor]\nnServers=1\nserver0=127.0.0.1\nport0=" + std::to_string(port) + "\n";
+}
+
+std::unique_ptr<LexidorProgram> Start(const SettingsFile& settings) {
+    StartupOptions options;
+    options.iniPath = settings.Path();
+    std::unique_ptr<LexidorProgram> program = StartLexidor(std::move(options));
+    if (!program->ReadyForMessageLoop()) {
+        qWarning("the start-up did not reach the message loop");
+    }
+    return program;
+}
+
+OnNextModal::OnNextModal(std::function<void(QWidget& modal)> action)
+    : ran_(std::make_shared<bool>(false)), cancelled_(std::make_shared<bool>(false)) {
+    // Polls, since the modal opens some time after this object is made, inside a click.
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer,
+                     [timer, ran = ran_, cancelled = cancelled_, action = std::move(action)] {
+                         if (*cancelled) {
+                             timer->deleteLater();
+                             return;
+                         }
+                         QWidget* modal = QApplication::activeModalWidget();
+                         if (modal == nullptr || !modal->isVisible()) {
+                             return;
+                         }
+                         timer->stop();
+                         timer->deleteLater();
+                         *ran = true;
+                         action(*modal);
+                     });
+    timer->start();
+}
+
+OnNextModal::~OnNextModal() {
+    *cancelled_ = true;
+}
+
+void PressOk(QWidget& modal) {
+    if (auto* box = qobject_cast<QMessageBox*>(&modal)) {
+        box->button(QMessageBox::Ok)->click();
+        return;
+    }
+    for (QPushButton* button : modal.findChildren<QPushButton*>()) {
+        if (button->text() == QStringLiteral("&Ok")) {
+            button->click();
+            return;
+        }
+    }
+    qFatal("the modal window has no Ok button");
+}
+
+QString Transcript(LexidorProgram& program) {
+    return program.outputPane()->toPlainText();
+}
+
+void AppendPiece(LexidorProgram& program, const char* piece) {
+    program.SendMessage(WM_APPENDTEXT, 0, reinterpret_cast<intptr_t>(piece));
+}
+
+}  // namespace lexidor::testing
