@@ -7,9 +7,9 @@
 // the word box's text leaves the box alone, caret and selection included. Every other event
 // reaches the pane untouched.
 //
-// The pane holds the transcript's bytes as Latin-1 characters, one character a byte, so
-// characters 128 to 255 are the server's codes 128 to 255. A character beyond Latin-1 (typed
-// or pasted by the user) counts as a word character, like those.
+// The pane's characters are classed by their codes as the picker classes bytes, and its limits
+// count characters. Every character from 128 up is a word character: the codes 128 to 255 as
+// the picker has them, and anything beyond (typed or pasted by the user) alike.
 //
 // Installed on the pane (keys) and its viewport (mouse) by the constructor and removed by the
 // destructor; destroying the object gives the pane its own handling back.
