@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "net/wsock.h"
 #include "tests/net/net_fixture.h"
 #include "tests/support/stand_in_server.h"
 
@@ -106,7 +107,10 @@ class DescriptorsExhausted {
     std::vector<int> held_;
 };
 
-TEST_F(ConnectToHost, NoSocketToBeHad) {
+TEST_F(ConnectToHost, NoDescriptorLeftForTheSocket) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer runtime needs free descriptors of its own for its checks";
+#endif
     {
         DescriptorsExhausted exhausted;
         EXPECT_EQ(Attempt(kLoopback, 2627), -1);
@@ -114,6 +118,17 @@ TEST_F(ConnectToHost, NoSocketToBeHad) {
     EXPECT_EQ(
         client.host.transcript,
         "\r\nLexidor: could not get socket (10024)\r\nNo more file descriptors are available\r\n");
+}
+
+TEST_F(ConnectToHost, NoSocketBeforeTheSocketsLayerIsStarted) {
+    // A dotted address and a port need no lookup, so the socket is the first call to fail.
+    wsock::WSACleanup();
+    EXPECT_EQ(Attempt(kLoopback, 2627), -1);
+    wsock::WSADATA data;
+    wsock::WSAStartup(0x0101, &data);
+    EXPECT_EQ(client.host.transcript,
+              "\r\nLexidor: could not get socket (10093)\r\n"
+              "A successful WSAStartup() was not called\r\n");
 }
 
 }  // namespace

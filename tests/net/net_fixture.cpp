@@ -73,6 +73,11 @@ intptr_t SelectParam(uint16_t event, uint16_t error) {
 
 Client::Client() : core(host, settings.Path(), window), connection(core.connection) {}
 
+// A connection the test left open is closed while the sockets layer is still started.
+Client::~Client() {
+    connection.DisconnectServer();
+}
+
 bool Client::PumpUntil(const std::function<bool()>& done) {
     return testing::PumpUntil(
         sockets.watcher, window,

@@ -83,6 +83,9 @@ intptr_t SelectParam(uint16_t event, uint16_t error);
 // and a queue for the socket notifications, the sockets layer started.
 struct Client {
     Client();
+    ~Client();
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
 
     // Hands queued socket notifications to the connection manager until done() holds; false
     // when it does not within about five seconds.
