@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,10 @@ const WireCase kWireCases[] = {
     {"Endings", &Requests::Endings, "walk", false, "ENDINGS walk\r\n", "@", 1},
     {"EndingsEmptyBox", &Requests::Endings, "", false, "", "", 0},
 };
+
+void PrintTo(const WireCase& wireCase, std::ostream* out) {
+    *out << wireCase.name;
+}
 
 class RequestWire : public ::testing::TestWithParam<WireCase> {};
 

@@ -62,6 +62,10 @@ void SendAll(int client, const char* bytes, size_t count) {
 
 }  // namespace
 
+void PrintTo(Delivery delivery, std::ostream* out) {
+    *out << (delivery == Delivery::kWhole ? "Whole" : "ByteByByte");
+}
+
 std::string Reply(std::initializer_list<std::string_view> lines, Framing framing) {
     std::string bytes;
     for (std::string_view line : lines) {

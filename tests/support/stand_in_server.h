@@ -15,6 +15,7 @@
 #include <deque>
 #include <initializer_list>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -27,6 +28,8 @@ enum class Framing { kCrLf, kLfOnly };
 std::string Reply(std::initializer_list<std::string_view> lines, Framing framing = Framing::kCrLf);
 
 enum class Delivery { kWhole, kByteByByte };
+// Lets test frameworks name a delivery in test names and failure messages.
+void PrintTo(Delivery delivery, std::ostream* out);
 enum class Afterwards { kStayOpen, kClose, kReset };
 
 struct Answer {
