@@ -61,10 +61,25 @@ TEST_F(ConnectToHost, UnknownHost) {
               "\r\nLexidor: no-such-host.invalid: unknown host (11001)\r\nunknown error\r\n");
 }
 
+// The record of the last host-name lookup stays until the next one, so it shows whether an
+// attempt made one.
+TEST_F(ConnectToHost, DottedAddressMakesNoNameLookup) {
+    StandInServer server;
+    const wsock::hostent* lastLookup = wsock::gethostbyname("localhost");
+    ASSERT_NE(lastLookup, nullptr);
+    const wsock::SOCKET s = Attempt(kLoopback, server.Port());
+    ASSERT_GE(s, 0);
+    EXPECT_STREQ(lastLookup->h_name, "localhost");
+    client.connection.serverSocket = s;
+}
+
 TEST_F(ConnectToHost, BroadcastAddressGoesThroughTheNameLookup) {
     // inet_addr cannot tell it from a failure; the name lookup knows it, and the connect to it
     // is what fails, not the lookup.
+    const wsock::hostent* lastLookup = wsock::gethostbyname("localhost");
+    ASSERT_NE(lastLookup, nullptr);
     EXPECT_EQ(Attempt("255.255.255.255", 2627), -1);
+    EXPECT_STREQ(lastLookup->h_name, "255.255.255.255");
     EXPECT_TRUE(client.host.transcript.starts_with(
         "Lexidor: could not connect to host 255.255.255.255\r\n\r\n (1"))
         << client.host.transcript;
