@@ -22,13 +22,14 @@ bool IsArrowKey(int key) {
 // The line as the picker reads it: one byte a character, as much as the line buffer holds.
 // Characters beyond Latin-1 stand in as a byte of the word-character class, so that the word's
 // place in the line is all the picker decides and the word's text comes from the line itself.
+// So does a NUL, a word character too, which would otherwise end the picker's text early.
 std::string LineBytes(const QString& line) {
-    constexpr char kWideCharacter = '\xff';
+    constexpr char kWordCharacter = '\xff';
     const qsizetype seen = std::min<qsizetype>(line.size(), kLineBufferSize - 1);
-    std::string bytes(static_cast<std::size_t>(seen), kWideCharacter);
+    std::string bytes(static_cast<std::size_t>(seen), kWordCharacter);
     for (qsizetype i = 0; i < seen; ++i) {
         const char16_t code = line.at(i).unicode();
-        if (code <= 0xff) {
+        if (code != 0 && code <= 0xff) {
             bytes[static_cast<std::size_t>(i)] = static_cast<char>(code);
         }
     }

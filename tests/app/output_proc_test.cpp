@@ -135,6 +135,8 @@ void OutputProcTest::clickPicksWordIntoWordBox_data() {
     QTest::newRow("codes 128 to 255 are word characters")
         << QString::fromLatin1("caf\xe9 \xa9\x80z\xff, end\r\n") << 0 << 6
         << QString::fromLatin1("\xa9\x80z\xff");
+    const QString withNul = QStringLiteral("x ab") + QChar(0) + QStringLiteral("cd y\r\n");
+    QTest::newRow("a NUL is a word character") << withNul << 0 << 5 << withNul.mid(2, 5);
     QTest::newRow("beyond Latin-1 is a word character")
         << QStringLiteral("the \u0100\u4e2dword: ok\r\n") << 0 << 5
         << QStringLiteral("\u0100\u4e2dword");
