@@ -168,6 +168,13 @@ TEST_F(Traffic, ReadNotificationWithoutAConnectionOpensOne) {
     EXPECT_EQ(client.host.transcript, TryingLine(server.Port()) + ConnectedLine());
 }
 
+TEST_F(Traffic, ReadNotificationWithoutAnyServerReadsNothing) {
+    client.settings.Write("");
+    client.connection.OnSocketEvent(0, SelectParam(FD_READ, 0));
+    EXPECT_TRUE(Closed());
+    EXPECT_EQ(client.host.transcript, NoHostBlock());
+}
+
 TEST_F(Traffic, OtherEventsAreNotLookedAt) {
     // Only the read event is ever asked for; a connect or close event, were one to come,
     // neither reads nor changes the connection.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "net/wsock.h"
 #include "tests/net/net_fixture.h"
 #include "tests/support/stand_in_server.h"
 
@@ -164,6 +165,29 @@ TEST_F(OpenServer, UnknownHostInThePass) {
     // The error text after it is whatever the C library last left; one line of it.
     EXPECT_TRUE(transcript.ends_with("\r\n" + TryingLine(server.Port()) + ConnectedLine()))
         << transcript;
+}
+
+TEST_F(OpenServer, MissingOrNonNumericPortsAskForTheWebsterService) {
+    if (wsock::getservbyname("webster", "tcp") != nullptr) {
+        GTEST_SKIP() << "the system's service list names webster";
+    }
+    client.settings.Write(
+        "[Lexidor]\nnServers=3\nserver0=127.0.0.1\nport0=\n"
+        "server1=127.0.0.1\nport1=abc\nserver2=127.0.0.1\n");
+    Open();
+    const std::string attempt =
+        "Trying webster server at address 127.0.0.1, port 0 ...\r\n"
+        "\r\nLexidor: getservbyname failed (11004)\r\nunknown error\r\n"
+        "Problem with server host 127.0.0.1\r\n"
+        "webster server error: ";
+    const std::string& transcript = client.host.transcript;
+    size_t at = 0;
+    for (int entry = 0; entry < 3; ++entry) {
+        ASSERT_EQ(transcript.compare(at, attempt.size(), attempt), 0)
+            << entry << ": " << transcript;
+        at = transcript.find("\r\n", at + attempt.size()) + 2;  // the library's text, one line
+    }
+    EXPECT_EQ(transcript.substr(at), NoHostBlock());
 }
 
 TEST_F(OpenServer, PortsAreWrittenUnsigned) {
