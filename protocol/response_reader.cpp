@@ -1,67 +1,122 @@
 #include "protocol/response_reader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace lexidor {
 namespace {
 
 constexpr unsigned char kEndOfResponse = 0x80;
 
-// The bytes that stop the copying of a line: a line feed (low seven bits 10) or the mark. NULs
-// never reach the held bytes, so the held length alone tells where they end.
+// The bytes that stop the copying of a line: a line feed (low seven bits 10) or the mark.
 bool StopsLine(unsigned char byte) {
     return (byte & 0x7F) == '\n' || byte == kEndOfResponse;
+}
+
+struct CopiedLine {
+    const char* stop;  // the line feed or mark that ends the line, or the end of the held bytes
+    size_t length;     // bytes copied
+};
+
+#if defined(__SSE2__)
+// Copies sixteen bytes at a time while they can be read and stored whole; returns the stop when
+// it is among them. Bytes past the stop are stored behind the copy, where nothing reads them.
+bool CopySixteenAtATime(const char*& p, const char* end, char* line, size_t& k) {
+    const __m128i lowSevenBits = _mm_set1_epi8(0x7F);
+    const __m128i lineFeeds = _mm_set1_epi8('\n');
+    const __m128i marks = _mm_set1_epi8(static_cast<char>(kEndOfResponse));
+    while (end - p >= 16 && k + 16 <= ResponseReader::kLineLimit) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i sevenBit = _mm_and_si128(bytes, lowSevenBits);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(line + k), sevenBit);
+        const int stops = _mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(sevenBit, lineFeeds), _mm_cmpeq_epi8(bytes, marks)));
+        if (stops != 0) {
+            const int before = __builtin_ctz(stops);
+            p += before;
+            k += before;
+            return true;
+        }
+        p += 16;
+        k += 16;
+    }
+    return false;
+}
+#endif
+
+// Copies the line that starts at p into line with the high bits cleared, up to the byte that
+// stops it and at most kLineLimit bytes; the bytes of an overlong line past the limit are
+// dropped.
+CopiedLine CopyLine(const char* p, const char* end, char* line) {
+    size_t k = 0;
+#if defined(__SSE2__)
+    if (CopySixteenAtATime(p, end, line, k)) {
+        return {p, k};
+    }
+#endif
+    for (; p != end && !StopsLine(static_cast<unsigned char>(*p)); ++p) {
+        if (k < ResponseReader::kLineLimit) {
+            line[k++] = static_cast<char>(*p & 0x7F);
+        }
+    }
+    return {p, k};
+}
+
+// Appends the first count bytes of the receive, NULs left out, to the held bytes and returns
+// their new end.
+char* AppendReceived(ResponseReader& reader, int count) {
+    count = std::clamp(count, 0, ResponseReader::kReceiveSize);
+    const char* const received = reader.receiveBuffer;
+    char* end = reader.pendingData + reader.pendingLength;
+    if (std::memchr(received, '\0', count) == nullptr) {
+        end = std::copy_n(received, count, end);
+    } else {
+        end = std::remove_copy(received, received + count, end, '\0');
+    }
+    *end = '\0';
+    reader.pendingLength = static_cast<uint16_t>(end - reader.pendingData);
+    return end;
+}
+
+// Moves the unfinished line to the front of the held bytes, cut to kLineLimit bytes: the bytes
+// beyond would be dropped when its line feed comes anyway.
+void KeepUnfinishedLine(ResponseReader& reader, const char* lineStart, const char* end) {
+    const size_t unfinished = std::min<size_t>(end - lineStart, ResponseReader::kLineLimit);
+    if (lineStart != reader.pendingData) {
+        std::memmove(reader.pendingData, lineStart, unfinished);
+    }
+    reader.pendingData[unfinished] = '\0';
+    reader.pendingLength = static_cast<uint16_t>(unfinished);
 }
 
 }  // namespace
 
 void ResponseReader::TakeReceived(int count, ReplyLineHandler& handler) {
-    count = std::clamp(count, 0, kReceiveSize);
-
-    char* end = pendingData + pendingLength;
-    for (int i = 0; i < count; ++i) {
-        if (receiveBuffer[i] != '\0') {
-            *end++ = receiveBuffer[i];
-        }
-    }
-    *end = '\0';
-    pendingLength = static_cast<uint16_t>(end - pendingData);
-
+    const char* const end = AppendReceived(*this, count);
     const char* lineStart = pendingData;
     for (;;) {
-        const char* p = lineStart;
-        int k = 0;
-        while (p != end && !StopsLine(static_cast<unsigned char>(*p))) {
-            if (k < kLineLimit) {
-                replyLine[k++] = static_cast<char>(*p & 0x7F);
-            }
-            ++p;
-        }
-        if (p == end) {
+        const CopiedLine line = CopyLine(lineStart, end, replyLine);
+        if (line.stop == end) {
             break;
         }
-        if (static_cast<unsigned char>(*p) == kEndOfResponse) {
+        if (static_cast<unsigned char>(*line.stop) == kEndOfResponse) {
             handler.HandleServerLine(nullptr);  // the bytes before the mark are dropped
         } else {
-            if (k > 0) {
-                replyLine[k - 1] = '\n';
+            if (line.length > 0) {
+                replyLine[line.length - 1] = '\n';
             }
-            replyLine[k] = '\0';
+            replyLine[line.length] = '\0';
             handler.HandleServerLine(replyLine);
         }
-        lineStart = p + 1;
+        lineStart = line.stop + 1;
         pendingLength = static_cast<uint16_t>(end - lineStart);
     }
-
-    // The held bytes are used up: keep the unfinished line at the front, cut to kLineLimit bytes
-    // (the cut bytes would be dropped when its line feed comes anyway).
-    const size_t unfinished = std::min<size_t>(end - lineStart, kLineLimit);
-    if (lineStart != pendingData) {
-        std::memmove(pendingData, lineStart, unfinished);
-    }
-    pendingData[unfinished] = '\0';
-    pendingLength = static_cast<uint16_t>(unfinished);
+    KeepUnfinishedLine(*this, lineStart, end);
 }
 
 }  // namespace lexidor

@@ -14,7 +14,7 @@
 
 namespace lexidor {
 
-// Returns the number of characters formatted, 0 when no memory could be had for the text, or
+// Returns the number of characters formatted, 0 when no memory could be had for a long text, or
 // -1 when the formatting fails. In both failures nothing is written.
 int PrintOutput(Host& host, const char* format, ...) __attribute__((format(printf, 2, 3)));
 

@@ -30,6 +30,10 @@ struct FramingCase {
     std::vector<std::string> items;
 };
 
+void PrintTo(const FramingCase& framing, std::ostream* out) {
+    *out << framing.name;
+}
+
 std::string Repeated(char c, size_t count) {
     return std::string(count, c);
 }
@@ -68,6 +72,15 @@ const FramingCase kFramingCases[] = {
      {"a\rb\n"}},
     {"high_letters_lose_high_bit", "\xc1\xe2\r\n", {"Ab\n"}},
     {"nul_bytes_are_dropped", "ab\0c\r\n\0\x80"s, {"abc\n", kMark}},
+    // Lines long enough to be copied many bytes at a time stop at the same bytes.
+    {"long_line_loses_high_bits", std::string(20, '\xc1') + "\r\n", {std::string(20, 'A') + "\n"}},
+    {"high_lf_ends_long_line",
+     Counting(21) + "\x8a" + Counting(30) + "\r\n",
+     {Counting(20) + "\n", Counting(30) + "\n"}},
+    {"mark_ends_long_text", Counting(37) + "\x80" + "y\r\n", {kMark, "y\n"}},
+    {"high_cr_inside_long_line",
+     Counting(17) + "\x8d" + Counting(9) + "\r\n",
+     {Counting(17) + "\r" + Counting(9) + "\n"}},
     // Unfinished lines are held, not handed on.
     {"unfinished_line_is_held", "MATCHS\r\nhalf a li", {"MATCHS\n"}},
     // Line length.
@@ -94,6 +107,24 @@ INSTANTIATE_TEST_SUITE_P(Streams, FramingTest,
                              return std::string(std::get<0>(info.param).name) + "_" +
                                     std::get<1>(info.param).name;
                          });
+
+TEST(ResponseReaderTest, EveryLineLengthIsCutAtItsLineFeed) {
+    // Lengths around the sizes that the copying works in and around the line limit, the text's
+    // high bits set on every other byte.
+    for (size_t length = 0; length <= 520; length = length == 40 ? 495 : length + 1) {
+        SCOPED_TRACE(length);
+        std::string text = Counting(length);
+        std::string sent = text;
+        for (size_t i = 0; i < sent.size(); i += 2) {
+            sent[i] = static_cast<char>(sent[i] | 0x80);
+        }
+        ResponseReader reader;
+        LineRecorder recorder;
+        Feed(reader, recorder, sent + "\r\n" + sent + "\r\x8a" + sent + "\x80" + "z\r\n", 512);
+        const std::string handed = text.substr(0, ResponseReader::kLineLimit - 1) + "\n";
+        EXPECT_THAT(recorder.items, ::testing::ElementsAre(handed, handed, kMark, "z\n"));
+    }
+}
 
 TEST(ResponseReaderTest, SplitLineIsHandedOnOnceAfterTheReceiveThatBringsItsLineFeed) {
     // Also what happens when a connection closes mid-line: the held bytes wait for whatever

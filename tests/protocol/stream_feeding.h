@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,10 @@ struct ReceiveSplit {
     const char* name;
     size_t size;  // bytes per receive; the last receive takes what is left
 };
+
+inline void PrintTo(const ReceiveSplit& split, std::ostream* out) {
+    *out << split.name;
+}
 
 // "whole" is the largest receive, which takes every stream of these tables in one piece.
 inline const std::vector<ReceiveSplit>& ReceiveSplits() {

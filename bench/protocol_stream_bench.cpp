@@ -1,0 +1,159 @@
+// Throughput of the response reader and the interpreter on realistic reply streams, beside a
+// baseline that only finds the line feeds of the same bytes with memchr. Both see the bytes in
+// receives of 512, as the connection delivers them; the host does nothing with what it is told.
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "protocol/response_interpreter.h"
+#include "protocol/response_reader.h"
+
+namespace lexidor {
+namespace {
+
+class NullHost : public Host {
+  public:
+    void AppendText(const char* piece) override { benchmark::DoNotOptimize(piece); }
+    void SetStatusText(const char* text) override { benchmark::DoNotOptimize(text); }
+    void SetWordBoxText(const char* text) override { benchmark::DoNotOptimize(text); }
+    void SetCaption(const char* text) override { benchmark::DoNotOptimize(text); }
+    void AlertBeep() override {}
+    void ResetWordList() override {}
+    void AddCandidateWord(const char* word) override { benchmark::DoNotOptimize(word); }
+    int GetWordBoxText(char* buffer, int size) override { return EmptyText(buffer, size); }
+    bool IsNoIndexChecked() override { return false; }
+    int HistoryCount() override { return 0; }
+    int GetHistoryItem(int, char* buffer, int size) override { return EmptyText(buffer, size); }
+    void InsertHistoryItem(int, const char*) override {}
+    int GetServerListSelection() override { return -1; }
+
+  private:
+    static int EmptyText(char* buffer, int size) {
+        if (size > 0) {
+            buffer[0] = '\0';
+        }
+        return 0;
+    }
+};
+
+class NullServerLink : public ServerLink {
+  public:
+    void CloseServer() override {}
+    int SendRequest(const char*) override { return 1; }
+};
+
+constexpr char kMark = '\x80';
+
+// A definition text line of about 60 bytes, CR LF included, that varies from line to line.
+std::string DefinitionLine(int number) {
+    static constexpr std::string_view kWords[] = {
+        "a",      "cold",   "region", "of",   "the", "earth", "frozen",      "water",
+        "having", "little", "warmth", "used", "as",  "ice",   "temperature", "low"};
+    std::string line = "   ";
+    for (int i = 0; line.size() < 56; ++i) {
+        line += kWords[(number * 7 + i * 3) % std::size(kWords)];
+        line += ' ';
+    }
+    line += "\r\n";
+    return line;
+}
+
+// Definition replies with a few cross references each, then 20 text lines.
+std::string DefinitionReplies() {
+    std::string stream;
+    for (int reply = 0; stream.size() < (1 << 20); ++reply) {
+        stream += "DEFINITION 2\r\n1 frigid\r\n2 chilly\r\n";
+        for (int line = 0; line < 20; ++line) {
+            stream += DefinitionLine(reply * 20 + line);
+        }
+        stream += kMark;
+    }
+    return stream;
+}
+
+// Word lists of 40 candidates each.
+std::string WordListReplies() {
+    std::string stream;
+    for (int reply = 0; stream.size() < (1 << 20); ++reply) {
+        stream += "MATCHS\r\n";
+        for (int word = 1; word <= 40; ++word) {
+            stream += std::to_string(word) + " cold" + std::string(word % 9, 'e') + "r\r\n";
+        }
+        stream += kMark;
+    }
+    return stream;
+}
+
+const std::string& Stream(int kind) {
+    static const std::string definitions = DefinitionReplies();
+    static const std::string wordLists = WordListReplies();
+    return kind == 0 ? definitions : wordLists;
+}
+
+const char* StreamName(int kind) {
+    return kind == 0 ? "definition replies" : "word lists";
+}
+
+void ReportThroughput(benchmark::State& state, size_t bytes, size_t lines) {
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+    state.counters["lines"] = benchmark::Counter(static_cast<double>(state.iterations() * lines),
+                                                 benchmark::Counter::kIsRate);
+    state.SetLabel(StreamName(static_cast<int>(state.range(0))));
+}
+
+size_t CountLineFeeds(std::string_view bytes) {
+    size_t lines = 0;
+    for (const char* p = bytes.data();
+         (p = static_cast<const char*>(std::memchr(p, '\n', bytes.data() + bytes.size() - p)));
+         ++p) {
+        ++lines;
+    }
+    return lines;
+}
+
+void BM_ReaderAndInterpreter(benchmark::State& state) {
+    const std::string& stream = Stream(static_cast<int>(state.range(0)));
+    NullHost host;
+    NullServerLink link;
+    const uint16_t requestSent = 1;
+    ResponseReader reader;
+    ResponseInterpreter interpreter(host, link, requestSent);
+    for (auto _ : state) {
+        for (size_t offset = 0; offset < stream.size(); offset += ResponseReader::kReceiveSize) {
+            const size_t count =
+                std::min<size_t>(ResponseReader::kReceiveSize, stream.size() - offset);
+            std::memcpy(reader.receiveBuffer, stream.data() + offset, count);
+            reader.TakeReceived(static_cast<int>(count), interpreter);
+        }
+    }
+    ReportThroughput(state, stream.size(), CountLineFeeds(stream));
+}
+
+// Only finds each line: the least that any framing of the same bytes has to do.
+void BM_MemchrLineSplit(benchmark::State& state) {
+    const std::string& stream = Stream(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        for (size_t offset = 0; offset < stream.size(); offset += ResponseReader::kReceiveSize) {
+            const size_t count =
+                std::min<size_t>(ResponseReader::kReceiveSize, stream.size() - offset);
+            const char* p = stream.data() + offset;
+            const char* const end = p + count;
+            while ((p = static_cast<const char*>(std::memchr(p, '\n', end - p))) != nullptr) {
+                benchmark::DoNotOptimize(p);
+                ++p;
+            }
+        }
+    }
+    ReportThroughput(state, stream.size(), CountLineFeeds(stream));
+}
+
+BENCHMARK(BM_ReaderAndInterpreter)->Arg(0)->Arg(1);
+BENCHMARK(BM_MemchrLineSplit)->Arg(0)->Arg(1);
+
+}  // namespace
+}  // namespace lexidor
+
+BENCHMARK_MAIN();

@@ -1,0 +1,97 @@
+// Arbitrary server bytes, in arbitrary receive sizes, through the response reader and the
+// interpreter into the recording host. Beyond the sanitizers' checks, what reaches the window
+// must keep the shapes the program promises: held bytes within their buffer, transcript pieces
+// whose only line break is a final CR LF, and texts that fit the message buffer.
+//
+// The input's last bytes choose the receive sizes and whether a request has been sent; the rest
+// is the byte stream.
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "protocol/response_interpreter.h"
+#include "protocol/response_reader.h"
+#include "protocol/transcript.h"
+#include "tests/support/recording_host.h"
+#include "tests/support/recording_server_link.h"
+
+namespace lexidor {
+namespace {
+
+void Require(bool condition) {
+    if (!condition) {
+        std::abort();
+    }
+}
+
+void CheckHeldBytes(const ResponseReader& reader) {
+    Require(reader.pendingLength <= ResponseReader::kLineLimit);
+    Require(reader.pendingData[reader.pendingLength] == '\0');
+    Require(std::strlen(reader.pendingData) == reader.pendingLength);
+}
+
+void CheckPiece(const std::string& piece) {
+    const size_t lineFeed = piece.find('\n');
+    if (lineFeed != std::string::npos) {
+        Require(lineFeed + 1 == piece.size());
+        Require(lineFeed > 0 && piece[lineFeed - 1] == '\r');
+    }
+}
+
+void CheckWhatTheWindowWasTold(const RecordingHost& host) {
+    for (const HostEvent& event : host.events) {
+        switch (event.kind) {
+            case HostEventKind::kAppendText:
+                CheckPiece(event.text);
+                break;
+            case HostEventKind::kSetStatusText:
+                Require(event.text.size() < ResponseInterpreter::kMessageBufferSize);
+                break;
+            case HostEventKind::kAddCandidateWord:
+                Require(!event.text.empty());
+                Require(event.text.find('\n') == std::string::npos);
+                break;
+            case HostEventKind::kSetWordBoxText:
+                Require(!event.text.empty());
+                Require(event.text.find_first_of(" \t\r\n\v\f") == std::string::npos);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace lexidor
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace lexidor;
+    FuzzedDataProvider input(data, size);
+
+    RecordingHost host;
+    RecordingServerLink link(host);
+    // As the connection manager does, the close writes to the transcript within the call.
+    link.onCloseServer = [&host] { PrintOutput(host, "Webster server connection closed.\n"); };
+    uint16_t requestSent = input.ConsumeBool() ? 1 : 0;
+    ResponseReader reader;
+    ResponseInterpreter interpreter(host, link, requestSent);
+
+    while (input.remaining_bytes() > 0) {
+        const size_t count = input.ConsumeIntegralInRange<size_t>(0, ResponseReader::kReceiveSize);
+        const std::vector<uint8_t> bytes = input.ConsumeBytes<uint8_t>(count);
+        if (!bytes.empty()) {
+            std::memcpy(reader.receiveBuffer, bytes.data(), bytes.size());
+        }
+        reader.TakeReceived(static_cast<int>(bytes.size()), interpreter);
+        CheckHeldBytes(reader);
+        Require(interpreter.responseState <= RS_DEFINITION);
+    }
+    CheckWhatTheWindowWasTold(host);
+    return 0;
+}
