@@ -162,6 +162,12 @@ class MainWindowTest : public QObject {
                 QCOMPARE(control->pos(), place.topLeft());
                 QCOMPARE(control->width(), place.width());
                 QVERIFY2(control->height() < place.height(), row);
+            } else if (auto* list = qobject_cast<QListWidget*>(control)) {
+                // A list box shows whole lines, so it may lose less than one line of height.
+                QCOMPARE(control->pos(), place.topLeft());
+                QCOMPARE(control->width(), place.width());
+                QVERIFY2(control->height() <= place.height(), row);
+                QVERIFY2(control->height() > place.height() - list->sizeHintForRow(0), row);
             } else {
                 QCOMPARE(control->geometry(), place);
             }

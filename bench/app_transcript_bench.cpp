@@ -1,0 +1,93 @@
+// The cost of appending one transcript line when the output pane already holds 1k, 100k and 1M
+// lines, through the same message the transcript writer sends, with the events that the append
+// leaves behind (layout, scroll bars, painting) handled in each iteration. The goal is a flat
+// cost: the largest within 1.5 times the smallest. The resident memory of the whole process
+// is reported beside it, and the share that filling the pane took.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "app/lexidor_program.h"
+#include "app/window_messages.h"
+
+namespace lexidor {
+namespace {
+
+constexpr const char* kLine =
+    "1. A round fruit of a tree of the rose family, with firm white flesh.\r\n";
+
+// The process's resident set in MiB, from the kernel's own account.
+double ResidentMiB() {
+    std::ifstream status("/proc/self/status");
+    std::string field;
+    while (status >> field) {
+        if (field == "VmRSS:") {
+            double kib = 0;
+            status >> kib;
+            return kib / 1024.0;
+        }
+    }
+    return 0;
+}
+
+// One program at a time, filled once for each pane size; the benchmark's repeated runs for the
+// same size reuse it.
+struct FilledProgram {
+    explicit FilledProgram(int lines) : lines(lines) {
+        const std::string ini = folder.filePath(QStringLiteral("lexidor.ini")).toStdString();
+        std::ofstream(ini) << "[Lexidor]\nnServers=1\nserver0=127.0.0.1\nport0=2628\n";
+        StartupOptions options;
+        options.iniPath = ini;
+        program = StartLexidor(options);
+        QApplication::processEvents();
+        residentBefore = ResidentMiB();
+        for (int i = 0; i < lines; ++i) {
+            Append();
+        }
+        QApplication::processEvents();
+        residentAfter = ResidentMiB();
+    }
+
+    void Append() { program->SendMessage(WM_APPENDTEXT, 0, reinterpret_cast<intptr_t>(kLine)); }
+
+    const int lines;
+    QTemporaryDir folder;
+    std::unique_ptr<LexidorProgram> program;
+    double residentBefore = 0;
+    double residentAfter = 0;
+};
+
+FilledProgram& ProgramWithLines(int lines) {
+    static std::unique_ptr<FilledProgram> current;
+    if (current == nullptr || current->lines != lines) {
+        current.reset();
+        current = std::make_unique<FilledProgram>(lines);
+    }
+    return *current;
+}
+
+void BM_AppendOneLine(benchmark::State& state) {
+    FilledProgram& filled = ProgramWithLines(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        filled.Append();
+        QApplication::processEvents();
+    }
+    state.counters["resident_MiB"] = ResidentMiB();
+    state.counters["filling_MiB"] = filled.residentAfter - filled.residentBefore;
+}
+// A fixed, small number of iterations, so that each size stays the size it is named for.
+BENCHMARK(BM_AppendOneLine)
+    ->Arg(1'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Iterations(2'000)
+    ->Repetitions(3)
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace lexidor

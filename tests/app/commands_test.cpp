@@ -1,0 +1,277 @@
+// The main window's commands as the user gives them, against a stand-in server on loopback:
+// Enter, Escape, the lookups, Copy and Paste, the word list, no INDEX, Servers, About, Quit and
+// the server list's double-click.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextCursor>
+
+#include "app/about_dialog.h"
+#include "app/main_window.h"
+#include "resources/resource_ids.h"
+#include "settings/servers_dialog.h"
+#include "settings/settings_file.h"
+#include "tests/app/main_window_fixture.h"
+#include "tests/support/stand_in_server.h"
+
+namespace lexidor::testing {
+namespace {
+
+// Long enough for a second request, had one been sent, to reach the server.
+constexpr int kSettleMs = 200;
+
+const std::string kDefineApple = "INDEX dictionary\r\nDEFINE apple\r\n";
+
+}  // namespace
+
+class CommandsTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init() {
+        server_ = std::make_unique<StandInServer>();
+        settings_ = std::make_unique<SettingsFile>();
+        settings_->Write(OneServer(server_->Port()));
+        program_ = Start(*settings_);
+        QVERIFY(program_->ReadyForMessageLoop());
+        program_->window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&program_->window()));
+    }
+    void cleanup() {
+        program_.reset();
+        settings_.reset();
+        server_.reset();
+    }
+
+    void enterRunsExactlyOneDefine_data() {
+        QTest::addColumn<int>("focusId");
+        QTest::addColumn<int>("key");
+        QTest::newRow("word box") << IDC_WORD << int(Qt::Key_Return);
+        QTest::newRow("word box, keypad Enter") << IDC_WORD << int(Qt::Key_Enter);
+        QTest::newRow("output pane") << IDC_OUTPUT << int(Qt::Key_Return);
+        QTest::newRow("server list") << IDC_SERVERLIST << int(Qt::Key_Return);
+        QTest::newRow("word list") << IDC_WORDLIST << int(Qt::Key_Return);
+        QTest::newRow("Define button") << IDC_DEFINE << int(Qt::Key_Return);
+        QTest::newRow("Quit button") << IDC_QUIT << int(Qt::Key_Return);
+        QTest::newRow("no INDEX box") << IDC_NOINDEX << int(Qt::Key_Return);
+    }
+    void enterRunsExactlyOneDefine() {
+        QFETCH(int, focusId);
+        QFETCH(int, key);
+        program_->host().SetWordBoxText("apple");
+        program_->window().control(focusId)->setFocus();
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(focused == program_->window().control(focusId));
+
+        QTest::keyClick(focused, Qt::Key(key));
+        QVERIFY(server_->WaitForReceived(kDefineApple.size()));
+        QTest::qWait(kSettleMs);
+        QCOMPARE(QByteArray::fromStdString(server_->Received()),
+                 QByteArray::fromStdString(kDefineApple));
+        // One separator, and no line break typed into the pane.
+        QCOMPARE(Transcript(*program_),
+                 QStringLiteral("Trying webster server at address 127.0.0.1, port %1 ...\n"
+                                "Connected to host 127.0.0.1\n----------\n")
+                     .arg(server_->Port()));
+        QCOMPARE(program_->wordBox()->count(), 1);  // entered in the history once
+        QCOMPARE(program_->wordBox()->currentText(), QStringLiteral("apple"));
+        QVERIFY(program_->window().isVisible());
+    }
+
+    void escapeDoesNothing_data() {
+        QTest::addColumn<int>("focusId");
+        QTest::newRow("word box") << IDC_WORD;
+        QTest::newRow("output pane") << IDC_OUTPUT;
+        QTest::newRow("Quit button") << IDC_QUIT;
+    }
+    void escapeDoesNothing() {
+        QFETCH(int, focusId);
+        program_->host().SetWordBoxText("apple");
+        AppendPiece(*program_, "some text\r\n");
+        program_->window().control(focusId)->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTest::qWait(kSettleMs);
+        QVERIFY(program_->window().isVisible());
+        QVERIFY(!program_->QuitRequested());
+        QCOMPARE(server_->Accepted(), 0);
+        QCOMPARE(program_->wordBox()->currentText(), QStringLiteral("apple"));
+        QCOMPARE(Transcript(*program_), QStringLiteral("some text\n"));
+    }
+
+    void theLookupButtonsSendTheirRequests_data() {
+        QTest::addColumn<int>("buttonId");
+        QTest::addColumn<QByteArray>("wire");
+        QTest::newRow("Define") << IDC_DEFINE << QByteArray("INDEX dictionary\r\nDEFINE cold\r\n");
+        QTest::newRow("Thesaurus")
+            << IDC_THESAURUS << QByteArray("INDEX thesaurus\r\nDEFINE cold\r\n");
+        QTest::newRow("Complete") << IDC_COMPLETE << QByteArray("COMPLETE cold\r\n");
+        QTest::newRow("Endings") << IDC_ENDINGS << QByteArray("ENDINGS cold\r\n");
+    }
+    void theLookupButtonsSendTheirRequests() {
+        QFETCH(int, buttonId);
+        QFETCH(QByteArray, wire);
+        program_->host().SetWordBoxText("cold");
+        QTest::mouseClick(program_->window().button(buttonId), Qt::LeftButton);
+        QVERIFY(server_->WaitForReceived(size_t(wire.size())));
+        QTest::qWait(kSettleMs);
+        QCOMPARE(QByteArray::fromStdString(server_->Received()), wire);
+    }
+
+    void copyPutsTheSelectionOnTheClipboard() {
+        QClipboard* clipboard = QApplication::clipboard();
+        AppendPiece(*program_, "hello world\r\n");
+        QPlainTextEdit* pane = program_->outputPane();
+
+        // Nothing selected: the clipboard keeps what it holds.
+        clipboard->setText(QStringLiteral("kept"));
+        QTest::mouseClick(program_->window().button(IDC_COPY), Qt::LeftButton);
+        QCOMPARE(clipboard->text(), QStringLiteral("kept"));
+
+        QTextCursor selection(pane->document());
+        selection.setPosition(6);
+        selection.setPosition(11, QTextCursor::KeepAnchor);
+        pane->setTextCursor(selection);
+        QTest::mouseClick(program_->window().button(IDC_COPY), Qt::LeftButton);
+        QCOMPARE(clipboard->text(), QStringLiteral("world"));
+        QCOMPARE(server_->Accepted(), 0);
+    }
+
+    void pasteInsertsTheClipboardAtTheWordBoxCaret() {
+        QClipboard* clipboard = QApplication::clipboard();
+        QLineEdit* field = program_->wordBox()->lineEdit();
+        program_->host().SetWordBoxText("ab");
+        field->setCursorPosition(1);
+
+        clipboard->clear();
+        QTest::mouseClick(program_->window().button(IDC_PASTE), Qt::LeftButton);
+        QCOMPARE(field->text(), QStringLiteral("ab"));
+
+        clipboard->setText(QStringLiteral("pasted"));
+        field->setCursorPosition(1);
+        QTest::mouseClick(program_->window().button(IDC_PASTE), Qt::LeftButton);
+        QCOMPARE(field->text(), QStringLiteral("apastedb"));
+        QTest::qWait(kSettleMs);
+        QCOMPARE(server_->Accepted(), 0);  // nothing is looked up
+    }
+
+    void aCandidateChosenByKeyboardLandsInTheWordBox() {
+        Host& host = program_->host();
+        host.SetWordBoxText("alp");
+        host.ResetWordList();
+        for (const char* word : {"alpha", "alpine", "alpaca"}) {
+            host.AddCandidateWord(word);
+        }
+        // The program's own selection of the first candidate leaves the word box alone.
+        QComboBox* wordList = program_->window().wordList();
+        QCOMPARE(wordList->currentIndex(), 0);
+        QCOMPARE(program_->wordBox()->currentText(), QStringLiteral("alp"));
+
+        wordList->setFocus();
+        QTest::keyClick(wordList, Qt::Key_Down);
+        QCOMPARE(program_->wordBox()->currentText(), QStringLiteral("alpine"));
+        QTest::keyClick(wordList, Qt::Key_Down);
+        QCOMPARE(program_->wordBox()->currentText(), QStringLiteral("alpaca"));
+        QTest::keyClick(wordList, Qt::Key_Up);
+        QCOMPARE(program_->wordBox()->currentText(), QStringLiteral("alpine"));
+        QTest::qWait(kSettleMs);
+        QCOMPARE(server_->Accepted(), 0);
+    }
+
+    void quitWhileConnectedClosesSilentlyAndSaves() {
+        program_->host().SetWordBoxText("apple");
+        QTest::mouseClick(program_->defineButton(), Qt::LeftButton);
+        QVERIFY(server_->WaitForReceived(kDefineApple.size()));
+        const QString transcript = Transcript(*program_);
+        const QString status = program_->window().statusLine()->text();
+
+        QTest::mouseClick(program_->window().button(IDC_QUIT), Qt::LeftButton);
+        QVERIFY(server_->WaitForClosed(1));
+        QCOMPARE(program_->core().connection.serverSocket, -1);
+        QCOMPARE(Transcript(*program_), transcript);
+        QCOMPARE(program_->window().statusLine()->text(), status);
+        QVERIFY(!program_->window().isVisible());
+        QVERIFY(program_->QuitRequested());
+        QVERIFY(ReadWindowPosition(settings_->Path().c_str()).has_value());
+        QCOMPARE(ReadWordHistory(settings_->Path().c_str()), std::vector<std::string>{"apple"});
+    }
+
+    void noIndexTogglesThesaurusAndDropsTheIndexRequest() {
+        QPushButton* thesaurus = program_->window().button(IDC_THESAURUS);
+        QCheckBox* noIndex = program_->window().noIndexBox();
+        QTest::mouseClick(noIndex, Qt::LeftButton);
+        QVERIFY(noIndex->isChecked());
+        QVERIFY(!thesaurus->isEnabled());
+
+        program_->host().SetWordBoxText("apple");
+        QTest::mouseClick(program_->defineButton(), Qt::LeftButton);
+        QVERIFY(server_->WaitForReceived(std::string("DEFINE apple\r\n").size()));
+        QTest::qWait(kSettleMs);
+        QCOMPARE(QByteArray::fromStdString(server_->Received()), QByteArray("DEFINE apple\r\n"));
+
+        QTest::mouseClick(noIndex, Qt::LeftButton);
+        QVERIFY(!noIndex->isChecked());
+        QVERIFY(thesaurus->isEnabled());
+    }
+
+    void serversRunsTheDialogThenRefillsTheList() {
+        QListWidget* servers = program_->window().serverList();
+        servers->setCurrentRow(0);
+        OnNextModal addAServer([](QWidget& modal) {
+            auto* dialog = qobject_cast<ServersDialog*>(&modal);
+            if (dialog != nullptr) {
+                QTest::keyClicks(dialog->built().control<QLineEdit>(IDC_ADDRESS), "10.0.0.2");
+                QTest::keyClicks(dialog->built().control<QLineEdit>(IDC_PORT), "2627");
+                dialog->built().control<QPushButton>(IDC_ADD)->click();
+            }
+            PressOk(modal);
+        });
+        QTest::mouseClick(program_->window().button(IDC_SERVERS), Qt::LeftButton);
+        QVERIFY(addAServer.Ran());
+        QCOMPARE(servers->count(), 2);
+        QCOMPARE(servers->item(1)->text(), QStringLiteral("10.0.0.2"));
+        QVERIFY(servers->selectedItems().isEmpty());
+    }
+
+    void aboutRunsTheAboutDialog() {
+        bool aboutDialog = false;
+        OnNextModal close([&](QWidget& modal) {
+            aboutDialog = qobject_cast<AboutDialog*>(&modal) != nullptr;
+            PressOk(modal);
+        });
+        QTest::mouseClick(program_->window().button(IDC_ABOUT), Qt::LeftButton);
+        QVERIFY(close.Ran());
+        QVERIFY(aboutDialog);
+        QVERIFY(program_->window().isVisible());
+    }
+
+    void doubleClickingAServerConnectsToIt() {
+        QListWidget* servers = program_->window().serverList();
+        const QRect line = servers->visualItemRect(servers->item(0));
+        // A double-click is a click followed by the double-click press.
+        QTest::mouseClick(servers->viewport(), Qt::LeftButton, {}, line.center());
+        QTest::mouseDClick(servers->viewport(), Qt::LeftButton, {}, line.center());
+        QTRY_COMPARE(server_->Accepted(), 1);
+        const QString caption = QStringLiteral("Lexidor : 127.0.0.1 (%1)").arg(server_->Port());
+        QCOMPARE(program_->window().windowTitle(), caption);
+        QCOMPARE(program_->window().statusLine()->text(), QStringLiteral("Lexidor Ver. 0.8"));
+        QVERIFY(program_->core().connection.serverSocket != -1);
+    }
+
+  private:
+    std::unique_ptr<StandInServer> server_;
+    std::unique_ptr<SettingsFile> settings_;
+    std::unique_ptr<LexidorProgram> program_;
+};
+
+}  // namespace lexidor::testing
+
+QTEST_MAIN(lexidor::testing::CommandsTest)
+#include "commands_test.moc"
