@@ -1,0 +1,44 @@
+// Random access to the definition text of a dictd database: a plain ".dict" file, or a dictzip
+// ".dict.dz" file read chunk by chunk through the table of compressed chunk sizes in its gzip
+// header (the "RA" extra field). Reads go through pread, so one DataFile serves every thread
+// at once. It knows nothing of headwords or caching; see dictionary.h for those.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace websterd {
+
+class DataFile {
+  public:
+    // Opens path as dictzip when it ends in ".dz", else as plain text. On failure returns null
+    // and says why in error.
+    static std::unique_ptr<DataFile> Open(const std::string& path, std::string& error);
+
+    DataFile(const DataFile&) = delete;
+    DataFile& operator=(const DataFile&) = delete;
+    ~DataFile();
+
+    // The number of bytes of text the file holds (for a dictzip file, as its chunk table
+    // gives it).
+    uint64_t Size() const { return size_; }
+
+    // Appends length bytes of text from offset to out; false when they cannot be read whole.
+    bool Read(uint64_t offset, uint64_t length, std::string& out) const;
+
+  private:
+    DataFile(int fd, uint64_t size) : fd_(fd), size_(size) {}
+    bool ParseDictzipHeader(std::string& error);
+    bool ReadChunk(size_t chunk, std::string& out) const;
+
+    int fd_;
+    uint64_t size_;
+    // Dictzip only: uncompressed bytes per chunk, and where each chunk's compressed bytes begin
+    // (one more entry than chunks, the last being the end of the compressed data).
+    uint32_t chunkLength_ = 0;
+    std::vector<uint64_t> chunkStarts_;
+};
+
+}  // namespace websterd

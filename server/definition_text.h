@@ -1,0 +1,29 @@
+// What a DEFINE reply shows of a headword's entries: the cross references that the entries
+// mark with braces, and the lines of their text made fit for the client.
+//
+// The text is made 7-bit (ascii_text.h), and the braces of the cross references are taken out
+// so that a click on such a word in the client picks a clean word. A cross reference may run
+// over a line break; its word then holds one blank there. Long lines are not wrapped here;
+// that is a rule of the wire (reply_lines.h).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace websterd {
+
+struct DefinitionText {
+    // In order of first appearance, each once (case ignored), never the headword itself.
+    std::vector<std::string> crossReferences;
+    // Every entry's lines, without line ends; one empty line between two entries.
+    std::vector<std::string> lines;
+};
+
+inline constexpr size_t kMaxCrossReferences = 50;
+
+DefinitionText MakeDefinitionText(std::string_view headword,
+                                  const std::vector<std::shared_ptr<const std::string>>& entries);
+
+}  // namespace websterd

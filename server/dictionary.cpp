@@ -1,0 +1,221 @@
+#include "server/dictionary.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <numeric>
+
+#include "server/ascii_text.h"
+#include "server/index_line.h"
+
+namespace websterd {
+namespace {
+
+bool ReadWholeFile(const std::string& path, std::string& contents, std::string& error) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat status {};
+    if (fd < 0 || fstat(fd, &status) != 0) {
+        error = path + ": " + std::strerror(errno);
+        if (fd >= 0) {
+            close(fd);
+        }
+        return false;
+    }
+    contents.resize(static_cast<size_t>(status.st_size));
+    size_t done = 0;
+    while (done < contents.size()) {
+        const ssize_t got = read(fd, contents.data() + done, contents.size() - done);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            error = path + ": " + (got < 0 ? std::strerror(errno) : "shorter than expected");
+            close(fd);
+            return false;
+        }
+        done += static_cast<size_t>(got);
+    }
+    close(fd);
+    return true;
+}
+
+bool FileExists(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0;
+}
+
+// dictd's own entries describe the database; their headwords begin like these.
+bool IsDatabaseDescription(std::string_view foldedWord) {
+    return foldedWord.starts_with("00-") || foldedWord.starts_with("00database");
+}
+
+// Compares the first prefix.size() characters of word, folded, with prefix (already folded).
+int ComparePrefix(std::string_view word, std::string_view foldedPrefix) {
+    return CompareFolded(word.substr(0, foldedPrefix.size()), foldedPrefix);
+}
+
+}  // namespace
+
+int CompareFolded(std::string_view a, std::string_view b) {
+    const size_t common = std::min(a.size(), b.size());
+    for (size_t i = 0; i < common; ++i) {
+        const auto x = static_cast<unsigned char>(FoldCase(a[i]));
+        const auto y = static_cast<unsigned char>(FoldCase(b[i]));
+        if (x != y) {
+            return x < y ? -1 : 1;
+        }
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+std::unique_ptr<Dictionary> Dictionary::Load(const std::string& basePath, std::string& error) {
+    const std::string indexPath = basePath + ".index";
+    std::string indexText;
+    if (!ReadWholeFile(indexPath, indexText, error)) {
+        return nullptr;
+    }
+    const std::string dictzipPath = basePath + ".dict.dz";
+    const std::string plainPath = basePath + ".dict";
+    if (!FileExists(dictzipPath) && !FileExists(plainPath)) {
+        error = dictzipPath + " (or " + plainPath + "): " + std::strerror(ENOENT);
+        return nullptr;
+    }
+    std::unique_ptr<Dictionary> dictionary(new Dictionary());
+    dictionary->data_ = DataFile::Open(FileExists(dictzipPath) ? dictzipPath : plainPath, error);
+    if (!dictionary->data_) {
+        return nullptr;
+    }
+    if (!dictionary->ReadIndex(indexText)) {
+        error = indexPath + ": no headword could be read";
+        return nullptr;
+    }
+    return dictionary;
+}
+
+bool Dictionary::ReadIndex(const std::string& indexText) {
+    // Every readable line, in file order: its 7-bit headword and its folded form, laid one
+    // after another in two buffers of the same layout, and its entry.
+    struct Line {
+        uint32_t start;
+        uint32_t length;
+        Entry entry;
+    };
+    std::vector<Line> lines;
+    std::string spelled;
+    std::string folded;
+    std::string ascii;
+    size_t at = 0;
+    while (at < indexText.size()) {
+        const size_t end = std::min(indexText.find('\n', at), indexText.size());
+        const std::string_view text = std::string_view(indexText).substr(at, end - at);
+        at = end + 1;
+        if (text.empty()) {
+            continue;
+        }
+        const std::optional<IndexLine> line = ParseIndexLine(text);
+        ascii.clear();
+        if (line) {
+            AppendAscii(line->headword, ascii);
+        }
+        if (!line || ascii.empty() || ascii.size() > HeadwordTrie::kMaxWordLength ||
+            line->offset > data_->Size() || line->length > data_->Size() - line->offset) {
+            ++skippedLines_;
+            continue;
+        }
+        lines.push_back({static_cast<uint32_t>(spelled.size()),
+                         static_cast<uint32_t>(ascii.size()),
+                         {line->offset, line->length}});
+        spelled += ascii;
+        folded += FoldCase(ascii);
+    }
+    if (lines.empty()) {
+        return false;
+    }
+    const auto foldedOf = [&](const Line& line) {
+        return std::string_view(folded).substr(line.start, line.length);
+    };
+    std::vector<uint32_t> order(lines.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        return foldedOf(lines[a]) < foldedOf(lines[b]);
+    });
+
+    std::vector<std::string_view> trieWords;
+    wordStarts_.push_back(0);
+    for (const uint32_t number : order) {
+        const Line& line = lines[number];
+        const std::string_view foldedWord = foldedOf(line);
+        if (trieWords.empty() || trieWords.back() != foldedWord) {
+            trieWords.push_back(foldedWord);
+            words_.append(spelled, line.start, line.length);
+            wordStarts_.push_back(static_cast<uint32_t>(words_.size()));
+            entryStarts_.push_back(static_cast<uint32_t>(entries_.size()));
+            listed_.push_back(!IsDatabaseDescription(foldedWord));
+        }
+        // Lines that differ only in case may point at the same entry; it is shown once.
+        const auto sameEntry = [&](const Entry& entry) {
+            return entry.offset == line.entry.offset && entry.length == line.entry.length;
+        };
+        if (std::none_of(entries_.begin() + entryStarts_.back(), entries_.end(), sameEntry)) {
+            entries_.push_back(line.entry);
+        }
+    }
+    entryStarts_.push_back(static_cast<uint32_t>(entries_.size()));
+    trie_ = HeadwordTrie::Build(trieWords);
+    return true;
+}
+
+std::optional<size_t> Dictionary::Find(std::string_view word) const {
+    const auto [first, last] = PrefixRange(word);
+    if (first != last && Word(first).size() == word.size()) {
+        return first;
+    }
+    return std::nullopt;
+}
+
+std::pair<size_t, size_t> Dictionary::PrefixRange(std::string_view prefix) const {
+    const std::string foldedPrefix = FoldCase(prefix);
+    size_t low = 0;
+    size_t high = WordCount();
+    while (low < high) {
+        const size_t middle = low + (high - low) / 2;
+        if (ComparePrefix(Word(middle), foldedPrefix) < 0) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    const size_t first = low;
+    high = WordCount();
+    while (low < high) {
+        const size_t middle = low + (high - low) / 2;
+        if (ComparePrefix(Word(middle), foldedPrefix) <= 0) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    return {first, low};
+}
+
+bool Dictionary::ReadEntries(size_t word,
+                             std::vector<std::shared_ptr<const std::string>>& texts) const {
+    for (uint32_t entry = entryStarts_[word]; entry < entryStarts_[word + 1]; ++entry) {
+        std::shared_ptr<const std::string> text = cache_.Find(entry);
+        if (!text) {
+            std::string read;
+            if (!data_->Read(entries_[entry].offset, entries_[entry].length, read)) {
+                return false;
+            }
+            text = cache_.Store(entry, std::move(read));
+        }
+        texts.push_back(std::move(text));
+    }
+    return true;
+}
+
+}  // namespace websterd

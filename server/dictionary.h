@@ -1,0 +1,87 @@
+// One dictd-format database, loaded once and then only read, by any number of threads.
+//
+// The ".index" file is read whole at start-up into a compact table of headwords sorted without
+// regard to letter case, each with the entries that the index gives for it, in index order;
+// the text itself stays in the ".dict" or ".dict.dz" file and is read on demand. Headwords are
+// kept in their 7-bit form, so that every word a client is sent is one it can send back, and
+// lines that differ only in the case of their headword make one headword with several entries.
+// Searching (spelling, patterns, completion) lives in word_search.h; replies in
+// request_handler.h.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "server/data_file.h"
+#include "server/entry_cache.h"
+#include "server/headword_trie.h"
+
+namespace websterd {
+
+class Dictionary {
+  public:
+    // Loads basePath + ".index" and basePath + ".dict.dz" (or, when that is missing,
+    // basePath + ".dict"). On failure returns null and says why, naming the file, in error.
+    // Index lines that cannot be read, whose headword is too long to be sent, or that point
+    // outside the text are passed over and counted in SkippedLines().
+    static std::unique_ptr<Dictionary> Load(const std::string& basePath, std::string& error);
+
+    Dictionary(const Dictionary&) = delete;
+    Dictionary& operator=(const Dictionary&) = delete;
+
+    size_t WordCount() const { return wordStarts_.size() - 1; }
+
+    // The headword with the given number (0 .. WordCount() - 1), numbered in folded order.
+    std::string_view Word(size_t word) const {
+        return std::string_view(words_).substr(wordStarts_[word],
+                                               wordStarts_[word + 1] - wordStarts_[word]);
+    }
+
+    // False for the database's own description ("00-database-info" and the like): those can be
+    // defined by name but are never offered as a candidate word.
+    bool IsListed(size_t word) const { return listed_[word]; }
+
+    // The headword equal to word when case is ignored.
+    std::optional<size_t> Find(std::string_view word) const;
+
+    // The headwords [first, last) that begin with prefix when case is ignored.
+    std::pair<size_t, size_t> PrefixRange(std::string_view prefix) const;
+
+    // The text of each entry of a headword, in index order; false when one cannot be read.
+    bool ReadEntries(size_t word, std::vector<std::shared_ptr<const std::string>>& texts) const;
+
+    const HeadwordTrie& Trie() const { return trie_; }
+
+    size_t SkippedLines() const { return skippedLines_; }
+
+  private:
+    Dictionary() : cache_(kCacheBytes) {}
+    bool ReadIndex(const std::string& indexText);
+
+    static constexpr size_t kCacheBytes = 4u << 20;
+
+    struct Entry {
+        uint64_t offset;
+        uint64_t length;
+    };
+
+    std::unique_ptr<DataFile> data_;
+    std::string words_;                  // the headwords, one after another
+    std::vector<uint32_t> wordStarts_;   // where each begins in words_; one more at the end
+    std::vector<uint32_t> entryStarts_;  // each headword's first entry; one more at the end
+    std::vector<Entry> entries_;
+    std::vector<bool> listed_;
+    HeadwordTrie trie_;
+    size_t skippedLines_ = 0;
+    mutable EntryCache cache_;
+};
+
+// Compares two words the way the table is sorted: byte by byte after folding case.
+int CompareFolded(std::string_view a, std::string_view b);
+
+}  // namespace websterd

@@ -1,0 +1,136 @@
+#include "server/word_search.h"
+
+#include <algorithm>
+
+#include "server/ascii_text.h"
+
+namespace websterd {
+namespace {
+
+constexpr unsigned kSpellingEdits = 2;
+
+template <typename Visit>
+void ForEachListedWithPrefix(const Dictionary& dictionary, std::string_view prefix, Visit&& visit) {
+    const auto [first, last] = dictionary.PrefixRange(prefix);
+    for (size_t word = first; word < last; ++word) {
+        if (dictionary.IsListed(word) && !visit(word)) {
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+bool IsPattern(std::string_view word) {
+    return word.find_first_of("*?") != std::string_view::npos;
+}
+
+bool MatchesPattern(std::string_view pattern, std::string_view word) {
+    // Greedy matching that, on a mismatch, lets the last '*' take one more character; linear
+    // in practice and never worse than the product of the two lengths.
+    size_t p = 0;
+    size_t w = 0;
+    size_t starAt = std::string_view::npos;
+    size_t starMatchedUpTo = 0;
+    while (w < word.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            starAt = p++;
+            starMatchedUpTo = w;
+        } else if (p < pattern.size() &&
+                   (pattern[p] == '?' || FoldCase(pattern[p]) == FoldCase(word[w]))) {
+            ++p;
+            ++w;
+        } else if (starAt != std::string_view::npos) {
+            p = starAt + 1;
+            w = ++starMatchedUpTo;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') {
+        ++p;
+    }
+    return p == pattern.size();
+}
+
+std::vector<size_t> FindPatternMatches(const Dictionary& dictionary, std::string_view pattern,
+                                       size_t limit) {
+    std::vector<size_t> matches;
+    // Only headwords that begin with the pattern's text before its first wildcard can match.
+    const std::string_view literalStart = pattern.substr(0, pattern.find_first_of("*?"));
+    ForEachListedWithPrefix(dictionary, literalStart, [&](size_t word) {
+        if (MatchesPattern(pattern, dictionary.Word(word))) {
+            matches.push_back(word);
+        }
+        return matches.size() < limit;
+    });
+    return matches;
+}
+
+std::vector<size_t> SuggestSpellings(const Dictionary& dictionary, std::string_view word,
+                                     size_t limit) {
+    std::vector<HeadwordTrie::Match> found;
+    dictionary.Trie().FindWithin(FoldCase(word), kSpellingEdits, found);
+    std::erase_if(
+        found, [&](const HeadwordTrie::Match& match) { return !dictionary.IsListed(match.word); });
+    // found is in word order already; a stable sort by distance keeps that order among equals.
+    std::stable_sort(found.begin(), found.end(),
+                     [](const HeadwordTrie::Match& a, const HeadwordTrie::Match& b) {
+                         return a.edits < b.edits;
+                     });
+    std::vector<size_t> suggestions;
+    for (size_t i = 0; i < found.size() && i < limit; ++i) {
+        suggestions.push_back(found[i].word);
+    }
+    return suggestions;
+}
+
+std::vector<size_t> FindEndings(const Dictionary& dictionary, std::string_view prefix,
+                                size_t limit) {
+    std::vector<size_t> endings;
+    ForEachListedWithPrefix(dictionary, prefix, [&](size_t word) {
+        endings.push_back(word);
+        return endings.size() < limit;
+    });
+    return endings;
+}
+
+Completion Complete(const Dictionary& dictionary, std::string_view prefix) {
+    Completion completion;
+    size_t firstWord = 0;
+    size_t lastWord = 0;
+    ForEachListedWithPrefix(dictionary, prefix, [&](size_t word) {
+        if (completion.matchCount++ == 0) {
+            firstWord = word;
+        }
+        lastWord = word;
+        return true;
+    });
+    if (completion.matchCount == 0) {
+        return completion;
+    }
+    const std::string_view first = dictionary.Word(firstWord);
+    if (completion.matchCount == 1) {
+        completion.kind = Completion::Kind::kCompleted;
+        completion.word = first;
+        return completion;
+    }
+    // In sorted order, what the first and the last share is what all of them share.
+    const std::string_view last = dictionary.Word(lastWord);
+    size_t common = 0;
+    while (common < first.size() && common < last.size() &&
+           FoldCase(first[common]) == FoldCase(last[common])) {
+        ++common;
+    }
+    const size_t blank = first.find(' ', prefix.size());
+    common = std::min(common, blank);
+    if (common > prefix.size()) {
+        completion.kind = Completion::Kind::kCompleted;
+        completion.word = first.substr(0, common);
+    } else {
+        completion.kind = Completion::Kind::kAmbiguous;
+    }
+    return completion;
+}
+
+}  // namespace websterd

@@ -1,0 +1,275 @@
+// Every request kind and its reply, byte for byte, over a tiny dictionary and thesaurus written
+// by the test, once with plain and once with dictzip data.
+#include "server/request_handler.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/server/scratch_directory.h"
+#include "tests/support/tiny_dictionary.h"
+
+namespace websterd {
+namespace {
+
+using lexidor::testing::DataFormat;
+using lexidor::testing::TinyEntry;
+using lexidor::testing::WriteTinyDictionary;
+
+const std::vector<TinyEntry> kDictionary = {
+    {"00-database-info", "A tiny dictionary for tests.\n"},
+    {"apple", "apple\n   A fruit of the tree {Pyrus\n   malus}; see {Fruit} and {apple}.\n"},
+    {"able", "able\n   Having power.\n"},
+    {"ample", "ample\n   Large.\n"},
+    {"maple", "maple\n   A tree.\n"},
+    {"apply", "apply\n   To put to use.\n"},
+    {"Apple", "Apple\n   To grow like a {fruit}.\n"},
+    {"apple pie", "apple pie\n   A pie.\n"},
+    {"apple tree", "apple tree\n   A tree that bears {apple}s.\n"},
+    {"applesauce", "applesauce\n   Sauce of apples.\n"},
+    {"banana", "banana\n   A long fruit.\n"},
+    {"caf\xC3\xA9", "caf\xC3\xA9\n   A small restaurant \xE2\x80\x94 na\xEFve coffee.\n"},
+    {"ice cream", "ice cream\n   Frozen.\n"},
+    {"ice water", "ice water\n   Cold.\n"},
+    {"odd", std::string("odd\n   A\0 b\x80"
+                        "c\x01"
+                        "d\r\n",
+                        17)},
+};
+
+const std::vector<TinyEntry> kThesaurus = {
+    {"cold", "cold\n   adj: {chilly}, {frigid}\n"},
+};
+
+class RequestHandlerTest : public ::testing::TestWithParam<DataFormat> {
+  protected:
+    void SetUp() override {
+        const auto dictionary =
+            WriteTinyDictionary(scratch_.Path(), "tiny", kDictionary, GetParam());
+        const auto thesaurus = WriteTinyDictionary(scratch_.Path(), "thes", kThesaurus, GetParam());
+        std::string error;
+        databases_ = Databases::Load(
+            {{"dictionary", dictionary.string()}, {"thesaurus", thesaurus.string()}}, error);
+        ASSERT_NE(databases_, nullptr) << error;
+        session_ = std::make_unique<Session>(*databases_);
+    }
+
+    std::string Ask(std::string_view line) {
+        std::string reply;
+        EXPECT_EQ(session_->HandleLine(line, reply), Session::After::kKeepOpen) << line;
+        return reply;
+    }
+
+    websterd::testing::ScratchDirectory scratch_;
+    std::unique_ptr<Databases> databases_;
+    std::unique_ptr<Session> session_;
+};
+
+struct Exchange {
+    const char* request;
+    std::string reply;
+};
+
+TEST_P(RequestHandlerTest, RepliesToEachRequest) {
+    const Exchange exchanges[] = {
+        // A found word: cross references first, in order, each once, never the word itself,
+        // then the text of every entry without the braces.
+        {"DEFINE apple",
+         "DEFINITION 2\r\n1 Pyrus malus\r\n2 Fruit\r\n"
+         "apple\r\n   A fruit of the tree Pyrus\r\n   malus; see Fruit and apple.\r\n\r\n"
+         "Apple\r\n   To grow like a fruit.\r\n\x80"},
+        {"define APPLE",
+         "DEFINITION 2\r\n1 Pyrus malus\r\n2 Fruit\r\n"
+         "apple\r\n   A fruit of the tree Pyrus\r\n   malus; see Fruit and apple.\r\n\r\n"
+         "Apple\r\n   To grow like a fruit.\r\n\x80"},
+        {"DEFINE banana", "DEFINITION 0\r\nbanana\r\n   A long fruit.\r\n\x80"},
+        {"DEFINE ice cream", "DEFINITION 0\r\nice cream\r\n   Frozen.\r\n\x80"},
+        // 7-bit text: UTF-8 and Windows-1252 spelled in ASCII; NUL, 0x80, controls dropped.
+        {"DEFINE cafe", "DEFINITION 0\r\ncafe\r\n   A small restaurant -- naive coffee.\r\n\x80"},
+        {"DEFINE caf\xC3\xA9",
+         "DEFINITION 0\r\ncafe\r\n   A small restaurant -- naive coffee.\r\n\x80"},
+        {"DEFINE odd", "DEFINITION 0\r\nodd\r\n   A bEURcd\r\n\x80"},
+        // The database's own description can be defined by name.
+        {"DEFINE 00-database-info", "DEFINITION 0\r\nA tiny dictionary for tests.\r\n\x80"},
+        // Not found: within two edits, nearest first, then in order.
+        {"DEFINE aple", "SPELLING\r\n1 able\r\n2 ample\r\n3 apple\r\n4 maple\r\n5 apply\r\n\x80"},
+        {"DEFINE aplpe", "SPELLING\r\n1 apple\r\n2 able\r\n3 ample\r\n4 apply\r\n5 maple\r\n\x80"},
+        {"DEFINE xyzzy", "SPELLING 0\r\n\x80"},
+        // Patterns.
+        {"DEFINE app*",
+         "WILD\r\n1 apple\r\n2 apple pie\r\n3 apple tree\r\n4 applesauce\r\n5 apply\r\n\x80"},
+        {"DEFINE APP?E", "WILD\r\n1 apple\r\n\x80"},
+        {"DEFINE *e*r*", "WILD\r\n1 apple tree\r\n2 ice cream\r\n3 ice water\r\n\x80"},
+        {"DEFINE b?n*a", "WILD\r\n1 banana\r\n\x80"},
+        {"DEFINE q*", "WILD 0\r\n\x80"},
+        {"DEFINE 00*", "WILD 0\r\n\x80"},
+        // Completion.
+        {"COMPLETE ban", "COMPLETION banana\r\n\x80"},
+        {"COMPLETE ap", "COMPLETION appl\r\n\x80"},
+        {"COMPLETE appl", "AMBIGUOUS 5\r\n\x80"},
+        {"COMPLETE APPLE", "AMBIGUOUS 4\r\n\x80"},
+        {"COMPLETE ic", "COMPLETION ice\r\n\x80"},
+        {"COMPLETE ice", "AMBIGUOUS 2\r\n\x80"},
+        {"COMPLETE ice c", "COMPLETION ice cream\r\n\x80"},
+        {"COMPLETE zz", "MATCHS 0\r\n\x80"},
+        {"COMPLETE 00", "MATCHS 0\r\n\x80"},
+        // Endings.
+        {"ENDINGS apple",
+         "MATCHS\r\n1 apple\r\n2 apple pie\r\n3 apple tree\r\n4 applesauce\r\n\x80"},
+        {"endings ICE ", "MATCHS\r\n1 ice cream\r\n2 ice water\r\n\x80"},
+        {"ENDINGS zz", "MATCHS 0\r\n\x80"},
+        // Anything else.
+        {"HELLO", "ERROR RECOVERABLE unknown request\r\n\x80"},
+        {"", "ERROR RECOVERABLE unknown request\r\n\x80"},
+        {"DEFINEapple", "ERROR RECOVERABLE unknown request\r\n\x80"},
+        {"DEFINE", "ERROR RECOVERABLE no word given\r\n\x80"},
+        {"DEFINE ", "ERROR RECOVERABLE no word given\r\n\x80"},
+        {"COMPLETE", "ERROR RECOVERABLE no word given\r\n\x80"},
+        {"INDEX", "ERROR RECOVERABLE no index name given\r\n\x80"},
+        {"INDEX nothing", "ERROR RECOVERABLE unknown index nothing\r\n\x80"},
+    };
+    for (const Exchange& exchange : exchanges) {
+        EXPECT_EQ(Ask(exchange.request), exchange.reply) << exchange.request;
+    }
+}
+
+TEST_P(RequestHandlerTest, IndexSelectsTheDatabaseForLaterRequests) {
+    EXPECT_EQ(Ask("DEFINE cold"), "SPELLING\r\n1 odd\r\n\x80");
+    EXPECT_EQ(Ask("INDEX Thesaurus"), "\x80");
+    EXPECT_EQ(Ask("DEFINE cold"),
+              "DEFINITION 2\r\n1 chilly\r\n2 frigid\r\ncold\r\n   adj: chilly, frigid\r\n\x80");
+    EXPECT_EQ(Ask("INDEX unknown"), "ERROR RECOVERABLE unknown index unknown\r\n\x80");
+    EXPECT_EQ(Ask("ENDINGS co"), "MATCHS\r\n1 cold\r\n\x80") << "an unknown index changes nothing";
+    EXPECT_EQ(Ask("INDEX dictionary"), "\x80");
+    EXPECT_EQ(Ask("COMPLETE ban"), "COMPLETION banana\r\n\x80");
+}
+
+TEST_P(RequestHandlerTest, EchoedIndexNameIsMadeSevenBitAndKeptToOneLine) {
+    const std::string reply = Ask("INDEX caf\xC3\xA9\x80\x01" + std::string(900, 'x'));
+    const std::string start = "ERROR RECOVERABLE unknown index cafe";
+    ASSERT_EQ(reply.size(), 500u + 3u);
+    EXPECT_EQ(reply.substr(0, start.size()), start);
+    EXPECT_EQ(reply.substr(500), "\r\n\x80");
+}
+
+TEST_P(RequestHandlerTest, RequestTooLong) {
+    std::string expected = "ERROR FATAL request too long\r\n\x80";
+    std::string reply;
+    Session::AppendRequestTooLong(reply);
+    EXPECT_EQ(reply, expected);
+
+    reply.clear();
+    EXPECT_EQ(session_->HandleLine("DEFINE " + std::string(1017, 'a'), reply),
+              Session::After::kKeepOpen)
+        << "1024 bytes is still a request";
+    EXPECT_EQ(reply, "SPELLING 0\r\n\x80");
+    reply.clear();
+    EXPECT_EQ(session_->HandleLine("DEFINE " + std::string(1018, 'a'), reply),
+              Session::After::kClose);
+    EXPECT_EQ(reply, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(DataFormats, RequestHandlerTest,
+                         ::testing::Values(DataFormat::kPlain, DataFormat::kDictzip),
+                         [](const auto& info) {
+                             return info.param == DataFormat::kPlain ? "Plain" : "Dictzip";
+                         });
+
+// Text that breaks every rule of the wire at once: long lines with and without blanks, many
+// cross references, bytes outside ASCII. Every reply must still be clean.
+class ReplyRulesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string references;
+        for (int i = 0; i < 60; ++i) {
+            references += "{w" + std::to_string(i) + "} ";
+        }
+        std::string words;
+        for (int i = 0; i < 70; ++i) {
+            words += "abcdefghi ";
+        }
+        const std::vector<TinyEntry> entries = {
+            {"many", "many\n" + references + "\n"},
+            {"wide", "wide\n" + words + "\n" + std::string(1200, 'z') + "\n"},
+            {"high", "high\n\xFF\xFE\x80\x81\x9D\xC3\x28 \xF0\x9F\x98\x80 \xE2\x82\xAC\n"},
+        };
+        const auto base =
+            WriteTinyDictionary(scratch_.Path(), "rules", entries, DataFormat::kDictzip, 100);
+        std::string error;
+        databases_ = Databases::Load({{"dictionary", base.string()}}, error);
+        ASSERT_NE(databases_, nullptr) << error;
+    }
+
+    websterd::testing::ScratchDirectory scratch_;
+    std::unique_ptr<Databases> databases_;
+};
+
+// Splits a reply into its lines, checking the framing on the way.
+std::vector<std::string> LinesOf(const std::string& reply) {
+    std::vector<std::string> lines;
+    EXPECT_FALSE(reply.empty());
+    EXPECT_EQ(reply.back(), '\x80');
+    const std::string body = reply.substr(0, reply.size() - 1);
+    size_t at = 0;
+    while (at < body.size()) {
+        const size_t end = body.find("\r\n", at);
+        EXPECT_NE(end, std::string::npos) << "a line without CR LF";
+        if (end == std::string::npos) {
+            break;
+        }
+        lines.push_back(body.substr(at, end - at));
+        at = end + 2;
+    }
+    return lines;
+}
+
+TEST_F(ReplyRulesTest, EveryLineIsSevenBitAndAtMost500Bytes) {
+    Session session(*databases_);
+    for (const char* request :
+         {"DEFINE many", "DEFINE wide", "DEFINE high", "DEFINE *", "ENDINGS w", "DEFINE wid"}) {
+        std::string reply;
+        session.HandleLine(request, reply);
+        for (const std::string& line : LinesOf(reply)) {
+            EXPECT_LE(line.size(), 500u) << request;
+            for (const char c : line) {
+                const auto byte = static_cast<unsigned char>(c);
+                EXPECT_TRUE(byte == '\t' || (byte >= 0x20 && byte < 0x7F))
+                    << request << ": byte " << int(byte);
+            }
+        }
+    }
+}
+
+TEST_F(ReplyRulesTest, CrossReferencesStopAtFifty) {
+    Session session(*databases_);
+    std::string reply;
+    session.HandleLine("DEFINE many", reply);
+    const std::vector<std::string> lines = LinesOf(reply);
+    ASSERT_GE(lines.size(), 52u);
+    EXPECT_EQ(lines[0], "DEFINITION 50");
+    EXPECT_EQ(lines[1], "1 w0");
+    EXPECT_EQ(lines[50], "50 w49");
+    EXPECT_EQ(lines[51], "many") << "the text follows the fiftieth";
+}
+
+TEST_F(ReplyRulesTest, LongLinesAreWrappedAtABlank) {
+    Session session(*databases_);
+    std::string reply;
+    session.HandleLine("DEFINE wide", reply);
+    const std::vector<std::string> lines = LinesOf(reply);
+    ASSERT_EQ(lines.size(), 2u + 2u + 3u);
+    std::string words;
+    for (int i = 0; i < 49; ++i) {
+        words += "abcdefghi ";
+    }
+    words += "abcdefghi";
+    EXPECT_EQ(lines[2], words) << "490 + 9 bytes, cut at the blank";
+    EXPECT_EQ(lines[3].size(), 200u) << "the rest, its last blank kept";
+    EXPECT_EQ(lines[4], std::string(500, 'z')) << "no blank: cut at the limit";
+    EXPECT_EQ(lines[5], std::string(500, 'z'));
+    EXPECT_EQ(lines[6], std::string(200, 'z'));
+}
+
+}  // namespace
+}  // namespace websterd
