@@ -1,5 +1,6 @@
 #include "resources/dialog_builder.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
@@ -96,6 +97,8 @@ QComboBox* MakeComboBox(const ControlTemplate& control) {
     // A list that drops down below the field, as tall as the template allows, rather than a
     // menu laid over it.
     combo->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+    combo->view()->setVerticalScrollBarPolicy(Has(control, WS_VSCROLL) ? Qt::ScrollBarAsNeeded
+                                                                       : Qt::ScrollBarAlwaysOff);
     return combo;
 }
 
@@ -146,6 +149,42 @@ QWidget* MakeControl(const ControlTemplate& control) {
             return MakeIcon(control);
     }
     return new QWidget;
+}
+
+// The rectangle a control takes of the one its template gives it. A combo box's template
+// height holds its dropped-down list, so the closed field is as tall as the style makes it and
+// the rest is the list. A list box shows whole lines only, shrinking to the last line that fits,
+// as list boxes do unless told otherwise. An icon takes the icon's own size.
+QRect FittedRect(const ControlTemplate& control, QWidget* widget, QRect rect) {
+    switch (control.kind) {
+        case ControlKind::ComboBox: {
+            auto* combo = static_cast<QComboBox*>(widget);
+            const int closedHeight = combo->sizeHint().height();
+            const int itemHeight = std::max(1, combo->fontMetrics().height() + 2);
+            combo->setMaxVisibleItems(std::max(1, (rect.height() - closedHeight) / itemHeight));
+            rect.setHeight(closedHeight);
+            return rect;
+        }
+        case ControlKind::ListBox: {
+            auto* list = static_cast<QListWidget*>(widget);
+            list->addItem(QStringLiteral("Xy"));  // a line to measure
+            const int lineHeight = std::max(1, list->sizeHintForRow(0));
+            list->clear();
+            const int frame = 2 * list->frameWidth();
+            const int lines = std::max(1, (rect.height() - frame) / lineHeight);
+            rect.setHeight(frame + lines * lineHeight);
+            return rect;
+        }
+        case ControlKind::Icon: {
+            const QPixmap picture = static_cast<QLabel*>(widget)->pixmap();
+            if (!picture.isNull()) {
+                rect.setSize(picture.deviceIndependentSize().toSize());
+            }
+            return rect;
+        }
+        default:
+            return rect;
+    }
 }
 
 // Fields and lists can be clicked into even when Tab passes them by; the rest then takes no
@@ -208,20 +247,8 @@ BuiltDialog::BuiltDialog(const DialogTemplate& dialogTemplate, QWidget* form)
         QWidget* widget = MakeControl(control);
         widget->setParent(form);
         widget->setFont(font_);
-        QRect rect = toPixels(control.x, control.y, control.width, control.height);
-        if (control.kind == ControlKind::ComboBox) {
-            auto* combo = static_cast<QComboBox*>(widget);
-            const int closedHeight = combo->sizeHint().height();
-            const int itemHeight = std::max(1, QFontMetrics(font_).height() + 2);
-            combo->setMaxVisibleItems(std::max(1, (rect.height() - closedHeight) / itemHeight));
-            rect.setHeight(closedHeight);
-        } else if (control.kind == ControlKind::Icon) {
-            const QPixmap picture = static_cast<QLabel*>(widget)->pixmap();
-            if (!picture.isNull()) {
-                rect.setSize(picture.deviceIndependentSize().toSize());
-            }
-        }
-        widget->setGeometry(rect);
+        const QRect rect = toPixels(control.x, control.y, control.width, control.height);
+        widget->setGeometry(FittedRect(control, widget, rect));
         widget->setFocusPolicy(FocusPolicyOf(control));
         SetAccessibleTexts(control, widget);
         if (Has(control, WS_TABSTOP)) {

@@ -7,12 +7,12 @@
 // controls do is the business of the window that owns them.
 //
 // Kinds: static text -> QLabel (plain text, word-wrapped, centred with SS_CENTER); edit ->
-// QLineEdit, or QPlainTextEdit without line wrap for ES_MULTILINE; list box -> QListWidget;
-// combo box -> editable QComboBox (CBS_DROPDOWN) or a fixed one (CBS_DROPDOWNLIST), whose
-// template height is its closed height plus the room of its dropped-down list; push button ->
-// QPushButton, never auto-default, the BS_DEFPUSHBUTTON one marked default; check box ->
-// QCheckBox; black and white frames -> a 1-pixel QFrame box in that colour; icon -> QLabel
-// with the icon's picture at the icon's own size.
+// QLineEdit, or QPlainTextEdit without line wrap for ES_MULTILINE; list box -> QListWidget as
+// tall as the whole lines that fit its template height; combo box -> editable QComboBox
+// (CBS_DROPDOWN) or a fixed one (CBS_DROPDOWNLIST), whose template height is its closed height
+// plus the room of its dropped-down list; push button -> QPushButton, never auto-default, the
+// BS_DEFPUSHBUTTON one marked default; check box -> QCheckBox; black and white frames -> a
+// 1-pixel QFrame box in that colour; icon -> QLabel with the icon's picture at its own size.
 
 #include <QFont>
 #include <QPointer>

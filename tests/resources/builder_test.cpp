@@ -3,6 +3,7 @@
 // technology reads. Also the fallback font, the width limit of non-scrolling fields, the icons
 // and the 3-D look.
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
@@ -206,7 +207,8 @@ void BuilderTest::controlKinds() {
 
 // Every control stands where its dialog units put it, in the units of the dialog's font. A
 // combo box's template height holds its dropped-down list, so its closed field is as tall as
-// the style makes it; the icon control takes the icon's own size.
+// the style makes it; a list box shows whole lines only; the icon control takes the icon's own
+// size.
 void BuilderTest::geometryInDialogUnits_data() {
     QTest::addColumn<QString>("dialog");
     QTest::newRow("main window") << "main";
@@ -245,6 +247,22 @@ void BuilderTest::geometryInDialogUnits() {
                 QVERIFY2(combo->maxVisibleItems() * QFontMetrics(built.font()).height() <=
                              expected.height() - widget->height(),
                          where);
+                QVERIFY2(combo->view()->verticalScrollBarPolicy() ==
+                             (control.style & style::WS_VSCROLL ? Qt::ScrollBarAsNeeded
+                                                                : Qt::ScrollBarAlwaysOff),
+                         where);
+                break;
+            }
+            case ControlKind::ListBox: {
+                auto* list = static_cast<QListWidget*>(widget);
+                list->addItem(QStringLiteral("line"));
+                const int line = list->sizeHintForRow(0);
+                const int lines = widget->height() - 2 * list->frameWidth();
+                QVERIFY2(widget->pos() == expected.topLeft(), where);
+                QVERIFY2(widget->width() == expected.width(), where);
+                QVERIFY2(lines % line == 0, where);  // whole lines only
+                QVERIFY2(widget->height() <= expected.height(), where);
+                QVERIFY2(widget->height() + line > expected.height(), where);
                 break;
             }
             case ControlKind::Icon:
