@@ -1,0 +1,198 @@
+// Loading a dictd database: the headword table, several entries per headword, damaged index
+// lines passed over, damaged or missing files reported by name.
+#include "server/dictionary.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "server/request_handler.h"
+#include "tests/server/scratch_directory.h"
+#include "tests/support/tiny_dictionary.h"
+
+namespace websterd {
+namespace {
+
+using lexidor::testing::DataFormat;
+using lexidor::testing::DictdBase64;
+using lexidor::testing::WriteTinyDictionary;
+
+std::string Texts(const Dictionary& dictionary, size_t word) {
+    std::vector<std::shared_ptr<const std::string>> texts;
+    EXPECT_TRUE(dictionary.ReadEntries(word, texts));
+    std::string joined;
+    for (const auto& text : texts) {
+        joined += "[" + *text + "]";
+    }
+    return joined;
+}
+
+class DictionaryTest : public ::testing::Test {
+  protected:
+    // A data file "0123456789abcdefghij" and the given index text.
+    std::string WriteDatabase(const std::string& indexText) {
+        const auto base = scratch_.Path() / "db";
+        std::ofstream(base.string() + ".dict", std::ios::binary) << "0123456789abcdefghij";
+        std::ofstream(base.string() + ".index", std::ios::binary) << indexText;
+        return base.string();
+    }
+
+    websterd::testing::ScratchDirectory scratch_;
+};
+
+TEST_F(DictionaryTest, HeadwordsAreSortedCaseBlindWithTheirEntriesInIndexOrder) {
+    const std::string index =
+        "zebra\tA\tC\n"
+        "Mar\tC\tC\n"
+        "apple\tE\tC\n"
+        "mar\tG\tC\n"
+        "MAR\tC\tC\n"  // the same entry under another case: shown once
+        "caf\xC3\xA9\tI\tC\n"
+        "00-database-info\tK\tC\n";
+    std::string error;
+    const auto dictionary = Dictionary::Load(WriteDatabase(index), error);
+    ASSERT_NE(dictionary, nullptr) << error;
+    ASSERT_EQ(dictionary->WordCount(), 5u);
+    const char* words[] = {"00-database-info", "apple", "cafe", "Mar", "zebra"};
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(dictionary->Word(i), words[i]);
+    }
+    EXPECT_FALSE(dictionary->IsListed(0));
+    EXPECT_TRUE(dictionary->IsListed(1));
+    EXPECT_EQ(dictionary->Find("mAR"), 3u);
+    EXPECT_EQ(dictionary->Find("CAFE"), 2u);
+    EXPECT_EQ(dictionary->Find("ma"), std::nullopt);
+    EXPECT_EQ(dictionary->Find("mars"), std::nullopt);
+    EXPECT_EQ(Texts(*dictionary, 3), "[23][67]");
+    EXPECT_EQ(Texts(*dictionary, 4), "[01]");
+    EXPECT_EQ(dictionary->SkippedLines(), 0u);
+}
+
+TEST_F(DictionaryTest, PrefixRangeCoversExactlyTheWordsThatBeginWithIt) {
+    std::string index;
+    for (const char* word : {"a", "ab", "abc", "abd", "Abe", "b", "ba"}) {
+        index += std::string(word) + "\tA\tB\n";
+    }
+    std::string error;
+    const auto dictionary = Dictionary::Load(WriteDatabase(index), error);
+    ASSERT_NE(dictionary, nullptr) << error;
+    using Range = std::pair<size_t, size_t>;
+    EXPECT_EQ(dictionary->PrefixRange("a"), Range(0, 5));
+    EXPECT_EQ(dictionary->PrefixRange("AB"), Range(1, 5));
+    EXPECT_EQ(dictionary->PrefixRange("abc"), Range(2, 3));
+    EXPECT_EQ(dictionary->PrefixRange("abcd"), Range(3, 3));
+    EXPECT_EQ(dictionary->PrefixRange("b"), Range(5, 7));
+    EXPECT_EQ(dictionary->PrefixRange("c"), Range(7, 7));
+    EXPECT_EQ(dictionary->PrefixRange(""), Range(0, 7));
+}
+
+TEST_F(DictionaryTest, DamagedIndexLinesArePassedOverAndCounted) {
+    const std::string index =
+        "good\tA\tC\r\n"
+        "\n"  // blank: not a line at all
+        "no tabs at all\n"
+        "bad digit\tA!\tC\n"
+        "\tA\tC\n"              // no headword
+        "\x01\x02\tA\tC\n"      // no headword once made 7-bit
+        "past the end\tU\tB\n"  // offset 20, length 1, of 20 bytes
+        "too long\tA\tV\n"      // 21 bytes
+        "huge\t////////\t////////\n" +
+        std::string(256, 'w') +
+        "\tA\tB\n"     // a headword too long for a word line
+        "last\tS\tC";  // no final LF
+    std::string error;
+    const auto dictionary = Dictionary::Load(WriteDatabase(index), error);
+    ASSERT_NE(dictionary, nullptr) << error;
+    EXPECT_EQ(dictionary->SkippedLines(), 8u);
+    ASSERT_EQ(dictionary->WordCount(), 2u);
+    EXPECT_EQ(dictionary->Word(0), "good");
+    EXPECT_EQ(dictionary->Word(1), "last");
+    EXPECT_EQ(Texts(*dictionary, 1), "[ij]");
+}
+
+TEST_F(DictionaryTest, FailuresNameTheFile) {
+    const std::string base = (scratch_.Path() / "db").string();
+    std::string error;
+    EXPECT_EQ(Dictionary::Load(base, error), nullptr);
+    EXPECT_EQ(error, base + ".index: No such file or directory");
+
+    std::ofstream(base + ".index") << "word\tA\tB\n";
+    EXPECT_EQ(Dictionary::Load(base, error), nullptr);
+    EXPECT_EQ(error, base + ".dict.dz (or " + base + ".dict): No such file or directory");
+
+    std::ofstream(base + ".dict.dz") << "not compressed";
+    EXPECT_EQ(Dictionary::Load(base, error), nullptr);
+    EXPECT_EQ(error, base + ".dict.dz: not a gzip file");
+
+    std::filesystem::remove(base + ".dict.dz");
+    std::ofstream(base + ".dict") << "text";
+    std::ofstream(base + ".index", std::ios::trunc) << "garbage\nword\tA\tZZZZ\n";
+    EXPECT_EQ(Dictionary::Load(base, error), nullptr);
+    EXPECT_EQ(error, base + ".index: no headword could be read");
+
+    std::ofstream(base + ".index", std::ios::trunc) << "word\tA\tB\n";
+    EXPECT_NE(Dictionary::Load(base, error), nullptr) << error;
+}
+
+TEST_F(DictionaryTest, DictzipIsPreferredOverPlainText) {
+    const auto base =
+        WriteTinyDictionary(scratch_.Path(), "db", {{"word", "compressed"}}, DataFormat::kDictzip);
+    std::ofstream(base.string() + ".dict") << "plain text";
+    std::string error;
+    const auto dictionary = Dictionary::Load(base.string(), error);
+    ASSERT_NE(dictionary, nullptr) << error;
+    EXPECT_EQ(Texts(*dictionary, 0), "[compressed]");
+}
+
+TEST_F(DictionaryTest, AnEntryInADamagedChunkIsAnErrorReplyNotACrash) {
+    std::string text(300, 'x');
+    const auto base = WriteTinyDictionary(scratch_.Path(), "db",
+                                          {{"first", "first entry\n"}, {"second", text + "\n"}},
+                                          DataFormat::kDictzip, 100);
+    const std::string path = base.string() + ".dict.dz";
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // Make the second chunk begin with a block of the reserved type; the first stays good.
+    const size_t extraLength = static_cast<unsigned char>(bytes[10]);
+    const size_t firstChunkSize =
+        static_cast<unsigned char>(bytes[22]) | static_cast<unsigned char>(bytes[23]) << 8;
+    bytes[12 + extraLength + std::string_view("tiny.dict").size() + 1 + firstChunkSize] = '\xFF';
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+
+    std::string error;
+    auto databases = Databases::Load({{"dictionary", base.string()}}, error);
+    ASSERT_NE(databases, nullptr) << error;
+    Session session(*databases);
+    std::string reply;
+    session.HandleLine("DEFINE first", reply);
+    EXPECT_EQ(reply, "DEFINITION 0\r\nfirst entry\r\n\x80");
+    reply.clear();
+    session.HandleLine("DEFINE second", reply);
+    EXPECT_EQ(reply, "ERROR RECOVERABLE the definition cannot be read\r\n\x80");
+}
+
+TEST(DatabasesTest, FindsIndexesCaseBlindAndNamesTheOneThatFails) {
+    websterd::testing::ScratchDirectory scratch;
+    const auto base =
+        WriteTinyDictionary(scratch.Path(), "db", {{"word", "text"}}, DataFormat::kPlain);
+    std::string error;
+    const auto databases =
+        Databases::Load({{"dictionary", base.string()}, {"Thesaurus", base.string()}}, error);
+    ASSERT_NE(databases, nullptr) << error;
+    EXPECT_NE(databases->Find("DICTIONARY"), nullptr);
+    EXPECT_NE(databases->Find("thesaurus"), nullptr);
+    EXPECT_EQ(databases->Find("thesauru"), nullptr);
+
+    const std::string missing = (scratch.Path() / "none").string();
+    EXPECT_EQ(Databases::Load({{"dictionary", base.string()}, {"extra", missing}}, error), nullptr);
+    EXPECT_EQ(error, "index extra: " + missing + ".index: No such file or directory");
+    EXPECT_EQ(Databases::Load({{"a", base.string()}, {"A", base.string()}}, error), nullptr);
+    EXPECT_EQ(error, "index A is named twice");
+}
+
+}  // namespace
+}  // namespace websterd

@@ -1,0 +1,98 @@
+// Starting and stopping websterd: the errors it starts with, and a clean stop on a signal.
+
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+
+#include "tests/server/service_server.h"
+
+namespace websterd::testing {
+namespace {
+
+TEST_F(ServiceTest, MissingDatabaseIsNamedAndEndsTheStart) {
+    const std::string missing = directory_.Path() + "/nothing";
+    WebsterdProcess server({"--port", "0", "--index", "dictionary=" + dictionaryBase_, "--index",
+                            "thesaurus=" + missing});
+    EXPECT_EQ(server.WaitForExit(), 1);
+    EXPECT_EQ(server.Stdout(), "");
+    EXPECT_NE(server.Stderr().find(missing + ".index"), std::string::npos) << server.Stderr();
+}
+
+TEST_F(ServiceTest, PortInUseIsSaidAndEndsTheStart) {
+    const int taken = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(taken, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(::listen(taken, 1), 0);
+    ::getsockname(taken, reinterpret_cast<sockaddr*>(&address), &length);
+    const std::string port = std::to_string(ntohs(address.sin_port));
+
+    WebsterdProcess server({"--port", port, "--index", "dictionary=" + dictionaryBase_});
+    EXPECT_EQ(server.WaitForExit(), 1);
+    EXPECT_EQ(server.Stdout(), "");
+    EXPECT_NE(
+        server.Stderr().find("cannot listen on 127.0.0.1:" + port + ": Address already in use"),
+        std::string::npos)
+        << server.Stderr();
+    ::close(taken);
+}
+
+TEST_F(ServiceTest, BadArgumentsAreRefused) {
+    WebsterdProcess server({"--port", "seventy"});
+    EXPECT_EQ(server.WaitForExit(), 1);
+    EXPECT_NE(server.Stderr().find("invalid value \"seventy\" for --port"), std::string::npos)
+        << server.Stderr();
+}
+
+TEST_F(ServiceTest, StopSignalsCloseEveryConnectionAndEndWithSuccess) {
+    for (const int stopSignal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(stopSignal);
+        StartServer();
+        TestClient idle(port_);
+        TestClient busy(port_);
+        ASSERT_TRUE(busy.Send("DEFINE apple\r\n"));
+        ASSERT_EQ(busy.ReadReplies(1), ExpectedReplies({"DEFINE apple"}));
+        ASSERT_TRUE(idle.Send("DEFINE ap"));
+
+        server_->Signal(stopSignal);
+        EXPECT_EQ(server_->WaitForExit(), 0);
+        for (TestClient* client : {&idle, &busy}) {
+            std::string bytes;
+            EXPECT_TRUE(client->ReadUntilClosed(bytes));
+            EXPECT_EQ(bytes, "");
+        }
+        const std::string log = server_->Stderr();
+        EXPECT_NE(log.find(stopSignal == SIGTERM ? "stopping on SIGTERM" : "stopping on SIGINT"),
+                  std::string::npos)
+            << log;
+        EXPECT_NE(log.find("(server stopping): 1 requests"), std::string::npos) << log;
+        EXPECT_NE(log.find("(server stopping): 0 requests"), std::string::npos) << log;
+    }
+}
+
+TEST_F(ServiceTest, EachConnectionLogsOneLine) {
+    StartServer();
+    {
+        TestClient client(port_);
+        ASSERT_TRUE(client.Send("DEFINE apple\r\nDEFINE pear\r\n"));
+        ASSERT_EQ(CountMarks(client.ReadReplies(2)), 2u);
+    }
+    ASSERT_TRUE(server_->WaitForStderr("closed (client closed)"));
+    const std::string log = server_->Stderr();
+    const std::string expectedBytesOut =
+        std::to_string(ExpectedReplies({"DEFINE apple", "DEFINE pear"}).size()) + " bytes out";
+    EXPECT_NE(log.find("websterd: 127.0.0.1:"), std::string::npos) << log;
+    EXPECT_NE(log.find("closed (client closed): 2 requests, 26 bytes in, " + expectedBytesOut),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(std::ranges::count(log, '\n'), 1) << log;
+}
+
+}  // namespace
+}  // namespace websterd::testing

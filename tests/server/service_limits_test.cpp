@@ -1,0 +1,117 @@
+// websterd's limits: a client that does not read its replies, the idle time-out and the
+// maximum number of connections.
+
+#include <fcntl.h>
+#include <sys/socket.h>
+
+#include <string>
+#include <thread>
+
+#include "tests/server/service_server.h"
+
+namespace websterd::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Sends copies of request without blocking until the sockets between client and server are
+// full, and returns how many whole copies went out (the last one finished blocking).
+size_t SendUntilStalled(TestClient& client, const std::string& request, size_t mostBytes) {
+    ::fcntl(client.Socket(), F_SETFL, ::fcntl(client.Socket(), F_GETFL) | O_NONBLOCK);
+    const std::string batch = [&] {
+        std::string copies;
+        while (copies.size() < 64 * 1024) {
+            copies += request;
+        }
+        return copies;
+    }();
+    size_t sentBytes = 0;
+    int stalls = 0;
+    while (sentBytes < mostBytes && stalls < 20) {
+        const size_t into = sentBytes % batch.size();
+        const ssize_t sent =
+            ::send(client.Socket(), batch.data() + into, batch.size() - into, MSG_NOSIGNAL);
+        if (sent > 0) {
+            sentBytes += static_cast<size_t>(sent);
+            stalls = 0;
+        } else {
+            ++stalls;  // full for now; give the server a moment to read more, should it
+            std::this_thread::sleep_for(milliseconds(10));
+        }
+    }
+    ::fcntl(client.Socket(), F_SETFL, ::fcntl(client.Socket(), F_GETFL) & ~O_NONBLOCK);
+    const size_t rest = (request.size() - sentBytes % request.size()) % request.size();
+    EXPECT_TRUE(client.Send(request.substr(request.size() - rest)));
+    return (sentBytes + rest) / request.size();
+}
+
+TEST_F(ServiceTest, ClientThatDoesNotReadIsNoLongerReadFromAndOthersAreServed) {
+    StartServer();
+    TestClient slow(port_, 4096);
+    const std::string request = "DEFINE apple\r\n";
+    constexpr size_t kMostBytes = 64u << 20;
+    const size_t sent = SendUntilStalled(slow, request, kMostBytes);
+    // Had the server gone on reading, and queueing replies, it would have taken it all.
+    EXPECT_LT(sent * request.size(), kMostBytes / 2);
+
+    TestClient other(port_);
+    ASSERT_TRUE(other.Send("DEFINE pear\r\n"));
+    EXPECT_EQ(other.ReadReplies(1), ExpectedReplies({"DEFINE pear"}));
+
+    // Once the client reads, every request it sent is answered, in order, none lost.
+    const std::string one = ExpectedReplies({"DEFINE apple"});
+    const std::string replies = slow.ReadReplies(static_cast<int>(sent), milliseconds(60000));
+    ASSERT_EQ(replies.size(), sent * one.size());
+    for (size_t at = 0; at < replies.size(); at += one.size()) {
+        ASSERT_EQ(replies.compare(at, one.size(), one), 0) << "reply " << at / one.size();
+    }
+}
+
+TEST_F(ServiceTest, IdleConnectionsAreClosedAndBusyOnesAreNot) {
+    StartServer({"--idle-timeout", "0.3"});
+    TestClient idle(port_);
+    TestClient busy(port_);
+    const Clock::time_point start = Clock::now();
+    // The busy client asks something every 100 ms for twice the time-out.
+    for (int i = 0; i < 6; ++i) {
+        std::this_thread::sleep_for(milliseconds(100));
+        ASSERT_TRUE(busy.Send("DEFINE pear\r\n"));
+        ASSERT_EQ(busy.ReadReplies(1), ExpectedReplies({"DEFINE pear"})) << "round " << i;
+    }
+    std::string bytes;
+    EXPECT_TRUE(idle.ReadUntilClosed(bytes, milliseconds(5000)));
+    EXPECT_EQ(bytes, "");
+    EXPECT_GE(Clock::now() - start, milliseconds(300));
+    EXPECT_TRUE(server_->WaitForStderr("(idle time-out): 0 requests"));
+}
+
+TEST_F(ServiceTest, ClientThatNeverReadsIsClosedWhenIdle) {
+    StartServer({"--idle-timeout", "0.3"});
+    TestClient slow(port_, 4096);
+    SendUntilStalled(slow, "DEFINE apple\r\n", 64u << 20);
+    EXPECT_TRUE(server_->WaitForStderr("(idle time-out)"));
+}
+
+TEST_F(ServiceTest, ConnectionsOverTheMaximumAreToldSoAndClosed) {
+    StartServer({"--max-connections", "2"});
+    TestClient first(port_);
+    TestClient second(port_);
+    for (TestClient* client : {&first, &second}) {
+        ASSERT_TRUE(client->Send("DEFINE pear\r\n"));
+        ASSERT_EQ(client->ReadReplies(1), ExpectedReplies({"DEFINE pear"}));
+    }
+    {
+        TestClient third(port_);
+        std::string bytes;
+        EXPECT_TRUE(third.ReadUntilClosed(bytes));
+        EXPECT_EQ(bytes, "ERROR FATAL too many connections\r\n\x80");
+    }
+    first.Close();
+    ASSERT_TRUE(server_->WaitForStderr("(client closed)"));
+    TestClient fourth(port_);
+    ASSERT_TRUE(fourth.Send("DEFINE pear\r\n"));
+    EXPECT_EQ(fourth.ReadReplies(1), ExpectedReplies({"DEFINE pear"}));
+}
+
+}  // namespace
+}  // namespace websterd::testing

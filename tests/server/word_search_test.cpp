@@ -1,0 +1,105 @@
+// Pattern matching, and the order and bounds of the searches over a dictionary.
+#include "server/word_search.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/server/scratch_directory.h"
+#include "tests/support/tiny_dictionary.h"
+
+namespace websterd {
+namespace {
+
+TEST(PatternTest, StarsAndQuestionMarksMatchWholeWordsCaseBlind) {
+    struct Case {
+        const char* pattern;
+        const char* word;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"*", "", true},
+        {"*", "anything", true},
+        {"?", "", false},
+        {"?", "a", true},
+        {"?", "ab", false},
+        {"a*", "a", true},
+        {"a*", "ba", false},
+        {"*a", "ba", true},
+        {"*a", "ab", false},
+        {"A?C", "abc", true},
+        {"a?c", "ABC", true},
+        {"a?c", "abcd", false},
+        {"a*b*c", "axxbyyc", true},
+        {"a*b*c", "axxbyy", false},
+        {"*ab*ab*", "xabyab", true},
+        {"*ab*ab*", "xaby", false},
+        {"**a**", "a", true},
+        {"*?*", "", false},
+        {"ice*", "ice cream", true},
+        {"* *", "ice cream", true},
+        {"* *", "icecream", false},
+        {"a*aab", "aaaaaaaaaaaaaab", true},
+        {"a*aab", "aaaaaaaaaaaaaaa", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MatchesPattern(c.pattern, c.word), c.matches) << c.pattern << " ~ " << c.word;
+    }
+    EXPECT_TRUE(IsPattern("a*"));
+    EXPECT_TRUE(IsPattern("?"));
+    EXPECT_FALSE(IsPattern("plain word"));
+}
+
+class WordSearchTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::vector<lexidor::testing::TinyEntry> entries = {{"00-database-url", "url"}};
+        for (int i = 0; i < 600; ++i) {
+            entries.push_back({"w" + std::to_string(1000 + i), "text"});
+        }
+        for (const char* word : {"bat", "Bet", "bit", "but", "bot", "byte", "bate"}) {
+            entries.push_back({word, "text"});
+        }
+        const auto base = lexidor::testing::WriteTinyDictionary(
+            scratch_.Path(), "words", entries, lexidor::testing::DataFormat::kPlain);
+        std::string error;
+        dictionary_ = Dictionary::Load(base.string(), error);
+        ASSERT_NE(dictionary_, nullptr) << error;
+    }
+
+    std::vector<std::string> Words(const std::vector<size_t>& numbers) const {
+        std::vector<std::string> words;
+        for (const size_t number : numbers) {
+            words.emplace_back(dictionary_->Word(number));
+        }
+        return words;
+    }
+
+    websterd::testing::ScratchDirectory scratch_;
+    std::unique_ptr<Dictionary> dictionary_;
+};
+
+TEST_F(WordSearchTest, ListsStopAtTheirLimitInOrder) {
+    const auto endings = FindEndings(*dictionary_, "W", 500);
+    ASSERT_EQ(endings.size(), 500u);
+    EXPECT_EQ(dictionary_->Word(endings.front()), "w1000");
+    EXPECT_EQ(dictionary_->Word(endings.back()), "w1499");
+    EXPECT_EQ(FindPatternMatches(*dictionary_, "w1*", 500).size(), 500u);
+    EXPECT_EQ(Words(FindPatternMatches(*dictionary_, "w15?9", 500)),
+              (std::vector<std::string>{"w1509", "w1519", "w1529", "w1539", "w1549", "w1559",
+                                        "w1569", "w1579", "w1589", "w1599"}));
+    EXPECT_EQ(Words(FindEndings(*dictionary_, "b", 3)),
+              (std::vector<std::string>{"bat", "bate", "Bet"}));
+}
+
+TEST_F(WordSearchTest, SuggestionsComeNearestFirstAndStopAtTheLimit) {
+    EXPECT_EQ(Words(SuggestSpellings(*dictionary_, "BTA", 20)),
+              (std::vector<std::string>{"bat", "bate", "Bet", "bit", "bot", "but", "byte"}));
+    EXPECT_EQ(Words(SuggestSpellings(*dictionary_, "bet", 20)),
+              (std::vector<std::string>{"Bet", "bat", "bit", "bot", "but", "bate", "byte"}));
+    EXPECT_EQ(Words(SuggestSpellings(*dictionary_, "bet", 3)),
+              (std::vector<std::string>{"Bet", "bat", "bit"}));
+    EXPECT_EQ(SuggestSpellings(*dictionary_, "w100", 20).size(), 20u);
+    EXPECT_TRUE(SuggestSpellings(*dictionary_, "00-database-ur", 20).empty());
+}
+
+}  // namespace
+}  // namespace websterd
