@@ -48,6 +48,7 @@ class AboutDialogTest : public QObject {
     void openBookInsideWhiteFrame();
     void standsAtTemplatePositionOverOwner();
     void procedureLeavesOtherCommandsAlone();
+    void runAboutDialogRunsModallyOverItsOwner();
 };
 
 void AboutDialogTest::closes_data() {
@@ -149,6 +150,21 @@ void AboutDialogTest::procedureLeavesOtherCommandsAlone() {
     // Ok closes whatever the notification says.
     QVERIFY(dialog.ABOUTDLG(WM_COMMAND, IDOK, MakeCommandParam(IDOK, 5)));
     QVERIFY(!dialog.isVisible());
+}
+
+void AboutDialogTest::runAboutDialogRunsModallyOverItsOwner() {
+    QWidget owner;
+    owner.show();
+    QWidget* dialogOwner = nullptr;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<AboutDialog*>(QApplication::activeModalWidget());
+        if (dialog != nullptr) {
+            dialogOwner = dialog->parentWidget();
+            QTest::mouseClick(OkButton(*dialog), Qt::LeftButton);
+        }
+    });
+    QCOMPARE(RunAboutDialog(&owner), 0);
+    QCOMPARE(dialogOwner, &owner);
 }
 
 }  // namespace lexidor

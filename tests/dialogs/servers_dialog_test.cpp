@@ -140,6 +140,7 @@ class ServersDialogTest : public QObject {
     void enterOnAddAddsAndStaysOpen();
     void procedureResults_data();
     void procedureResults();
+    void runServersDialogEditsTheGivenFileOverItsOwner();
 };
 
 void ServersDialogTest::opensEmptyWithoutServers() {
@@ -483,6 +484,30 @@ void ServersDialogTest::procedureResults() {
                                         MakeCommandParam(id, static_cast<uint16_t>(notification))),
              handled);
     QVERIFY(fixture.dialog->isVisible());
+}
+
+void ServersDialogTest::runServersDialogEditsTheGivenFileOverItsOwner() {
+    QTemporaryDir folder;
+    const QByteArray path = folder.filePath(QStringLiteral("lexidor.ini")).toUtf8();
+    QWidget owner;
+    owner.show();
+    QWidget* dialogOwner = nullptr;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<ServersDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            return;
+        }
+        dialogOwner = dialog->parentWidget();
+        QTest::keyClicks(dialog->built().control(IDC_ADDRESS), QStringLiteral("localhost"));
+        QTest::keyClicks(dialog->built().control(IDC_PORT), QStringLiteral("2627"));
+        QTest::mouseClick(dialog->built().control(IDC_ADD), Qt::LeftButton);
+        QTest::mouseClick(dialog->built().control(IDOK), Qt::LeftButton);
+    });
+    QCOMPARE(RunServersDialog(&owner, path.constData()), 0);
+    QCOMPARE(dialogOwner, &owner);
+    QFile file(QString::fromUtf8(path));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("[Lexidor]\nserver0=localhost\nport0=2627\nnServers=1\n"));
 }
 
 }  // namespace lexidor
