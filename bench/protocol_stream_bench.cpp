@@ -4,7 +4,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -87,71 +90,64 @@ std::string WordListReplies() {
     return stream;
 }
 
-const std::string& Stream(int kind) {
+enum StreamKind : int64_t { kDefinitionReplies, kWordLists };
+
+const std::string& Stream(benchmark::State& state) {
     static const std::string definitions = DefinitionReplies();
     static const std::string wordLists = WordListReplies();
-    return kind == 0 ? definitions : wordLists;
+    return state.range(0) == kDefinitionReplies ? definitions : wordLists;
 }
 
-const char* StreamName(int kind) {
-    return kind == 0 ? "definition replies" : "word lists";
-}
-
-void ReportThroughput(benchmark::State& state, size_t bytes, size_t lines) {
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
-    state.counters["lines"] = benchmark::Counter(static_cast<double>(state.iterations() * lines),
+void ReportThroughput(benchmark::State& state, const std::string& stream) {
+    const auto lines = static_cast<double>(std::count(stream.begin(), stream.end(), '\n'));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * stream.size()));
+    state.counters["lines"] = benchmark::Counter(static_cast<double>(state.iterations()) * lines,
                                                  benchmark::Counter::kIsRate);
-    state.SetLabel(StreamName(static_cast<int>(state.range(0))));
+    state.SetLabel(state.range(0) == kDefinitionReplies ? "definition replies" : "word lists");
 }
 
-size_t CountLineFeeds(std::string_view bytes) {
-    size_t lines = 0;
-    for (const char* p = bytes.data();
-         (p = static_cast<const char*>(std::memchr(p, '\n', bytes.data() + bytes.size() - p)));
-         ++p) {
-        ++lines;
+// Calls take(bytes, count) for each receive of the stream.
+template <typename Take>
+void ForEachReceive(const std::string& stream, Take take) {
+    for (size_t offset = 0; offset < stream.size(); offset += ResponseReader::kReceiveSize) {
+        take(stream.data() + offset,
+             std::min<size_t>(ResponseReader::kReceiveSize, stream.size() - offset));
     }
-    return lines;
 }
 
 void BM_ReaderAndInterpreter(benchmark::State& state) {
-    const std::string& stream = Stream(static_cast<int>(state.range(0)));
+    const std::string& stream = Stream(state);
     NullHost host;
     NullServerLink link;
     const uint16_t requestSent = 1;
     ResponseReader reader;
     ResponseInterpreter interpreter(host, link, requestSent);
     for (auto _ : state) {
-        for (size_t offset = 0; offset < stream.size(); offset += ResponseReader::kReceiveSize) {
-            const size_t count =
-                std::min<size_t>(ResponseReader::kReceiveSize, stream.size() - offset);
-            std::memcpy(reader.receiveBuffer, stream.data() + offset, count);
+        ForEachReceive(stream, [&](const char* bytes, size_t count) {
+            std::memcpy(reader.receiveBuffer, bytes, count);
             reader.TakeReceived(static_cast<int>(count), interpreter);
-        }
+        });
     }
-    ReportThroughput(state, stream.size(), CountLineFeeds(stream));
+    ReportThroughput(state, stream);
 }
 
 // Only finds each line: the least that any framing of the same bytes has to do.
 void BM_MemchrLineSplit(benchmark::State& state) {
-    const std::string& stream = Stream(static_cast<int>(state.range(0)));
+    const std::string& stream = Stream(state);
     for (auto _ : state) {
-        for (size_t offset = 0; offset < stream.size(); offset += ResponseReader::kReceiveSize) {
-            const size_t count =
-                std::min<size_t>(ResponseReader::kReceiveSize, stream.size() - offset);
-            const char* p = stream.data() + offset;
+        ForEachReceive(stream, [](const char* p, size_t count) {
             const char* const end = p + count;
             while ((p = static_cast<const char*>(std::memchr(p, '\n', end - p))) != nullptr) {
                 benchmark::DoNotOptimize(p);
                 ++p;
             }
-        }
+        });
     }
-    ReportThroughput(state, stream.size(), CountLineFeeds(stream));
+    ReportThroughput(state, stream);
 }
 
-BENCHMARK(BM_ReaderAndInterpreter)->Arg(0)->Arg(1);
-BENCHMARK(BM_MemchrLineSplit)->Arg(0)->Arg(1);
+BENCHMARK(BM_ReaderAndInterpreter)->Arg(kDefinitionReplies)->Arg(kWordLists);
+BENCHMARK(BM_MemchrLineSplit)->Arg(kDefinitionReplies)->Arg(kWordLists);
 
 }  // namespace
 }  // namespace lexidor
