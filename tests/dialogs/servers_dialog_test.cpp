@@ -124,6 +124,7 @@ class ServersDialogTest : public QObject {
     void addIsDisabledAgainWhenEitherFieldIsEmptied();
     void addWritesTheEntryAtOnce();
     void addStoresThePortAsTyped();
+    void addKeepsBlanksAroundTheTexts();
     void addAppendsBehindExistingEntries();
     void sameAddressAddedTwiceMakesTwoEntries();
     void deleteClosesUpTheEntries();
@@ -231,6 +232,17 @@ void ServersDialogTest::addStoresThePortAsTyped() {
     QCOMPARE(fixture.fileBytes(), QByteArray("[Lexidor]\n"
                                              "server0=dict.example\n"
                                              "port0=web\n"
+                                             "nServers=1\n"));
+}
+
+// Blanks are text like any other: they are stored and shown again exactly as typed.
+void ServersDialogTest::addKeepsBlanksAroundTheTexts() {
+    DialogFixture fixture;
+    fixture.add(QStringLiteral(" dict host "), QStringLiteral(" 2627"));
+    QCOMPARE(fixture.serverBoxLines(), QStringList{" dict host "});
+    QCOMPARE(fixture.fileBytes(), QByteArray("[Lexidor]\n"
+                                             "server0=\" dict host \"\n"
+                                             "port0=\" 2627\"\n"
                                              "nServers=1\n"));
 }
 
