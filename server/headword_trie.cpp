@@ -122,8 +122,10 @@ void HeadwordTrie::FindWithin(std::string_view query, unsigned maxEdits,
         const Row& above = rows[depth];
         const Row& twoAbove = rows[depth - 1];
         Row& row = rows[depth + 1];
-        // queryAt[t] is the character that cell t adds to the query's prefix.
-        const char* queryAt = padded.data() + kPadding + depth - kMaxEdits - 1;
+        // queryAt[t] is the character that cell t adds to the query's prefix, queryBefore[t]
+        // the one before it.
+        const char* queryBefore = padded.data() + kPadding + depth - kMaxEdits - 2;
+        const char* queryAt = queryBefore + 1;
         unsigned left = tooFar;
         unsigned best = tooFar;
 #pragma GCC unroll 5
@@ -131,7 +133,7 @@ void HeadwordTrie::FindWithin(std::string_view query, unsigned maxEdits,
             unsigned edits = above[t] + (queryAt[t] == label ? 0u : 1u);
             edits = std::min<unsigned>(edits, above[t + 1] + 1u);
             edits = std::min<unsigned>(edits, left + 1u);
-            if (queryAt[t - 1] == label && queryAt[t] == path[depth - 1]) {
+            if (queryBefore[t] == label && queryAt[t] == path[depth - 1]) {
                 edits = std::min<unsigned>(edits, twoAbove[t] + 1u);
             }
             left = std::min<unsigned>(edits, tooFar);

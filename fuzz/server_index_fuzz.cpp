@@ -1,0 +1,60 @@
+// Arbitrary index files over a fixed data file: loading must pass over what it cannot read,
+// and whatever loads must answer every kind of request within the wire's rules.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "fuzz/server_reply_check.h"
+#include "server/request_handler.h"
+
+namespace {
+
+const std::string& BasePath() {
+    static const std::string base = [] {
+        std::string directory =
+            (std::filesystem::temp_directory_path() / "websterd-fuzz-XXXXXX").string();
+        if (mkdtemp(directory.data()) == nullptr) {
+            abort();
+        }
+        const std::string path = directory + "/fuzz";
+        std::ofstream(path + ".dict", std::ios::binary)
+            << "apple {fruit}\n\xC3\xA9\x80 text {a\nb} more {c}{d}\n"
+            << std::string(600, 'x');
+        return path;
+    }();
+    return base;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string& base = BasePath();
+    std::ofstream(base + ".index", std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    std::string error;
+    const auto databases = websterd::Databases::Load({{"dictionary", base}}, error);
+    if (!databases) {
+        return 0;
+    }
+    const websterd::Dictionary& dictionary = *databases->Find("dictionary");
+    websterd::Session session(*databases);
+    for (size_t word = 0; word < dictionary.WordCount() && word < 20; ++word) {
+        const std::string headword(dictionary.Word(word));
+        for (const char* request : {"DEFINE ", "COMPLETE ", "ENDINGS "}) {
+            std::string reply;
+            session.HandleLine(request + headword, reply);
+            websterd::fuzzing::CheckReply(reply);
+        }
+    }
+    for (const char* request : {"DEFINE *", "DEFINE a?", "DEFINE zzzz", "COMPLETE a"}) {
+        std::string reply;
+        session.HandleLine(request, reply);
+        websterd::fuzzing::CheckReply(reply);
+    }
+    return 0;
+}
