@@ -8,7 +8,7 @@ namespace lexidor {
 
 AboutDialog::AboutDialog(QWidget* owner) : TemplateDialog(kAboutTemplate, owner) {
     if (ABOUTDLG(WM_INITDIALOG, 0, 0)) {
-        built().control(IDOK)->setFocus();  // the first tab stop
+        built().firstTabStop()->setFocus();
     }
 }
 

@@ -254,6 +254,8 @@ BuiltDialog::BuiltDialog(const DialogTemplate& dialogTemplate, QWidget* form)
         if (Has(control, WS_TABSTOP)) {
             if (previousTabStop != nullptr) {
                 QWidget::setTabOrder(previousTabStop, widget);
+            } else {
+                firstTabStop_ = widget;
             }
             previousTabStop = widget;
         }

@@ -45,6 +45,8 @@ class BuiltDialog {
 
     // Every control, unnamed ones included, in template order.
     const std::vector<QPointer<QWidget>>& controls() const { return ordered_; }
+    // Where the focus goes when the dialog opens; nullptr for a template without tab stops.
+    QWidget* firstTabStop() const { return firstTabStop_.data(); }
 
     const QFont& font() const { return font_; }
     int baseUnitX() const { return baseUnitX_; }
@@ -53,6 +55,7 @@ class BuiltDialog {
   private:
     std::map<int, QPointer<QWidget>> controls_;
     std::vector<QPointer<QWidget>> ordered_;
+    QPointer<QWidget> firstTabStop_;
     QFont font_;
     int baseUnitX_ = 0;
     int baseUnitY_ = 0;

@@ -40,7 +40,7 @@ ServersDialog::ServersDialog(QWidget* owner, std::string iniPath, WorkBufferSour
             [this] { Command(IDC_SERVERCOMBO, CBN_SELCHANGE); });
 
     if (OPTIONSDLG(WM_INITDIALOG, 0, 0)) {
-        built().control(IDC_ADDRESS)->setFocus();  // the first tab stop
+        built().firstTabStop()->setFocus();
     }
 }
 

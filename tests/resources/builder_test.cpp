@@ -334,7 +334,8 @@ void BuilderTest::tabOrderFollowsTemplateOrder() {
     QFETCH(QString, dialog);
     QFETCH(QList<int>, tabStops);
     ShownDialog shown(*TemplateNamed(dialog));
-    shown.built.control(tabStops.front())->setFocus(Qt::TabFocusReason);
+    QCOMPARE(shown.built.firstTabStop(), shown.built.control(tabStops.front()));
+    shown.built.firstTabStop()->setFocus(Qt::TabFocusReason);
 
     QList<int> forward{IdOf(shown.built, QApplication::focusWidget())};
     for (qsizetype i = 0; i < tabStops.size(); ++i) {
