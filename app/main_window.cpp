@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 
 #include "resources/icons.h"
 #include "resources/resource_ids.h"
@@ -24,6 +25,9 @@ MainWindow::MainWindow() : QWidget(nullptr, kWindowFlags), built_(kMainWindowTem
     setWindowIcon(LoadIcon(IDI_APP));
     // The template places the window in dialog units from the screen's corner.
     move(built_.toPixels(kMainWindowTemplate.x, kMainWindowTemplate.y, 0, 0).topLeft());
+    // The transcript only grows: the program's appends are not kept for undoing, which would
+    // hold a record of every piece for the whole run.
+    outputPane()->document()->setUndoRedoEnabled(false);
     // As in any dialog, the first tab stop has the focus when the window comes up.
     wordBox()->setFocus();
 }

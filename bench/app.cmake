@@ -1,10 +1,12 @@
-# The desktop program's figures, offscreen: the cost of one transcript line as the pane grows,
-# with the resident memory at a million lines; and the start-up to the window shown beside a
-# bare Qt window.
-add_library(lexidor_app_bench_main STATIC ${CMAKE_CURRENT_LIST_DIR}/app_bench_main.cpp)
-target_link_libraries(lexidor_app_bench_main PUBLIC Qt6::Widgets Qt6::Test benchmark::benchmark)
+# The desktop program's figures: the cost of one transcript line as the output pane grows, with
+# the resident memory at a million lines (Google Benchmark, offscreen); and the start-up to the
+# window shown beside a bare Qt program (a driver that starts both as processes).
+add_executable(app_transcript_bench ${CMAKE_CURRENT_LIST_DIR}/app_transcript_bench.cpp)
+target_link_libraries(app_transcript_bench PRIVATE lexidor_app benchmark::benchmark)
 
-foreach(bench app_transcript_bench app_startup_bench)
-    add_executable(${bench} ${CMAKE_CURRENT_LIST_DIR}/${bench}.cpp)
-    target_link_libraries(${bench} PRIVATE lexidor_app lexidor_app_bench_main)
-endforeach()
+add_executable(app_startup_bare ${CMAKE_CURRENT_LIST_DIR}/app_startup_bare.cpp)
+target_link_libraries(app_startup_bare PRIVATE Qt6::Widgets Qt6::Test)
+add_executable(app_startup_lexidor ${CMAKE_CURRENT_LIST_DIR}/app_startup_lexidor.cpp)
+target_link_libraries(app_startup_lexidor PRIVATE lexidor_app Qt6::Test)
+add_executable(app_startup_bench ${CMAKE_CURRENT_LIST_DIR}/app_startup_bench.cpp)
+add_dependencies(app_startup_bench app_startup_bare app_startup_lexidor)

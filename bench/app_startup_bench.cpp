@@ -1,63 +1,125 @@
-// The program's start-up to its window shown, beside a bare Qt program's one empty window, in
-// the same run: both from nothing to a window exposed on the screen, and both torn down again
-// outside the timing. The goal: the program within 1.5 times the bare window.
+// Start-up to the window shown: the program beside a bare Qt program that shows one empty
+// window, in the same run. Each is started as a fresh process, alternately, and reports when
+// its window is exposed; the time runs from just before the process is spawned. Prints the
+// median and the fastest of each and the ratio of the medians (goal: at most 1.5). A third
+// program, the bare window with one line of text, shows what the first use of the fonts costs
+// any window that shows text.
+//
+// Usage: app_startup_bench BARE_PROGRAM LEXIDOR_PROGRAM [RUNS]. The platform is offscreen
+// unless QT_QPA_PLATFORM says otherwise.
 
-#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include <QApplication>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QWidget>
-#include <chrono>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <fstream>
-#include <memory>
+#include <string>
+#include <vector>
 
-#include "app/lexidor_program.h"
-#include "app/main_window.h"
+extern char** environ;
 
-namespace lexidor {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double SecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
+long long MonotonicNanoseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec;
 }
 
-void BM_BareWindowShown(benchmark::State& state) {
-    for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        auto window = std::make_unique<QWidget>();
-        window->resize(528, 360);
-        window->show();
-        if (!QTest::qWaitForWindowExposed(window.get())) {
-            state.SkipWithError("the window was never exposed");
-        }
-        state.SetIterationTime(SecondsSince(start));
-        window.reset();
-        QApplication::processEvents();
+// Milliseconds from the spawn to the exposure the child reports; negative on failure.
+double TimeToWindowShown(std::vector<std::string> arguments) {
+    int output[2];
+    if (pipe(output) != 0) {
+        return -1;
     }
-}
-BENCHMARK(BM_BareWindowShown)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-void BM_LexidorStartUpWindowShown(benchmark::State& state) {
-    QTemporaryDir folder;
-    const std::string ini = folder.filePath(QStringLiteral("lexidor.ini")).toStdString();
-    std::ofstream(ini) << "[Lexidor]\nnServers=1\nserver0=127.0.0.1\nport0=2628\n";
-    StartupOptions options;
-    options.iniPath = ini;
-    for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        std::unique_ptr<LexidorProgram> program = StartLexidor(options);
-        if (!QTest::qWaitForWindowExposed(&program->window())) {
-            state.SkipWithError("the window was never exposed");
-        }
-        state.SetIterationTime(SecondsSince(start));
-        program.reset();
-        QApplication::processEvents();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, output[0]);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
     }
+    argv.push_back(nullptr);
+
+    const long long start = MonotonicNanoseconds();
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(output[1]);
+    if (spawned != 0) {
+        close(output[0]);
+        return -1;
+    }
+    std::string reported;
+    char buffer[64];
+    ssize_t count = 0;
+    while ((count = read(output[0], buffer, sizeof buffer)) > 0) {
+        reported.append(buffer, static_cast<size_t>(count));
+    }
+    close(output[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || reported.empty()) {
+        return -1;
+    }
+    return static_cast<double>(std::atoll(reported.c_str()) - start) / 1e6;
 }
-BENCHMARK(BM_LexidorStartUpWindowShown)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 
 }  // namespace
-}  // namespace lexidor
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s BARE_PROGRAM LEXIDOR_PROGRAM [RUNS]\n", argv[0]);
+        return 2;
+    }
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 30;
+
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("lexidor-startup-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string settings = (folder / "lexidor.ini").string();
+    std::ofstream(settings) << "[Lexidor]\nnServers=1\nserver0=127.0.0.1\nport0=2628\n";
+
+    std::vector<double> bare;
+    std::vector<double> bareWithText;
+    std::vector<double> lexidor;
+    for (int run = 0; run < runs; ++run) {
+        const double bareTime = TimeToWindowShown({argv[1]});
+        const double bareWithTextTime = TimeToWindowShown({argv[1], "--text"});
+        const double lexidorTime = TimeToWindowShown({argv[2], settings});
+        if (bareTime < 0 || bareWithTextTime < 0 || lexidorTime < 0) {
+            std::fprintf(stderr, "a program did not show its window\n");
+            std::filesystem::remove_all(folder);
+            return 1;
+        }
+        bare.push_back(bareTime);
+        bareWithText.push_back(bareWithTextTime);
+        lexidor.push_back(lexidorTime);
+    }
+    std::filesystem::remove_all(folder);
+
+    std::printf("start-up to window shown, %d runs each\n", runs);
+    std::printf("  bare, empty:    median %7.2f ms, fastest %7.2f ms\n", Median(bare),
+                *std::min_element(bare.begin(), bare.end()));
+    std::printf("  bare, a label:  median %7.2f ms, fastest %7.2f ms\n", Median(bareWithText),
+                *std::min_element(bareWithText.begin(), bareWithText.end()));
+    std::printf("  Lexidor:        median %7.2f ms, fastest %7.2f ms\n", Median(lexidor),
+                *std::min_element(lexidor.begin(), lexidor.end()));
+    std::printf("  ratio of the medians, Lexidor to the empty window: %.2f (goal at most 1.50)\n",
+                Median(lexidor) / Median(bare));
+    std::printf("  ratio of the medians, Lexidor to the window with a label: %.2f\n",
+                Median(lexidor) / Median(bareWithText));
+    return 0;
+}

@@ -1,13 +1,15 @@
 // The cost of appending one transcript line when the output pane already holds 1k, 100k and 1M
-// lines, through the same message the transcript writer sends, with the events that the append
-// leaves behind (layout, scroll bars, painting) handled in each iteration. The goal is a flat
-// cost: the largest within 1.5 times the smallest. The resident memory of the whole process
-// is reported beside it, and the share that filling the pane took.
+// lines, through the same message the transcript writer sends: the handling alone, and with the
+// events that the append leaves behind (layout, scroll bars, painting) handled in each
+// iteration. The goal is a flat cost: the largest within 1.5 times the smallest. The resident
+// memory of the whole process is reported beside it, and the share that filling the pane took. Runs
+// offscreen unless QT_QPA_PLATFORM says otherwise.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -71,23 +73,42 @@ FilledProgram& ProgramWithLines(int lines) {
     return *current;
 }
 
+// The message's handling alone: the piece into the document and the caret after it.
 void BM_AppendOneLine(benchmark::State& state) {
+    FilledProgram& filled = ProgramWithLines(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        filled.Append();
+    }
+    QApplication::processEvents();
+    state.counters["resident_MiB"] = ResidentMiB();
+    state.counters["filling_MiB"] = filled.residentAfter - filled.residentBefore;
+}
+
+// With what the append leaves for the event loop: layout, scroll bars and the repaint of the
+// pane, as the user sees each line arrive.
+void BM_AppendOneLineAndRepaint(benchmark::State& state) {
     FilledProgram& filled = ProgramWithLines(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         filled.Append();
         QApplication::processEvents();
     }
-    state.counters["resident_MiB"] = ResidentMiB();
-    state.counters["filling_MiB"] = filled.residentAfter - filled.residentBefore;
 }
+
 // A fixed, small number of iterations, so that each size stays the size it is named for.
-BENCHMARK(BM_AppendOneLine)
-    ->Arg(1'000)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
-    ->Iterations(2'000)
-    ->Repetitions(3)
-    ->Unit(benchmark::kMicrosecond);
+void PaneSizes(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Arg(1'000)->Arg(100'000)->Arg(1'000'000)->Iterations(2'000)->Repetitions(3);
+}
+BENCHMARK(BM_AppendOneLine)->Apply(PaneSizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AppendOneLineAndRepaint)->Apply(PaneSizes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace lexidor
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
