@@ -1,5 +1,9 @@
 #include "server/databases.h"
 
+#include <malloc.h>
+
+#include <future>
+
 #include "server/ascii_text.h"
 
 namespace websterd {
@@ -8,18 +12,38 @@ std::unique_ptr<Databases> Databases::Load(
     const std::vector<std::pair<std::string, std::string>>& specs, std::string& error) {
     std::unique_ptr<Databases> databases(new Databases());
     for (const auto& [name, basePath] : specs) {
-        if (databases->Find(name) != nullptr) {
-            error = "index " + name + " is named twice";
-            return nullptr;
+        const std::string folded = FoldCase(name);
+        for (const auto& [earlier, unused] : databases->indexes_) {
+            if (earlier == folded) {
+                error = "index " + name + " is named twice";
+                return nullptr;
+            }
         }
-        std::string why;
-        std::unique_ptr<Dictionary> dictionary = Dictionary::Load(basePath, why);
-        if (!dictionary) {
-            error = "index " + name + ": " + why;
-            return nullptr;
-        }
-        databases->indexes_.emplace_back(FoldCase(name), std::move(dictionary));
+        databases->indexes_.emplace_back(folded, nullptr);
     }
+    // The indexes do not depend on one another: loading them side by side makes start-up as
+    // long as the largest one takes, not as long as all of them.
+    struct Loading {
+        std::string error;
+        std::future<std::unique_ptr<Dictionary>> dictionary;
+    };
+    std::vector<Loading> loading(specs.size());
+    for (size_t i = 0; i < specs.size(); ++i) {
+        loading[i].dictionary = std::async(std::launch::async, Dictionary::Load,
+                                           std::cref(specs[i].second), std::ref(loading[i].error));
+    }
+    for (size_t i = 0; i < specs.size(); ++i) {
+        databases->indexes_[i].second = loading[i].dictionary.get();
+    }
+    for (size_t i = 0; i < specs.size(); ++i) {
+        if (!databases->indexes_[i].second) {
+            error = "index " + specs[i].first + ": " + loading[i].error;
+            return nullptr;
+        }
+    }
+    // Loading freed as much scratch memory as the tables keep; the allocator holds on to it
+    // unless told that the server is done with it.
+    malloc_trim(0);
     return databases;
 }
 

@@ -107,6 +107,8 @@ bool Dictionary::ReadIndex(const std::string& indexText) {
     std::vector<Line> lines;
     std::string spelled;
     std::string folded;
+    spelled.reserve(indexText.size() / 2);  // a headword is about half its index line
+    folded.reserve(indexText.size() / 2);
     std::string ascii;
     size_t at = 0;
     while (at < indexText.size()) {
@@ -122,13 +124,13 @@ bool Dictionary::ReadIndex(const std::string& indexText) {
             AppendAscii(line->headword, ascii);
         }
         if (!line || ascii.empty() || ascii.size() > HeadwordTrie::kMaxWordLength ||
-            line->offset > data_->Size() || line->length > data_->Size() - line->offset) {
+            line->offset > data_->Size() || line->length > data_->Size() - line->offset ||
+            line->offset > Entry::kMaxOffset || line->length > Entry::kMaxLength) {
             ++skippedLines_;
             continue;
         }
-        lines.push_back({static_cast<uint32_t>(spelled.size()),
-                         static_cast<uint32_t>(ascii.size()),
-                         {line->offset, line->length}});
+        lines.push_back({static_cast<uint32_t>(spelled.size()), static_cast<uint32_t>(ascii.size()),
+                         Entry(line->offset, line->length)});
         spelled += ascii;
         folded += FoldCase(ascii);
     }
@@ -157,15 +159,19 @@ bool Dictionary::ReadIndex(const std::string& indexText) {
             listed_.push_back(!IsDatabaseDescription(foldedWord));
         }
         // Lines that differ only in case may point at the same entry; it is shown once.
-        const auto sameEntry = [&](const Entry& entry) {
-            return entry.offset == line.entry.offset && entry.length == line.entry.length;
-        };
-        if (std::none_of(entries_.begin() + entryStarts_.back(), entries_.end(), sameEntry)) {
+        if (std::find(entries_.begin() + entryStarts_.back(), entries_.end(), line.entry) ==
+            entries_.end()) {
             entries_.push_back(line.entry);
         }
     }
     entryStarts_.push_back(static_cast<uint32_t>(entries_.size()));
     trie_ = HeadwordTrie::Build(trieWords);
+    // The table is read for the rest of the run: give back what growing it left spare.
+    words_.shrink_to_fit();
+    wordStarts_.shrink_to_fit();
+    entryStarts_.shrink_to_fit();
+    entries_.shrink_to_fit();
+    listed_.shrink_to_fit();
     return true;
 }
 
@@ -208,7 +214,7 @@ bool Dictionary::ReadEntries(size_t word,
         std::shared_ptr<const std::string> text = cache_.Find(entry);
         if (!text) {
             std::string read;
-            if (!data_->Read(entries_[entry].offset, entries_[entry].length, read)) {
+            if (!data_->Read(entries_[entry].Offset(), entries_[entry].Length(), read)) {
                 return false;
             }
             text = cache_.Store(entry, std::move(read));

@@ -27,8 +27,8 @@ class Dictionary {
   public:
     // Loads basePath + ".index" and basePath + ".dict.dz" (or, when that is missing,
     // basePath + ".dict"). On failure returns null and says why, naming the file, in error.
-    // Index lines that cannot be read, whose headword is too long to be sent, or that point
-    // outside the text are passed over and counted in SkippedLines().
+    // Index lines that cannot be read, whose headword is too long to be sent, or whose entry
+    // lies outside the text or is over 16 MB are passed over and counted in SkippedLines().
     static std::unique_ptr<Dictionary> Load(const std::string& basePath, std::string& error);
 
     Dictionary(const Dictionary&) = delete;
@@ -65,9 +65,21 @@ class Dictionary {
 
     static constexpr size_t kCacheBytes = 4u << 20;
 
-    struct Entry {
-        uint64_t offset;
-        uint64_t length;
+    // An entry's place in the text, packed: the offset in the high 40 bits, the length in the
+    // low 24 (a text of up to a terabyte, entries of up to 16 MB).
+    class Entry {
+      public:
+        static constexpr unsigned kLengthBits = 24;
+        static constexpr uint64_t kMaxLength = (uint64_t{1} << kLengthBits) - 1;
+        static constexpr uint64_t kMaxOffset = (uint64_t{1} << (64 - kLengthBits)) - 1;
+
+        Entry(uint64_t offset, uint64_t length) : packed_(offset << kLengthBits | length) {}
+        uint64_t Offset() const { return packed_ >> kLengthBits; }
+        uint64_t Length() const { return packed_ & kMaxLength; }
+        bool operator==(const Entry&) const = default;
+
+      private:
+        uint64_t packed_;
     };
 
     std::unique_ptr<DataFile> data_;
