@@ -1,5 +1,3 @@
 # The reply byte stream through the response reader and the interpreter.
 lexidor_fuzz_target(fuzz_protocol_stream 300000 ${CMAKE_CURRENT_LIST_DIR}/protocol_stream_fuzz.cpp)
 target_link_libraries(fuzz_protocol_stream PRIVATE lexidor_protocol lexidor_recording_host)
-# Coverage from inside the code under test, which is built outside this folder.
-target_compile_options(lexidor_protocol PRIVATE -fsanitize=fuzzer-no-link)
