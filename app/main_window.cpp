@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -14,6 +16,17 @@
 namespace lexidor {
 
 namespace {
+
+// Assistive technology sees the main window as a window (a frame), as it sees dialogs, rather
+// than as a plain area of some other window.
+QAccessibleInterface* AccessibleMainWindow(const QString& className, QObject* object) {
+    if (className != QLatin1String(MainWindow::staticMetaObject.className()) ||
+        !object->isWidgetType()) {
+        return nullptr;
+    }
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+}
+
 // No maximize box: the window keeps its template size.
 constexpr Qt::WindowFlags kWindowFlags = Qt::Window | Qt::CustomizeWindowHint |
                                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -21,6 +34,8 @@ constexpr Qt::WindowFlags kWindowFlags = Qt::Window | Qt::CustomizeWindowHint |
 }  // namespace
 
 MainWindow::MainWindow() : QWidget(nullptr, kWindowFlags), built_(kMainWindowTemplate, this) {
+    static const bool factoryInstalled = (QAccessible::installFactory(AccessibleMainWindow), true);
+    Q_UNUSED(factoryInstalled);
     setObjectName(QString::fromUtf8(kMainWindowTemplate.windowClass));
     setWindowIcon(LoadIcon(IDI_APP));
     // The template places the window in dialog units from the screen's corner.

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -236,6 +237,7 @@ class MainWindowTest : public QObject {
         QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&program_->window());
         QVERIFY(window != nullptr);
         QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Lexidor"));
+        QCOMPARE(window->role(), QAccessible::Window);
         QVERIFY(window->childCount() >= int(std::size(kExpectedControls)));
     }
 
@@ -270,6 +272,14 @@ class MainWindowTest : public QObject {
         char word[4];
         QCOMPARE(host.GetWordBoxText(word, sizeof word), 3);  // cut to the buffer
         QCOMPARE(QByteArray(word), QByteArray("app"));
+    }
+
+    void aChangeOfTheSystemColoursBringsBackTheThreeDLook() {
+        QApplication::setPalette(QPalette(Qt::red));
+        QEvent themeChange(QEvent::ThemeChange);
+        QApplication::sendEvent(&program_->window(), &themeChange);
+        QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(192, 192, 192));
+        QCOMPARE(program_->window().palette().color(QPalette::Window), QColor(192, 192, 192));
     }
 
     void socketNotificationsArriveWhileAModalDialogRuns() {
