@@ -127,6 +127,7 @@ class ServersDialogTest : public QObject {
     void addKeepsBlanksAroundTheTexts();
     void addAppendsBehindExistingEntries();
     void sameAddressAddedTwiceMakesTwoEntries();
+    void typingALetterSelectsAndEnablesDelete();
     void deleteClosesUpTheEntries();
     void deleteOfTheOnlyEntry();
     void deleteWithoutSelectionChangesNothing();
@@ -273,6 +274,15 @@ void ServersDialogTest::sameAddressAddedTwiceMakesTwoEntries() {
                                              "server1=localhost\n"
                                              "port1=2628\n"));
     QCOMPARE(fixture.serverBoxLines(), (QStringList{"localhost", "localhost"}));
+}
+
+// A drop-down list is also chosen from by the first letter of a line.
+void ServersDialogTest::typingALetterSelectsAndEnablesDelete() {
+    DialogFixture fixture(kThreeServers);
+    fixture.serverBox()->setFocus();
+    QTest::keyClick(fixture.serverBox(), Qt::Key_C);
+    QCOMPARE(fixture.serverBox()->currentText(), QStringLiteral("charlie"));
+    QVERIFY(fixture.button(IDC_DELETE)->isEnabled());
 }
 
 // The kept entries move down in order; the keys behind the new count keep the old last entry.
