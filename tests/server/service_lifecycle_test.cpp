@@ -88,7 +88,7 @@ TEST_F(ServiceTest, EachConnectionLogsOneLine) {
     const std::string expectedBytesOut =
         std::to_string(ExpectedReplies({"DEFINE apple", "DEFINE pear"}).size()) + " bytes out";
     EXPECT_NE(log.find("websterd: 127.0.0.1:"), std::string::npos) << log;
-    EXPECT_NE(log.find("closed (client closed): 2 requests, 26 bytes in, " + expectedBytesOut),
+    EXPECT_NE(log.find("closed (client closed): 2 requests, 27 bytes in, " + expectedBytesOut),
               std::string::npos)
         << log;
     EXPECT_EQ(std::ranges::count(log, '\n'), 1) << log;

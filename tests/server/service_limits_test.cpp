@@ -15,7 +15,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Sends copies of request without blocking until the sockets between client and server are
-// full, and returns how many whole copies went out (the last one finished blocking).
+// full, and returns how many whole copies went out; the last may have gone out in part.
 size_t SendUntilStalled(TestClient& client, const std::string& request, size_t mostBytes) {
     ::fcntl(client.Socket(), F_SETFL, ::fcntl(client.Socket(), F_GETFL) | O_NONBLOCK);
     const std::string batch = [&] {
@@ -40,9 +40,7 @@ size_t SendUntilStalled(TestClient& client, const std::string& request, size_t m
         }
     }
     ::fcntl(client.Socket(), F_SETFL, ::fcntl(client.Socket(), F_GETFL) & ~O_NONBLOCK);
-    const size_t rest = (request.size() - sentBytes % request.size()) % request.size();
-    EXPECT_TRUE(client.Send(request.substr(request.size() - rest)));
-    return (sentBytes + rest) / request.size();
+    return sentBytes / request.size();
 }
 
 TEST_F(ServiceTest, ClientThatDoesNotReadIsNoLongerReadFromAndOthersAreServed) {
@@ -56,7 +54,7 @@ TEST_F(ServiceTest, ClientThatDoesNotReadIsNoLongerReadFromAndOthersAreServed) {
 
     TestClient other(port_);
     ASSERT_TRUE(other.Send("DEFINE pear\r\n"));
-    EXPECT_EQ(other.ReadReplies(1), ExpectedReplies({"DEFINE pear"}));
+    EXPECT_EQ(other.ReadReplies(1), ExpectedReplies({"DEFINE pear"})) << server_->Stderr();
 
     // Once the client reads, every request it sent is answered, in order, none lost.
     const std::string one = ExpectedReplies({"DEFINE apple"});

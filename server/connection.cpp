@@ -1,0 +1,111 @@
+// Connection: answering request lines within the output bound, and the log line.
+
+#include "server/connection.h"
+
+#include <cstdio>
+
+namespace websterd {
+
+static_assert(RequestLines::kMaxLineLength == Session::kMaxRequestLength);
+
+std::string_view EndReasonText(EndReason reason) {
+    switch (reason) {
+        case EndReason::kClientClosed:
+            return "client closed";
+        case EndReason::kClientClosedMidRequest:
+            return "client closed mid-request";
+        case EndReason::kRequestTooLong:
+            return "request too long";
+        case EndReason::kSessionClosed:
+            return "closed by request";
+        case EndReason::kIdleTimeout:
+            return "idle time-out";
+        case EndReason::kSendFailed:
+            return "send failed";
+        case EndReason::kReceiveFailed:
+            return "receive failed";
+        case EndReason::kServerStopping:
+            return "server stopping";
+    }
+    return "unknown";
+}
+
+Connection::Connection(const Databases& databases, std::string peer, Clock::time_point now)
+    : session_(databases), peer_(std::move(peer)), opened_(now) {}
+
+void Connection::Received(std::string_view bytes) {
+    if (phase_ != Phase::kOpen) {
+        return;  // a closing connection only drains what the client still sends
+    }
+    bytesIn_ += bytes.size();
+    requests_.Append(bytes);
+    AnswerQueuedRequests();
+}
+
+void Connection::ReceivedEnd() {
+    inputEnded_ = true;
+    // Complete requests still held are answered as the output bound allows; then the
+    // conversation closes, and an unfinished request at the end is dropped.
+    AnswerQueuedRequests();
+}
+
+void Connection::Sent(size_t count) {
+    sent_ += count;
+    bytesOut_ += count;
+    if (sent_ == output_.size()) {
+        output_.clear();
+        sent_ = 0;
+    }
+    AnswerQueuedRequests();
+}
+
+void Connection::AnswerQueuedRequests() {
+    while (phase_ == Phase::kOpen && Unsent().size() < kOutputLimit) {
+        // Replies are appended behind what is unsent; what went out already is let go.
+        output_.erase(0, sent_);
+        sent_ = 0;
+        std::string_view line;
+        switch (requests_.TakeLine(line)) {
+            case RequestLines::Next::kLine:
+                ++requestCount_;
+                if (session_.HandleLine(line, output_) == Session::After::kClose) {
+                    Close(EndReason::kSessionClosed);
+                }
+                break;
+            case RequestLines::Next::kTooLong:
+                Session::AppendRequestTooLong(output_);
+                Close(EndReason::kRequestTooLong);
+                break;
+            case RequestLines::Next::kIncomplete:
+                if (inputEnded_) {
+                    Close(requests_.HoldsPartialLine() ? EndReason::kClientClosedMidRequest
+                                                       : EndReason::kClientClosed);
+                }
+                return;
+        }
+    }
+}
+
+void Connection::Close(EndReason reason) {
+    if (phase_ == Phase::kOpen) {
+        phase_ = Phase::kClosing;
+        reason_ = reason;
+    }
+}
+
+std::string Connection::LogLine(EndReason reason, Clock::time_point now) const {
+    const double seconds = std::chrono::duration<double>(now - opened_).count();
+    char figures[160];
+    std::snprintf(figures, sizeof figures, ": %llu requests, %llu bytes in, %llu bytes out, %.3f s",
+                  static_cast<unsigned long long>(requestCount_),
+                  static_cast<unsigned long long>(bytesIn_),
+                  static_cast<unsigned long long>(bytesOut_), seconds);
+    std::string line = peer_;
+    line += " closed (";
+    line += EndReasonText(reason);
+    line += ")";
+    line += figures;
+    return line;
+}
+
+}  // namespace websterd

@@ -1,0 +1,43 @@
+// websterd's command line: where to listen, which databases to serve, and the limits that each
+// connection is held to. Parsing only; nothing here opens a file or a socket.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace websterd {
+
+struct ServiceOptions {
+    std::string listenAddress = "127.0.0.1";
+    // The port assigned to the webster service. It needs privileges to bind; "--port 0" asks
+    // the system for a free one.
+    uint16_t port = 765;
+    // Index name -> base path of a dictd database. Naming any index on the command line
+    // replaces the two defaults, so that a server with one small database does not also load
+    // the large ones.
+    std::vector<std::pair<std::string, std::string>> indexes = {
+        {"dictionary", "/usr/share/dictd/gcide"},
+        {"thesaurus", "/usr/share/dictd/wn"},
+    };
+    // A connection that neither sends nor takes a byte for this long is closed.
+    std::chrono::milliseconds idleTimeout{std::chrono::minutes(5)};
+    // Connections over this number, across all event loops, are told so and closed.
+    unsigned maxConnections = 1000;
+    // Event loops; 0 means one per core.
+    unsigned threads = 0;
+};
+
+enum class ParseResult { kRun, kShowHelp, kError };
+
+// Fills options from the arguments after the program name. On kError, error says which
+// argument is wrong and why.
+ParseResult ParseOptions(const std::vector<std::string>& arguments, ServiceOptions& options,
+                         std::string& error);
+
+// The text that "--help" prints.
+std::string UsageText();
+
+}  // namespace websterd

@@ -1,0 +1,101 @@
+// Service: listeners, descriptor limit, loops and their threads.
+
+#include "server/service.h"
+
+#include <sys/eventfd.h>
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+#include "server/service_listener.h"
+#include "server/service_log.h"
+
+namespace websterd {
+namespace {
+
+// Each connection takes one descriptor; the listeners, the loops' epoll descriptors, the
+// database files and the standard streams need a few more.
+constexpr rlim_t kSpareDescriptors = 64;
+
+// Raises the soft limit on open descriptors as far as the connection limit needs and the hard
+// limit allows; says so when it does not reach.
+void RaiseDescriptorLimit(unsigned maxConnections, unsigned loops) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) {
+        return;
+    }
+    const rlim_t wanted = maxConnections + 2 * static_cast<rlim_t>(loops) + kSpareDescriptors;
+    if (limit.rlim_cur >= wanted) {
+        return;
+    }
+    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    if (limit.rlim_cur < wanted) {
+        Log("the descriptor limit " + std::to_string(limit.rlim_cur) +
+            " is below what --max-connections " + std::to_string(maxConnections) +
+            " needs; connections beyond it wait");
+    }
+}
+
+unsigned LoopCount(unsigned threads) {
+    if (threads != 0) {
+        return threads;
+    }
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores == 0 ? 1 : cores;
+}
+
+}  // namespace
+
+Service::Service(const ServiceOptions& options, const Databases& databases, ScopedFd stopEvent)
+    : stopEvent_(std::move(stopEvent)),
+      shared_{databases, options.idleTimeout, options.maxConnections, stopEvent_.Get()} {}
+
+Service::~Service() {
+    Stop();
+}
+
+std::unique_ptr<Service> Service::Listen(const ServiceOptions& options, const Databases& databases,
+                                         std::string& error) {
+    ScopedFd stopEvent(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!stopEvent.Valid()) {
+        error = std::string("cannot create the stop event: ") + std::strerror(errno);
+        return nullptr;
+    }
+    const unsigned loopCount = LoopCount(options.threads);
+    Listeners listeners;
+    if (!ListenOn(options.listenAddress, options.port, loopCount, listeners, error)) {
+        return nullptr;
+    }
+    RaiseDescriptorLimit(options.maxConnections, loopCount);
+    std::unique_ptr<Service> service(new Service(options, databases, std::move(stopEvent)));
+    service->address_ = listeners.address;
+    for (ScopedFd& listener : listeners.sockets) {
+        std::unique_ptr<EventLoop> loop =
+            EventLoop::Create(service->shared_, std::move(listener), error);
+        if (!loop) {
+            return nullptr;
+        }
+        service->loops_.push_back(std::move(loop));
+    }
+    return service;
+}
+
+void Service::Start() {
+    for (const std::unique_ptr<EventLoop>& loop : loops_) {
+        threads_.emplace_back([running = loop.get()] { running->Run(); });
+    }
+}
+
+void Service::Stop() {
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(stopEvent_.Get(), &one, sizeof one);
+    for (std::thread& thread : threads_) {
+        thread.join();
+    }
+    threads_.clear();
+}
+
+}  // namespace websterd

@@ -1,0 +1,71 @@
+// websterd: loads the databases, listens, says where, and serves until SIGINT or SIGTERM.
+
+#include <signal.h>
+#include <string.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "server/databases.h"
+#include "server/options.h"
+#include "server/service.h"
+#include "server/service_log.h"
+
+namespace {
+
+int Fail(const std::string& error) {
+    websterd::Log(error);
+    return 1;
+}
+
+// The loops' threads inherit this mask, so the two stop signals reach only the main thread's
+// sigwait. A client gone away must not end the process with SIGPIPE.
+sigset_t BlockStopSignals() {
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+    return stopSignals;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const sigset_t stopSignals = BlockStopSignals();
+
+    websterd::ServiceOptions options;
+    std::string error;
+    switch (
+        websterd::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+        case websterd::ParseResult::kShowHelp:
+            std::fputs(websterd::UsageText().c_str(), stdout);
+            return 0;
+        case websterd::ParseResult::kError:
+            return Fail(error + " (see --help)");
+        case websterd::ParseResult::kRun:
+            break;
+    }
+
+    const std::unique_ptr<websterd::Databases> databases =
+        websterd::Databases::Load(options.indexes, error);
+    if (!databases) {
+        return Fail(error);
+    }
+    const std::unique_ptr<websterd::Service> service =
+        websterd::Service::Listen(options, *databases, error);
+    if (!service) {
+        return Fail(error);
+    }
+    service->Start();
+    std::printf("listening on %s\n", service->Address().c_str());
+    std::fflush(stdout);
+
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    websterd::Log(std::string("stopping on SIG") + sigabbrev_np(received));
+    service->Stop();
+    return 0;
+}

@@ -1,0 +1,270 @@
+// WebsterdProcess, TestClient and TemporaryDirectory.
+
+#include "tests/server/service_fixture.h"
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+
+namespace websterd::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int RemainingMs(Clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
+    return static_cast<int>(std::max<int64_t>(0, left.count()));
+}
+
+}  // namespace
+
+std::string WebsterdPath() {
+    return WEBSTERD_EXECUTABLE;
+}
+
+size_t CountMarks(std::string_view bytes) {
+    return std::ranges::count(bytes, '\x80');
+}
+
+WebsterdProcess::WebsterdProcess(const std::vector<std::string>& arguments) {
+    int stdoutPipe[2];
+    int stderrPipe[2];
+    if (::pipe2(stdoutPipe, O_CLOEXEC) != 0 || ::pipe2(stderrPipe, O_CLOEXEC) != 0) {
+        return;
+    }
+    std::vector<std::string> command{WebsterdPath()};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : command) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        ::dup2(stdoutPipe[1], STDOUT_FILENO);
+        ::dup2(stderrPipe[1], STDERR_FILENO);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(stdoutPipe[1]);
+    ::close(stderrPipe[1]);
+    collector_ =
+        std::thread([this, out = stdoutPipe[0], err = stderrPipe[0]] { CollectOutput(out, err); });
+}
+
+WebsterdProcess::~WebsterdProcess() {
+    if (pid_ > 0 && !reaped_) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    if (collector_.joinable()) {
+        collector_.join();
+    }
+}
+
+void WebsterdProcess::CollectOutput(int stdoutPipe, int stderrPipe) {
+    pollfd pipes[2] = {{stdoutPipe, POLLIN, 0}, {stderrPipe, POLLIN, 0}};
+    std::string* targets[2] = {&stdout_, &stderr_};
+    int open = 2;
+    while (open > 0) {
+        if (::poll(pipes, 2, -1) < 0 && errno != EINTR) {
+            break;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (pipes[i].fd < 0 || pipes[i].revents == 0) {
+                continue;
+            }
+            char bytes[4096];
+            const ssize_t got = ::read(pipes[i].fd, bytes, sizeof bytes);
+            if (got <= 0) {
+                ::close(pipes[i].fd);
+                pipes[i].fd = -1;
+                --open;
+                continue;
+            }
+            const std::lock_guard lock(mutex_);
+            targets[i]->append(bytes, static_cast<size_t>(got));
+        }
+    }
+    const std::lock_guard lock(mutex_);
+    outputEnded_ = true;
+}
+
+uint16_t WebsterdProcess::WaitUntilListening(milliseconds limit) {
+    const Clock::time_point deadline = Clock::now() + limit;
+    constexpr std::string_view kPrefix = "listening on ";
+    for (;;) {
+        {
+            const std::lock_guard lock(mutex_);
+            const size_t end = stdout_.find('\n');
+            if (end != std::string::npos && stdout_.starts_with(kPrefix)) {
+                const size_t colon = stdout_.rfind(':', end);
+                return static_cast<uint16_t>(std::atoi(stdout_.c_str() + colon + 1));
+            }
+            if (outputEnded_ || end != std::string::npos) {
+                return 0;
+            }
+        }
+        if (Clock::now() >= deadline) {
+            return 0;
+        }
+        std::this_thread::sleep_for(milliseconds(5));
+    }
+}
+
+void WebsterdProcess::Signal(int signalNumber) const {
+    if (pid_ > 0 && !reaped_) {
+        ::kill(pid_, signalNumber);
+    }
+}
+
+std::optional<int> WebsterdProcess::WaitForExit(milliseconds limit) {
+    const Clock::time_point deadline = Clock::now() + limit;
+    while (pid_ > 0 && !reaped_) {
+        int status = 0;
+        const pid_t done = ::waitpid(pid_, &status, WNOHANG);
+        if (done == pid_) {
+            reaped_ = true;
+            if (collector_.joinable()) {
+                collector_.join();
+            }
+            if (WIFEXITED(status)) {
+                return WEXITSTATUS(status);
+            }
+            return std::nullopt;  // ended by a signal
+        }
+        if (Clock::now() >= deadline) {
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(milliseconds(5));
+    }
+    return std::nullopt;
+}
+
+std::string WebsterdProcess::Stdout() const {
+    const std::lock_guard lock(mutex_);
+    return stdout_;
+}
+
+std::string WebsterdProcess::Stderr() const {
+    const std::lock_guard lock(mutex_);
+    return stderr_;
+}
+
+bool WebsterdProcess::WaitForStderr(std::string_view text, milliseconds limit) const {
+    const Clock::time_point deadline = Clock::now() + limit;
+    for (;;) {
+        if (Stderr().find(text) != std::string::npos) {
+            return true;
+        }
+        if (Clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(milliseconds(5));
+    }
+}
+
+TestClient::TestClient(uint16_t port, int receiveBufferBytes) {
+    socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (receiveBufferBytes != 0) {
+        ::setsockopt(socket_, SOL_SOCKET, SO_RCVBUF, &receiveBufferBytes,
+                     sizeof receiveBufferBytes);
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        Close();
+    }
+}
+
+TestClient::~TestClient() {
+    Close();
+}
+
+bool TestClient::Send(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t sent = ::send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (sent <= 0) {
+            return false;
+        }
+        bytes.remove_prefix(static_cast<size_t>(sent));
+    }
+    return true;
+}
+
+std::string TestClient::ReadReplies(int count, milliseconds limit) {
+    const Clock::time_point deadline = Clock::now() + limit;
+    std::string bytes;
+    for (size_t marks = 0; marks < static_cast<size_t>(count);) {
+        pollfd readable{socket_, POLLIN, 0};
+        if (::poll(&readable, 1, RemainingMs(deadline)) <= 0) {
+            break;
+        }
+        char chunk[65536];
+        const ssize_t got = ::recv(socket_, chunk, sizeof chunk, 0);
+        if (got <= 0) {
+            break;
+        }
+        bytes.append(chunk, static_cast<size_t>(got));
+        marks += CountMarks(std::string_view(chunk, static_cast<size_t>(got)));
+    }
+    return bytes;
+}
+
+bool TestClient::ReadUntilClosed(std::string& bytes, milliseconds limit) {
+    const Clock::time_point deadline = Clock::now() + limit;
+    for (;;) {
+        pollfd readable{socket_, POLLIN, 0};
+        if (::poll(&readable, 1, RemainingMs(deadline)) <= 0) {
+            return false;
+        }
+        char chunk[65536];
+        const ssize_t got = ::recv(socket_, chunk, sizeof chunk, 0);
+        if (got == 0) {
+            return true;
+        }
+        if (got < 0) {
+            return false;
+        }
+        bytes.append(chunk, static_cast<size_t>(got));
+    }
+}
+
+void TestClient::ShutdownWrite() {
+    ::shutdown(socket_, SHUT_WR);
+}
+
+void TestClient::Close() {
+    if (socket_ >= 0) {
+        ::close(socket_);
+        socket_ = -1;
+    }
+}
+
+TemporaryDirectory::TemporaryDirectory() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "websterd-test-XXXXXX");
+    if (::mkdtemp(pattern.data()) != nullptr) {
+        path_ = pattern;
+    }
+}
+
+TemporaryDirectory::~TemporaryDirectory() {
+    if (!path_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+}
+
+}  // namespace websterd::testing

@@ -1,0 +1,93 @@
+#pragma once
+
+// What the tests of websterd's service share: the real websterd executable started as a child
+// process (its stdout and stderr captured), and a plain blocking loopback client with time
+// limits on every wait. Neither knows what a request means.
+
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace websterd::testing {
+
+using std::chrono::milliseconds;
+constexpr milliseconds kWaitLimit{10000};
+
+class WebsterdProcess {
+  public:
+    explicit WebsterdProcess(const std::vector<std::string>& arguments);
+    ~WebsterdProcess();  // kills the process if it still runs
+    WebsterdProcess(const WebsterdProcess&) = delete;
+    WebsterdProcess& operator=(const WebsterdProcess&) = delete;
+
+    // Waits for the "listening on ADDRESS:PORT" line and returns the port, or 0 when the
+    // process ended or the limit passed first.
+    uint16_t WaitUntilListening(milliseconds limit = kWaitLimit);
+
+    void Signal(int signalNumber) const;
+    // The exit status, or nothing when the process did not exit by itself within limit.
+    std::optional<int> WaitForExit(milliseconds limit = kWaitLimit);
+
+    std::string Stdout() const;
+    std::string Stderr() const;
+    bool WaitForStderr(std::string_view text, milliseconds limit = kWaitLimit) const;
+
+  private:
+    void CollectOutput(int stdoutPipe, int stderrPipe);
+
+    int pid_ = -1;
+    bool reaped_ = false;
+    mutable std::mutex mutex_;
+    std::string stdout_;
+    std::string stderr_;
+    bool outputEnded_ = false;
+    std::thread collector_;
+};
+
+class TestClient {
+  public:
+    // Connects to 127.0.0.1:port. A receive buffer size other than 0 is set before connecting.
+    explicit TestClient(uint16_t port, int receiveBufferBytes = 0);
+    ~TestClient();
+    TestClient(const TestClient&) = delete;
+    TestClient& operator=(const TestClient&) = delete;
+
+    bool Connected() const { return socket_ >= 0; }
+    int Socket() const { return socket_; }
+
+    bool Send(std::string_view bytes);
+    // Reads until count end-of-response marks have come; returns everything read, which holds
+    // fewer marks when the server closed or the limit passed first.
+    std::string ReadReplies(int count, milliseconds limit = kWaitLimit);
+    // Reads until the server closes its side; false when the limit passed or the connection
+    // was reset first.
+    bool ReadUntilClosed(std::string& bytes, milliseconds limit = kWaitLimit);
+    void ShutdownWrite();
+    void Close();
+
+  private:
+    int socket_ = -1;
+};
+
+// The path of the websterd executable under test.
+std::string WebsterdPath();
+
+// A fresh directory for one test's files, removed at the end of the test.
+class TemporaryDirectory {
+  public:
+    TemporaryDirectory();
+    ~TemporaryDirectory();
+    const std::string& Path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
+size_t CountMarks(std::string_view bytes);
+
+}  // namespace websterd::testing
