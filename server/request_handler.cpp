@@ -44,8 +44,20 @@ void AppendWordList(std::string& reply, std::string_view header, const Dictionar
     AppendEndOfReply(reply);
 }
 
-bool IsKeyword(std::string_view word, std::string_view keyword) {
-    return FoldCase(word) == keyword;
+enum class Request { kUnknown, kIndex, kDefine, kComplete, kEndings };
+
+Request RequestNamed(std::string_view keyword) {
+    const std::string folded = FoldCase(keyword);
+    if (folded == "index") {
+        return Request::kIndex;
+    }
+    if (folded == "define") {
+        return Request::kDefine;
+    }
+    if (folded == "complete") {
+        return Request::kComplete;
+    }
+    return folded == "endings" ? Request::kEndings : Request::kUnknown;
 }
 
 }  // namespace
@@ -64,24 +76,22 @@ Session::After Session::HandleLine(std::string_view line, std::string& reply) {
         return After::kClose;
     }
     const size_t blank = line.find(' ');
-    const std::string_view keyword = line.substr(0, blank);
-    const bool hasArgument = blank != std::string_view::npos;
+    const Request request = RequestNamed(line.substr(0, blank));
     // The argument is the client's word as typed: only made 7-bit, blanks and case kept.
-    const std::string argument = hasArgument ? ToAscii(line.substr(blank + 1)) : std::string();
-    const bool isIndex = IsKeyword(keyword, "index");
-    const bool isLookup = IsKeyword(keyword, "define") || IsKeyword(keyword, "complete") ||
-                          IsKeyword(keyword, "endings");
-    if (!isIndex && !isLookup) {
+    const std::string argument =
+        blank == std::string_view::npos ? std::string() : ToAscii(line.substr(blank + 1));
+    if (request == Request::kUnknown) {
         AppendRecoverableError(reply, "unknown request");
     } else if (argument.empty()) {
-        AppendRecoverableError(reply, isIndex ? "no index name given" : "no word given");
-    } else if (isIndex) {
+        AppendRecoverableError(
+            reply, request == Request::kIndex ? "no index name given" : "no word given");
+    } else if (request == Request::kIndex) {
         SelectIndex(argument, reply);
     } else if (selected_ == nullptr) {
         AppendRecoverableError(reply, "no index selected");
-    } else if (IsKeyword(keyword, "define")) {
+    } else if (request == Request::kDefine) {
         Define(*selected_, argument, reply);
-    } else if (IsKeyword(keyword, "complete")) {
+    } else if (request == Request::kComplete) {
         CompleteWord(*selected_, argument, reply);
     } else {
         ListEndings(*selected_, argument, reply);
