@@ -49,7 +49,7 @@ void ShowSocketsError(QWidget& owner, const char* text) {
 }  // namespace
 
 // Declared in the order they are built; each refers only to those above it, except that the
-// adapter and the host reach the procedure, which exists before any message is sent.
+// adapter reaches the procedure, which exists before the first message is sent.
 struct LexidorProgram::Parts {
     Parts(LexidorProgram& program, const char* iniPath)
         : adapter(window,

@@ -19,7 +19,6 @@
 // destroys the context when done. A modal dialog that the start-up opens (Servers, or a
 // message box) has to be closed by the test, e.g. from a timer, for StartLexidor to return.
 
-#include <QPointer>
 #include <functional>
 #include <memory>
 #include <string>

@@ -34,8 +34,10 @@ constexpr Qt::WindowFlags kWindowFlags = Qt::Window | Qt::CustomizeWindowHint |
 }  // namespace
 
 MainWindow::MainWindow() : QWidget(nullptr, kWindowFlags), built_(kMainWindowTemplate, this) {
-    static const bool factoryInstalled = (QAccessible::installFactory(AccessibleMainWindow), true);
-    Q_UNUSED(factoryInstalled);
+    [[maybe_unused]] static const bool factoryInstalled = [] {
+        QAccessible::installFactory(AccessibleMainWindow);
+        return true;
+    }();
     setObjectName(QString::fromUtf8(kMainWindowTemplate.windowClass));
     setWindowIcon(LoadIcon(IDI_APP));
     // The template places the window in dialog units from the screen's corner.
