@@ -240,6 +240,34 @@ class CommandsTest : public QObject {
         QVERIFY(servers->selectedItems().isEmpty());
     }
 
+    void deletingTheServerInUseLeavesTheConnectionOpen() {
+        program_->host().SetWordBoxText("apple");
+        QTest::mouseClick(program_->defineButton(), Qt::LeftButton);
+        QVERIFY(server_->WaitForReceived(kDefineApple.size()));
+        const int socketInUse = program_->core().connection.serverSocket;
+
+        OnNextModal deleteTheServer([](QWidget& modal) {
+            if (auto* dialog = qobject_cast<ServersDialog*>(&modal)) {
+                auto* serverBox = dialog->built().control<QComboBox>(IDC_SERVERCOMBO);
+                serverBox->setCurrentIndex(0);
+                emit serverBox->activated(0);  // as the user's choice
+                dialog->built().control<QPushButton>(IDC_DELETE)->click();
+            }
+            PressOk(modal);
+        });
+        QTest::mouseClick(program_->window().button(IDC_SERVERS), Qt::LeftButton);
+        QVERIFY(deleteTheServer.Ran());
+        QCOMPARE(ReadServerCount(settings_->Path().c_str()), 0);
+        QCOMPARE(program_->window().serverList()->count(), 0);
+        QCOMPARE(program_->core().connection.serverSocket, socketInUse);
+        QCOMPARE(server_->Closed(), 0);
+
+        // The next request still goes out on it.
+        QTest::mouseClick(program_->window().button(IDC_COMPLETE), Qt::LeftButton);
+        QVERIFY(server_->WaitForReceived(kDefineApple.size() + 16));
+        QCOMPARE(server_->Accepted(), 1);
+    }
+
     void aboutRunsTheAboutDialog() {
         bool aboutDialog = false;
         OnNextModal close([&](QWidget& modal) {
