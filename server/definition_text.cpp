@@ -76,28 +76,25 @@ std::string TakeOutBraces(std::string_view text, CrossReferenceList& references)
     std::string plain;
     plain.reserve(text.size());
     size_t referenceStart = std::string_view::npos;
-    for (const char c : text) {
-        if (c == '{') {
-            referenceStart = plain.size();
-        } else if (c == '}') {
-            if (referenceStart != std::string_view::npos) {
-                references.Offer(std::string_view(plain).substr(referenceStart));
-                referenceStart = std::string_view::npos;
-            }
-        } else {
-            plain.push_back(c);
-        }
-    }
-    return plain;
-}
-
-void AppendLines(std::string_view text, std::vector<std::string>& lines) {
     size_t at = 0;
     while (at < text.size()) {
-        const size_t end = std::min(text.find('\n', at), text.size());
-        lines.emplace_back(text.substr(at, end - at));
-        at = end + 1;
+        size_t brace = at;
+        while (brace < text.size() && text[brace] != '{' && text[brace] != '}') {
+            ++brace;
+        }
+        plain.append(text, at, brace - at);
+        if (brace == text.size()) {
+            break;
+        }
+        if (text[brace] == '{') {
+            referenceStart = plain.size();
+        } else if (referenceStart != std::string_view::npos) {
+            references.Offer(std::string_view(plain).substr(referenceStart));
+            referenceStart = std::string_view::npos;
+        }
+        at = brace + 1;
     }
+    return plain;
 }
 
 }  // namespace
@@ -107,13 +104,18 @@ DefinitionText MakeDefinitionText(std::string_view headword,
     DefinitionText definition;
     CrossReferenceList references(headword, definition.crossReferences);
     for (const auto& entry : entries) {
-        if (!definition.lines.empty()) {
-            definition.lines.emplace_back();
+        std::string plain = TakeOutBraces(AsciiKeepingLineBreaks(*entry), references);
+        while (!plain.empty() && plain.back() == '\n') {
+            plain.pop_back();
         }
-        AppendLines(TakeOutBraces(AsciiKeepingLineBreaks(*entry), references), definition.lines);
-        while (!definition.lines.empty() && definition.lines.back().empty()) {
-            definition.lines.pop_back();
+        if (plain.empty()) {
+            continue;
         }
+        if (!definition.text.empty()) {
+            definition.text.push_back('\n');
+        }
+        definition.text += plain;
+        definition.text.push_back('\n');
     }
     return definition;
 }

@@ -17,8 +17,9 @@ namespace websterd {
 struct DefinitionText {
     // In order of first appearance, each once (case ignored), never the headword itself.
     std::vector<std::string> crossReferences;
-    // Every entry's lines, without line ends; one empty line between two entries.
-    std::vector<std::string> lines;
+    // Every entry's lines, each ended by LF, without empty lines at an entry's end; one empty
+    // line between two entries.
+    std::string text;
 };
 
 inline constexpr size_t kMaxCrossReferences = 50;

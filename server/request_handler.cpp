@@ -132,8 +132,11 @@ void Session::Define(const Dictionary& dictionary, std::string_view word,
     for (size_t i = 0; i < definition.crossReferences.size(); ++i) {
         AppendWordLine(reply, i + 1, definition.crossReferences[i]);
     }
-    for (const std::string& line : definition.lines) {
-        AppendTextLine(reply, line);
+    const std::string_view text = definition.text;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = text.find('\n', at);
+        AppendTextLine(reply, text.substr(at, end - at));
+        at = end + 1;
     }
     AppendEndOfReply(reply);
 }

@@ -18,6 +18,18 @@ DefinitionText Make(std::string_view headword, const std::vector<std::string>& e
 
 using Words = std::vector<std::string>;
 
+Words LinesOf(const DefinitionText& definition) {
+    Words lines;
+    std::string_view text = definition.text;
+    EXPECT_TRUE(text.empty() || text.back() == '\n') << text;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        lines.emplace_back(text.substr(0, end));
+        text.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
 TEST(DefinitionTextTest, CrossReferencesAndTheirBraces) {
     struct Case {
         const char* name;
@@ -43,14 +55,14 @@ TEST(DefinitionTextTest, CrossReferencesAndTheirBraces) {
     for (const Case& c : cases) {
         const DefinitionText definition = Make("word", {c.entry});
         EXPECT_EQ(definition.crossReferences, c.references) << c.name;
-        EXPECT_EQ(definition.lines, c.lines) << c.name;
+        EXPECT_EQ(LinesOf(definition), c.lines) << c.name;
     }
 }
 
 TEST(DefinitionTextTest, EntriesAreSeparatedByOneEmptyLineAndTrimmedAtTheEnd) {
     const DefinitionText definition =
         Make("word", {"first\r\n\r\n", "\n", "second\n  {x}\n\n\n", "third"});
-    EXPECT_EQ(definition.lines, (Words{"first", "", "second", "  x", "", "third"}));
+    EXPECT_EQ(LinesOf(definition), (Words{"first", "", "second", "  x", "", "third"}));
     EXPECT_EQ(definition.crossReferences, Words{"x"});
 }
 
