@@ -1,0 +1,148 @@
+// The floor for websterd's load figures: a server that answers every request line at once
+// with one fixed webster reply of a given size and looks nothing up. It has websterd's shape
+// (one epoll loop per core, SO_REUSEPORT listeners, TCP_NODELAY, one send per batch) and none
+// of its work or its limits, so what it reaches is what this machine's loopback allows.
+//
+//   floor_server --port N --reply-bytes N
+//
+// Prints "listening on 127.0.0.1:PORT" once it accepts connections; runs until killed.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <signal.h>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// "DEFINITION 0", then text lines of 70 bytes and a last one of what is left, then the
+// end-of-response mark: replySize bytes in all (at least 17).
+std::string FixedReply(size_t replySize) {
+    std::string reply = "DEFINITION 0\r\n";
+    const size_t body = std::max<size_t>(replySize, reply.size() + 3) - 1;
+    while (body - reply.size() > 74) {
+        reply.append(70, 'x');
+        reply += "\r\n";
+    }
+    reply.append(body - reply.size() - 2, 'x');
+    reply += "\r\n\x80";
+    return reply;
+}
+
+// Answers every request line at once, one reply per LF, each batch with one send. A client
+// that does not read its replies is not allowed for: the floor's clients are load drivers.
+void Answer(int socket, const std::string& reply, std::string& out) {
+    char bytes[16384];
+    const ssize_t got = ::recv(socket, bytes, sizeof bytes, MSG_DONTWAIT);
+    if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) {
+        ::close(socket);  // also takes it out of the epoll set
+        return;
+    }
+    out.clear();
+    for (ssize_t i = 0; i < got; ++i) {
+        if (bytes[i] == '\n') {
+            out += reply;
+        }
+    }
+    for (size_t sent = 0; sent < out.size();) {
+        const ssize_t now = ::send(socket, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
+        if (now < 0) {
+            break;
+        }
+        sent += static_cast<size_t>(now);
+    }
+}
+
+// One event loop: its own listening socket on the shared port, and the connections accepted
+// there, all blocking but only read when epoll says they are readable.
+void RunLoop(int listener, const std::string& reply) {
+    const int epoll = ::epoll_create1(EPOLL_CLOEXEC);
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = listener;
+    ::epoll_ctl(epoll, EPOLL_CTL_ADD, listener, &event);
+    epoll_event ready[256];
+    std::string out;
+    for (;;) {
+        const int count = ::epoll_wait(epoll, ready, 256, -1);
+        for (int i = 0; i < count; ++i) {
+            if (ready[i].data.fd != listener) {
+                Answer(ready[i].data.fd, reply, out);
+                continue;
+            }
+            const int socket = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (socket >= 0) {
+                const int on = 1;
+                ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+                event.data.fd = socket;
+                ::epoll_ctl(epoll, EPOLL_CTL_ADD, socket, &event);
+            }
+        }
+    }
+}
+
+int Listen(uint16_t& port) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const int on = 1;
+    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    ::setsockopt(listener, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::listen(listener, 1024) != 0) {
+        std::perror("floor_server: cannot listen");
+        std::exit(1);
+    }
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin_port);
+    return listener;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    uint16_t port = 0;
+    size_t replyBytes = 0;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--port") == 0) {
+            port = static_cast<uint16_t>(std::atoi(argv[i + 1]));
+        } else if (std::strcmp(argv[i], "--reply-bytes") == 0) {
+            replyBytes = static_cast<size_t>(std::atol(argv[i + 1]));
+        }
+    }
+    if (replyBytes == 0) {
+        std::fprintf(stderr, "usage: floor_server --port N --reply-bytes N\n");
+        return 2;
+    }
+    ::signal(SIGPIPE, SIG_IGN);
+    const std::string reply = FixedReply(replyBytes);
+    // One loop per core, as websterd has, each with its own listener on the same port.
+    const unsigned loops = std::max(1u, std::thread::hardware_concurrency());
+    std::vector<int> listeners;
+    for (unsigned i = 0; i < loops; ++i) {
+        listeners.push_back(Listen(port));
+    }
+    std::printf("listening on 127.0.0.1:%u\n", static_cast<unsigned>(port));
+    std::fflush(stdout);
+    std::vector<std::thread> threads;
+    for (const int listener : listeners) {
+        threads.emplace_back(RunLoop, listener, std::cref(reply));
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+}

@@ -1,0 +1,16 @@
+# websterd's figures: the cost of a reply in process, and the load driver and floor server
+# that bench/run_server_comparison uses to set websterd beside dictd on loopback.
+if(TARGET websterd_core)
+    add_executable(bench_server_session ${CMAKE_CURRENT_LIST_DIR}/server_session_bench.cpp)
+    target_link_libraries(bench_server_session PRIVATE websterd_core benchmark::benchmark)
+endif()
+
+add_executable(load_driver
+    ${CMAKE_CURRENT_LIST_DIR}/load_driver.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/load_protocol.cpp
+)
+target_include_directories(load_driver PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(load_driver PRIVATE Threads::Threads)
+
+add_executable(floor_server ${CMAKE_CURRENT_LIST_DIR}/floor_server.cpp)
+target_link_libraries(floor_server PRIVATE Threads::Threads)

@@ -1,0 +1,68 @@
+// The cost of one reply inside websterd, without sockets: DEFINE of found and misspelled
+// words (spelling suggestions over every headword), COMPLETE and ENDINGS, over the GCIDE
+// database that Debian's dict-gcide installs. Skipped when it is not there.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "server/databases.h"
+#include "server/request_handler.h"
+
+namespace {
+
+const websterd::Databases* Gcide() {
+    static const std::unique_ptr<websterd::Databases> databases = [] {
+        std::string error;
+        return websterd::Databases::Load({{"dictionary", "/usr/share/dictd/gcide"}}, error);
+    }();
+    return databases.get();
+}
+
+// Words a reader looks up, and the same words mistyped (a letter swapped, dropped or added).
+const std::vector<std::string> kFound = {"house", "apple",     "dictionary", "serendipity",
+                                         "run",   "thesaurus", "quick",      "beautiful"};
+const std::vector<std::string> kMisspelled = {"hosue", "aple",     "dictionery", "serendipty",
+                                              "rnu",   "thesarus", "quikc",      "beutiful"};
+
+void Reply(benchmark::State& state, const std::string& keyword,
+           const std::vector<std::string>& words) {
+    const websterd::Databases* databases = Gcide();
+    if (databases == nullptr) {
+        state.SkipWithError("GCIDE is not installed");
+        return;
+    }
+    websterd::Session session(*databases);
+    std::string reply;
+    size_t next = 0;
+    for (auto _ : state) {
+        reply.clear();
+        session.HandleLine(keyword + " " + words[next++ % words.size()], reply);
+        benchmark::DoNotOptimize(reply.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_DefineFound(benchmark::State& state) {
+    Reply(state, "DEFINE", kFound);
+}
+void BM_DefineMisspelled(benchmark::State& state) {
+    Reply(state, "DEFINE", kMisspelled);
+}
+void BM_CompletePrefix(benchmark::State& state) {
+    Reply(state, "COMPLETE", {"hou", "appl", "dictio", "seren"});
+}
+void BM_EndingsPrefix(benchmark::State& state) {
+    Reply(state, "ENDINGS", {"hou", "appl", "dictio", "seren"});
+}
+
+BENCHMARK(BM_DefineFound);
+BENCHMARK(BM_DefineMisspelled);
+BENCHMARK(BM_CompletePrefix);
+BENCHMARK(BM_EndingsPrefix);
+
+}  // namespace
+
+BENCHMARK_MAIN();
