@@ -14,26 +14,36 @@
 
 namespace {
 
-const std::string& BasePath() {
-    static const std::string base = [] {
+// A directory holding the fixed data file and each run's index, removed at exit.
+class ScratchDatabase {
+  public:
+    ScratchDatabase() {
         std::string directory =
             (std::filesystem::temp_directory_path() / "websterd-fuzz-XXXXXX").string();
         if (mkdtemp(directory.data()) == nullptr) {
             abort();
         }
-        const std::string path = directory + "/fuzz";
-        std::ofstream(path + ".dict", std::ios::binary)
+        directory_ = directory;
+        std::ofstream(BasePath() + ".dict", std::ios::binary)
             << "apple {fruit}\n\xC3\xA9\x80 text {a\nb} more {c}{d}\n"
             << std::string(600, 'x');
-        return path;
-    }();
-    return base;
-}
+    }
+    ~ScratchDatabase() {
+        std::error_code ignored;
+        std::filesystem::remove_all(directory_, ignored);
+    }
+
+    std::string BasePath() const { return (directory_ / "fuzz").string(); }
+
+  private:
+    std::filesystem::path directory_;
+};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string& base = BasePath();
+    static const ScratchDatabase scratch;
+    const std::string base = scratch.BasePath();
     std::ofstream(base + ".index", std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     std::string error;
