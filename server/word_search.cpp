@@ -1,6 +1,7 @@
 #include "server/word_search.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "server/ascii_text.h"
 
@@ -56,10 +57,17 @@ bool MatchesPattern(std::string_view pattern, std::string_view word) {
 std::vector<size_t> FindPatternMatches(const Dictionary& dictionary, std::string_view pattern,
                                        size_t limit) {
     std::vector<size_t> matches;
-    // Only headwords that begin with the pattern's text before its first wildcard can match.
+    // Only headwords that begin with the pattern's text before its first wildcard can match,
+    // and only those as long as the pattern's characters other than '*' (exactly that long
+    // when there is no '*').
     const std::string_view literalStart = pattern.substr(0, pattern.find_first_of("*?"));
+    const auto stars = static_cast<size_t>(std::count(pattern.begin(), pattern.end(), '*'));
+    const size_t shortest = pattern.size() - stars;
+    const size_t longest = stars > 0 ? SIZE_MAX : shortest;
     ForEachListedWithPrefix(dictionary, literalStart, [&](size_t word) {
-        if (MatchesPattern(pattern, dictionary.Word(word))) {
+        const std::string_view headword = dictionary.Word(word);
+        if (headword.size() >= shortest && headword.size() <= longest &&
+            MatchesPattern(pattern, headword)) {
             matches.push_back(word);
         }
         return matches.size() < limit;
