@@ -1,13 +1,14 @@
 #include "server/dictionary.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <numeric>
+#include <future>
 
 #include "server/ascii_text.h"
 #include "server/index_line.h"
@@ -58,6 +59,21 @@ int ComparePrefix(std::string_view word, std::string_view foldedPrefix) {
     return CompareFolded(word.substr(0, foldedPrefix.size()), foldedPrefix);
 }
 
+// words: (start, length) of each folded headword in text, in order.
+HeadwordTrie BuildTrie(std::string text, std::vector<std::pair<uint32_t, uint32_t>> words) {
+    std::vector<std::string_view> views;
+    views.reserve(words.size());
+    for (const auto& [start, length] : words) {
+        views.push_back(std::string_view(text).substr(start, length));
+    }
+    HeadwordTrie trie = HeadwordTrie::Build(views);
+    views = {};
+    words = {};
+    text = {};
+    malloc_trim(0);  // as at the end of loading (Databases::Load)
+    return trie;
+}
+
 }  // namespace
 
 int CompareFolded(std::string_view a, std::string_view b) {
@@ -105,11 +121,11 @@ bool Dictionary::ReadIndex(const std::string& indexText) {
         Entry entry;
     };
     std::vector<Line> lines;
+    lines.reserve(static_cast<size_t>(std::count(indexText.begin(), indexText.end(), '\n')) + 1);
     std::string spelled;
     std::string folded;
     spelled.reserve(indexText.size() / 2);  // a headword is about half its index line
     folded.reserve(indexText.size() / 2);
-    std::string ascii;
     size_t at = 0;
     while (at < indexText.size()) {
         const size_t end = std::min(indexText.find('\n', at), indexText.size());
@@ -119,40 +135,69 @@ bool Dictionary::ReadIndex(const std::string& indexText) {
             continue;
         }
         const std::optional<IndexLine> line = ParseIndexLine(text);
-        ascii.clear();
+        const size_t start = spelled.size();
         if (line) {
-            AppendAscii(line->headword, ascii);
+            AppendAscii(line->headword, spelled);
         }
-        if (!line || ascii.empty() || ascii.size() > HeadwordTrie::kMaxWordLength ||
+        const size_t length = spelled.size() - start;
+        if (!line || length == 0 || length > HeadwordTrie::kMaxWordLength ||
             line->offset > data_->Size() || line->length > data_->Size() - line->offset ||
             line->offset > Entry::kMaxOffset || line->length > Entry::kMaxLength) {
+            spelled.resize(start);
             ++skippedLines_;
             continue;
         }
-        lines.push_back({static_cast<uint32_t>(spelled.size()), static_cast<uint32_t>(ascii.size()),
+        lines.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(length),
                          Entry(line->offset, line->length)});
-        spelled += ascii;
-        folded += FoldCase(ascii);
+        for (size_t i = start; i < spelled.size(); ++i) {
+            folded.push_back(FoldCase(spelled[i]));
+        }
     }
     if (lines.empty()) {
         return false;
     }
-    const auto foldedOf = [&](const Line& line) {
-        return std::string_view(folded).substr(line.start, line.length);
+    const auto foldedOf = [&](uint32_t number) {
+        return std::string_view(folded).substr(lines[number].start, lines[number].length);
     };
-    std::vector<uint32_t> order(lines.size());
-    std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-        return foldedOf(lines[a]) < foldedOf(lines[b]);
+    // Sorted by folded headword, lines of the same headword in file order. Most comparisons
+    // are settled by the first eight characters, compared as one number.
+    struct SortKey {
+        uint64_t leadingCharacters;
+        uint32_t line;
+    };
+    std::vector<SortKey> order(lines.size());
+    for (uint32_t number = 0; number < lines.size(); ++number) {
+        uint64_t leading = 0;
+        const std::string_view word = foldedOf(number);
+        for (size_t i = 0; i < 8; ++i) {
+            leading = leading << 8 | (i < word.size() ? static_cast<unsigned char>(word[i]) : 0);
+        }
+        order[number] = {leading, number};
+    }
+    std::sort(order.begin(), order.end(), [&](const SortKey& a, const SortKey& b) {
+        if (a.leadingCharacters != b.leadingCharacters) {
+            return a.leadingCharacters < b.leadingCharacters;
+        }
+        const int comparison = foldedOf(a.line).compare(foldedOf(b.line));
+        return comparison != 0 ? comparison < 0 : a.line < b.line;
     });
 
-    std::vector<std::string_view> trieWords;
+    // The distinct folded headwords, in order, for the spelling trie.
+    std::string trieText;
+    std::vector<std::pair<uint32_t, uint32_t>> trieWords;
+    words_.reserve(spelled.size());
+    wordStarts_.reserve(lines.size() + 1);
+    entryStarts_.reserve(lines.size() + 1);
+    entries_.reserve(lines.size());
     wordStarts_.push_back(0);
-    for (const uint32_t number : order) {
-        const Line& line = lines[number];
-        const std::string_view foldedWord = foldedOf(line);
-        if (trieWords.empty() || trieWords.back() != foldedWord) {
-            trieWords.push_back(foldedWord);
+    for (const SortKey& key : order) {
+        const Line& line = lines[key.line];
+        const std::string_view foldedWord = foldedOf(key.line);
+        if (trieWords.empty() ||
+            std::string_view(trieText).substr(trieWords.back().first, trieWords.back().second) !=
+                foldedWord) {
+            trieWords.emplace_back(static_cast<uint32_t>(trieText.size()), line.length);
+            trieText.append(foldedWord);
             words_.append(spelled, line.start, line.length);
             wordStarts_.push_back(static_cast<uint32_t>(words_.size()));
             entryStarts_.push_back(static_cast<uint32_t>(entries_.size()));
@@ -165,7 +210,10 @@ bool Dictionary::ReadIndex(const std::string& indexText) {
         }
     }
     entryStarts_.push_back(static_cast<uint32_t>(entries_.size()));
-    trie_ = HeadwordTrie::Build(trieWords);
+    // The trie is needed only for spelling suggestions: it is built while the server already
+    // answers everything else.
+    trie_ = std::async(std::launch::async, BuildTrie, std::move(trieText), std::move(trieWords))
+                .share();
     // The table is read for the rest of the run: give back what growing it left spare.
     words_.shrink_to_fit();
     wordStarts_.shrink_to_fit();

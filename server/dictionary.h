@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,7 +56,9 @@ class Dictionary {
     // The text of each entry of a headword, in index order; false when one cannot be read.
     bool ReadEntries(size_t word, std::vector<std::shared_ptr<const std::string>>& texts) const;
 
-    const HeadwordTrie& Trie() const { return trie_; }
+    // The headwords as a trie for spelling suggestions. It is built in the background after
+    // loading; the first callers wait for it.
+    const HeadwordTrie& Trie() const { return trie_.get(); }
 
     size_t SkippedLines() const { return skippedLines_; }
 
@@ -88,7 +91,7 @@ class Dictionary {
     std::vector<uint32_t> entryStarts_;  // each headword's first entry; one more at the end
     std::vector<Entry> entries_;
     std::vector<bool> listed_;
-    HeadwordTrie trie_;
+    std::shared_future<HeadwordTrie> trie_;
     size_t skippedLines_ = 0;
     mutable EntryCache cache_;
 };

@@ -16,16 +16,31 @@ struct PreorderNode {
     char label;
 };
 
+// How many leading characters word shares with the one before it.
+size_t SharedWithPrevious(const std::vector<std::string_view>& words, size_t number) {
+    if (number == 0) {
+        return 0;
+    }
+    const std::string_view word = words[number];
+    const std::string_view previous = words[number - 1];
+    return static_cast<size_t>(
+        std::mismatch(word.begin(), word.end(), previous.begin(), previous.end()).first -
+        word.begin());
+}
+
 std::vector<PreorderNode> BuildPreorder(const std::vector<std::string_view>& words,
                                         uint32_t noWord) {
+    // Each word adds a node for every character past those it shares with the one before.
+    size_t nodeCount = 0;
+    for (size_t number = 0; number < words.size(); ++number) {
+        nodeCount += words[number].size() - SharedWithPrevious(words, number);
+    }
     std::vector<PreorderNode> nodes;
+    nodes.reserve(nodeCount);
     std::vector<uint32_t> open;  // the nodes on the path to the last word, by depth - 1
-    std::string_view previous;
     for (size_t number = 0; number < words.size(); ++number) {
         const std::string_view word = words[number];
-        const size_t shared = static_cast<size_t>(
-            std::mismatch(word.begin(), word.end(), previous.begin(), previous.end()).first -
-            word.begin());
+        const size_t shared = SharedWithPrevious(words, number);
         while (open.size() > shared) {
             nodes[open.back()].subtreeEnd = static_cast<uint32_t>(nodes.size());
             open.pop_back();
@@ -35,7 +50,6 @@ std::vector<PreorderNode> BuildPreorder(const std::vector<std::string_view>& wor
             nodes.push_back({0, noWord, word[depth - 1]});
         }
         nodes.back().word = static_cast<uint32_t>(number);
-        previous = word;
     }
     for (const uint32_t node : open) {
         nodes[node].subtreeEnd = static_cast<uint32_t>(nodes.size());
