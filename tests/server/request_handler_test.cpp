@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/server/scratch_directory.h"
@@ -168,6 +169,44 @@ TEST_P(RequestHandlerTest, RequestTooLong) {
     EXPECT_EQ(session_->HandleLine("DEFINE " + std::string(1018, 'a'), reply),
               Session::After::kClose);
     EXPECT_EQ(reply, expected);
+}
+
+TEST_P(RequestHandlerTest, ManySessionsAskAtOnceFromTheStart) {
+    // Fresh databases, so that the first suggestions may come while the trie is being built.
+    const auto base = WriteTinyDictionary(scratch_.Path(), "fresh", kDictionary, GetParam());
+    std::string error;
+    const auto databases = Databases::Load({{"dictionary", base.string()}}, error);
+    ASSERT_NE(databases, nullptr) << error;
+    const std::vector<std::string> requests = {"DEFINE aple", "DEFINE apple", "DEFINE aplpe",
+                                               "COMPLETE ic", "DEFINE a*"};
+    std::vector<std::string> expected;
+    for (const std::string& request : requests) {
+        expected.push_back(Ask(request));
+    }
+    std::vector<std::vector<std::string>> replies(8);
+    std::vector<std::thread> threads;
+    for (auto& theirs : replies) {
+        threads.emplace_back([&databases, &requests, &theirs] {
+            Session session(*databases);
+            for (int round = 0; round < 20; ++round) {
+                for (const std::string& request : requests) {
+                    std::string reply;
+                    session.HandleLine(request, reply);
+                    if (round == 0) {
+                        theirs.push_back(reply);
+                    } else if (reply != theirs[&request - requests.data()]) {
+                        theirs.push_back("changed: " + request);
+                    }
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (const auto& theirs : replies) {
+        EXPECT_EQ(theirs, expected);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(DataFormats, RequestHandlerTest,
