@@ -11,7 +11,7 @@
 #include <future>
 
 #include "server/ascii_text.h"
-#include "server/index_line.h"
+#include "server/index_lines.h"
 
 namespace websterd {
 namespace {
@@ -113,100 +113,39 @@ std::unique_ptr<Dictionary> Dictionary::Load(const std::string& basePath, std::s
 }
 
 bool Dictionary::ReadIndex(const std::string& indexText) {
-    // Every readable line, in file order: its 7-bit headword and its folded form, laid one
-    // after another in two buffers of the same layout, and its entry.
-    struct Line {
-        uint32_t start;
-        uint32_t length;
-        Entry entry;
-    };
-    std::vector<Line> lines;
-    lines.reserve(static_cast<size_t>(std::count(indexText.begin(), indexText.end(), '\n')) + 1);
-    std::string spelled;
-    std::string folded;
-    spelled.reserve(indexText.size() / 2);  // a headword is about half its index line
-    folded.reserve(indexText.size() / 2);
-    size_t at = 0;
-    while (at < indexText.size()) {
-        const size_t end = std::min(indexText.find('\n', at), indexText.size());
-        const std::string_view text = std::string_view(indexText).substr(at, end - at);
-        at = end + 1;
-        if (text.empty()) {
-            continue;
-        }
-        const std::optional<IndexLine> line = ParseIndexLine(text);
-        const size_t start = spelled.size();
-        if (line) {
-            AppendAscii(line->headword, spelled);
-        }
-        const size_t length = spelled.size() - start;
-        if (!line || length == 0 || length > HeadwordTrie::kMaxWordLength ||
-            line->offset > data_->Size() || line->length > data_->Size() - line->offset ||
-            line->offset > Entry::kMaxOffset || line->length > Entry::kMaxLength) {
-            spelled.resize(start);
-            ++skippedLines_;
-            continue;
-        }
-        lines.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(length),
-                         Entry(line->offset, line->length)});
-        for (size_t i = start; i < spelled.size(); ++i) {
-            folded.push_back(FoldCase(spelled[i]));
-        }
-    }
-    if (lines.empty()) {
+    const IndexLines lines(indexText, {data_->Size(), HeadwordTrie::kMaxWordLength,
+                                       Entry::kMaxOffset, Entry::kMaxLength});
+    skippedLines_ = lines.SkippedCount();
+    if (lines.Count() == 0) {
         return false;
     }
-    const auto foldedOf = [&](uint32_t number) {
-        return std::string_view(folded).substr(lines[number].start, lines[number].length);
-    };
-    // Sorted by folded headword, lines of the same headword in file order. Most comparisons
-    // are settled by the first eight characters, compared as one number.
-    struct SortKey {
-        uint64_t leadingCharacters;
-        uint32_t line;
-    };
-    std::vector<SortKey> order(lines.size());
-    for (uint32_t number = 0; number < lines.size(); ++number) {
-        uint64_t leading = 0;
-        const std::string_view word = foldedOf(number);
-        for (size_t i = 0; i < 8; ++i) {
-            leading = leading << 8 | (i < word.size() ? static_cast<unsigned char>(word[i]) : 0);
-        }
-        order[number] = {leading, number};
-    }
-    std::sort(order.begin(), order.end(), [&](const SortKey& a, const SortKey& b) {
-        if (a.leadingCharacters != b.leadingCharacters) {
-            return a.leadingCharacters < b.leadingCharacters;
-        }
-        const int comparison = foldedOf(a.line).compare(foldedOf(b.line));
-        return comparison != 0 ? comparison < 0 : a.line < b.line;
-    });
-
     // The distinct folded headwords, in order, for the spelling trie.
     std::string trieText;
     std::vector<std::pair<uint32_t, uint32_t>> trieWords;
-    words_.reserve(spelled.size());
-    wordStarts_.reserve(lines.size() + 1);
-    entryStarts_.reserve(lines.size() + 1);
-    entries_.reserve(lines.size());
+    words_.reserve(lines.HeadwordBytes());
+    trieText.reserve(lines.HeadwordBytes());
+    wordStarts_.reserve(lines.Count() + 1);
+    entryStarts_.reserve(lines.Count() + 1);
+    entries_.reserve(lines.Count());
     wordStarts_.push_back(0);
-    for (const SortKey& key : order) {
-        const Line& line = lines[key.line];
-        const std::string_view foldedWord = foldedOf(key.line);
-        if (trieWords.empty() ||
-            std::string_view(trieText).substr(trieWords.back().first, trieWords.back().second) !=
-                foldedWord) {
-            trieWords.emplace_back(static_cast<uint32_t>(trieText.size()), line.length);
+    std::string_view lastWord;
+    for (const uint32_t line : lines.SortedOrder()) {
+        const std::string_view foldedWord = lines.Folded(line);
+        if (foldedWord != lastWord) {  // headwords are never empty
+            lastWord = foldedWord;
+            trieWords.emplace_back(static_cast<uint32_t>(trieText.size()),
+                                   static_cast<uint32_t>(foldedWord.size()));
             trieText.append(foldedWord);
-            words_.append(spelled, line.start, line.length);
+            words_.append(lines.Spelled(line));
             wordStarts_.push_back(static_cast<uint32_t>(words_.size()));
             entryStarts_.push_back(static_cast<uint32_t>(entries_.size()));
             listed_.push_back(!IsDatabaseDescription(foldedWord));
         }
         // Lines that differ only in case may point at the same entry; it is shown once.
-        if (std::find(entries_.begin() + entryStarts_.back(), entries_.end(), line.entry) ==
+        const Entry entry(lines.EntryOffset(line), lines.EntryLength(line));
+        if (std::find(entries_.begin() + entryStarts_.back(), entries_.end(), entry) ==
             entries_.end()) {
-            entries_.push_back(line.entry);
+            entries_.push_back(entry);
         }
     }
     entryStarts_.push_back(static_cast<uint32_t>(entries_.size()));

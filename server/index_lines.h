@@ -1,0 +1,57 @@
+// The readable lines of a whole ".index" file: each one's headword in its 7-bit form and
+// folded, and its entry's place in the text, in file order; and the order that sorts them by
+// folded headword. Lines that cannot be read (index_line.h), whose headword is empty or too long
+// once made 7-bit, or whose entry lies outside the text or past the given limits are passed over
+// and counted. Grouping the lines into headwords is the dictionary's business (dictionary.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace websterd {
+
+struct IndexLimits {
+    uint64_t textSize;     // the data file's size: every entry lies within it
+    size_t maxWordLength;  // of a headword, made 7-bit
+    uint64_t maxEntryOffset;
+    uint64_t maxEntryLength;
+};
+
+class IndexLines {
+  public:
+    IndexLines(std::string_view indexText, const IndexLimits& limits);
+
+    size_t Count() const { return lines_.size(); }
+    size_t SkippedCount() const { return skipped_; }
+    size_t HeadwordBytes() const { return spelled_.size(); }  // of all lines together
+
+    std::string_view Spelled(uint32_t line) const { return Part(spelled_, line); }
+    std::string_view Folded(uint32_t line) const { return Part(folded_, line); }
+    uint64_t EntryOffset(uint32_t line) const { return lines_[line].entryOffset; }
+    uint64_t EntryLength(uint32_t line) const { return lines_[line].entryLength; }
+
+    // The line numbers sorted by folded headword (byte by byte), the lines of one headword in
+    // file order.
+    std::vector<uint32_t> SortedOrder() const;
+
+  private:
+    struct Line {
+        uint32_t start;  // where the headword begins in spelled_ and in folded_
+        uint32_t length;
+        uint64_t entryOffset;
+        uint64_t entryLength;
+    };
+
+    std::string_view Part(const std::string& text, uint32_t line) const {
+        return std::string_view(text).substr(lines_[line].start, lines_[line].length);
+    }
+
+    std::vector<Line> lines_;
+    std::string spelled_;  // the 7-bit headwords, one after another
+    std::string folded_;   // the same, case folded
+    size_t skipped_ = 0;
+};
+
+}  // namespace websterd
