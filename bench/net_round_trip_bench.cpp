@@ -6,12 +6,12 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
-#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <string>
 
 #include "bench/net_exchange.h"
+#include "bench/quiet_host.h"
 #include "net/client_core.h"
 #include "net/poll_watcher.h"
 #include "net/wsock.h"
@@ -20,36 +20,6 @@
 
 namespace lexidor::bench {
 namespace {
-
-// The word box holds "cat", no INDEX is checked (so Define sends the one DEFINE line), and
-// every piece of transcript is counted.
-class CountingHost : public Host {
-  public:
-    void AppendText(const char* piece) override {
-        benchmark::DoNotOptimize(piece);
-        ++piecesAppended;
-    }
-    void SetStatusText(const char* text) override { benchmark::DoNotOptimize(text); }
-    void SetWordBoxText(const char* text) override { benchmark::DoNotOptimize(text); }
-    void SetCaption(const char* text) override { benchmark::DoNotOptimize(text); }
-    void AlertBeep() override {}
-    void ResetWordList() override {}
-    void AddCandidateWord(const char* word) override { benchmark::DoNotOptimize(word); }
-    int GetWordBoxText(char* buffer, int size) override {
-        std::strncpy(buffer, "cat", static_cast<size_t>(size));
-        return 3;
-    }
-    bool IsNoIndexChecked() override { return true; }
-    int HistoryCount() override { return 0; }
-    int GetHistoryItem(int, char* buffer, int) override {
-        buffer[0] = '\0';
-        return 0;
-    }
-    void InsertHistoryItem(int, const char*) override {}
-    int GetServerListSelection() override { return -1; }
-
-    long piecesAppended = 0;
-};
 
 class QueueWindow : public wsock::MessageWindow {
   public:
@@ -88,8 +58,8 @@ class BenchSettings {
 };
 
 // Sends the request and turns the loop until the whole reply has been handled.
-bool RoundTrip(ClientCore& core, CountingHost& host, wsock::PollWatcher& watcher,
-               QueueWindow& window, long piecesPerRoundTrip) {
+bool RoundTrip(ClientCore& core, QuietHost& host, wsock::PollWatcher& watcher, QueueWindow& window,
+               long piecesPerRoundTrip) {
     const long expected = host.piecesAppended + piecesPerRoundTrip;
     core.requests.Define();
     while (host.piecesAppended < expected || core.interpreter.responseState != RS_HEADER) {
@@ -123,7 +93,8 @@ void BM_ClientRoundTrip(benchmark::State& state) {
     SocketsStarted sockets;
     testing::StandInServer server;
     BenchSettings settings(server.Port());
-    CountingHost host;
+    // The word box holds "cat" and no INDEX is checked, so Define sends the one DEFINE line.
+    QuietHost host("cat", true);
     QueueWindow window;
     ClientCore core(host, settings.Path(), window);
 

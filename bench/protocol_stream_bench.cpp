@@ -11,36 +11,12 @@
 #include <string>
 #include <string_view>
 
+#include "bench/quiet_host.h"
 #include "protocol/response_interpreter.h"
 #include "protocol/response_reader.h"
 
 namespace lexidor {
 namespace {
-
-class NullHost : public Host {
-  public:
-    void AppendText(const char* piece) override { benchmark::DoNotOptimize(piece); }
-    void SetStatusText(const char* text) override { benchmark::DoNotOptimize(text); }
-    void SetWordBoxText(const char* text) override { benchmark::DoNotOptimize(text); }
-    void SetCaption(const char* text) override { benchmark::DoNotOptimize(text); }
-    void AlertBeep() override {}
-    void ResetWordList() override {}
-    void AddCandidateWord(const char* word) override { benchmark::DoNotOptimize(word); }
-    int GetWordBoxText(char* buffer, int size) override { return EmptyText(buffer, size); }
-    bool IsNoIndexChecked() override { return false; }
-    int HistoryCount() override { return 0; }
-    int GetHistoryItem(int, char* buffer, int size) override { return EmptyText(buffer, size); }
-    void InsertHistoryItem(int, const char*) override {}
-    int GetServerListSelection() override { return -1; }
-
-  private:
-    static int EmptyText(char* buffer, int size) {
-        if (size > 0) {
-            buffer[0] = '\0';
-        }
-        return 0;
-    }
-};
 
 class NullServerLink : public ServerLink {
   public:
@@ -117,7 +93,7 @@ void ForEachReceive(const std::string& stream, Take take) {
 
 void BM_ReaderAndInterpreter(benchmark::State& state) {
     const std::string& stream = Stream(state);
-    NullHost host;
+    bench::QuietHost host;
     NullServerLink link;
     const uint16_t requestSent = 1;
     ResponseReader reader;
