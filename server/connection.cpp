@@ -22,6 +22,8 @@ std::string_view EndReasonText(EndReason reason) {
             return "idle time-out";
         case EndReason::kSendFailed:
             return "send failed";
+        case EndReason::kClientReset:
+            return "client reset";
         case EndReason::kReceiveFailed:
             return "receive failed";
         case EndReason::kServerStopping:

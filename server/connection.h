@@ -26,6 +26,7 @@ enum class EndReason {
     kSessionClosed,
     kIdleTimeout,
     kSendFailed,
+    kClientReset,
     kReceiveFailed,
     kServerStopping,
 };

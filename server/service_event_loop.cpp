@@ -156,7 +156,7 @@ void EventLoop::Serve(int socket, uint32_t events, Clock::time_point now) {
     }
     Client& client = *found->second;
     if ((events & EPOLLERR) != 0) {
-        End(socket, client.lingering ? client.connection.Reason() : EndReason::kReceiveFailed, now);
+        End(socket, client.lingering ? client.connection.Reason() : EndReason::kClientReset, now);
         return;
     }
     if ((events & (EPOLLIN | EPOLLHUP)) != 0) {

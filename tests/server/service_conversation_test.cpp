@@ -87,23 +87,28 @@ TEST_F(ServiceTest, LongestRequestIsAnsweredAndOneByteMoreEndsTheConnection) {
     std::string bytes;
     EXPECT_TRUE(client.ReadUntilClosed(bytes));
     EXPECT_EQ(bytes, ExpectedReplies({"DEFINE pear"}) + "ERROR FATAL request too long\r\n\x80");
-    EXPECT_TRUE(server_->WaitForStderr("(request too long)"));
+    client.Close();
+    EXPECT_TRUE(server_->WaitForStderr("(request too long): 1 requests"));
 }
 
-// A client that sends far more than a line without a line end gets the error whole, and not
-// a reset that would throw it away, although the server reads no more of its requests.
-TEST_F(ServiceTest, EndlessRequestGetsItsErrorBeforeTheClose) {
+// A client that sends far more than a line without a line end gets the error and then an
+// orderly end, not a reset (which may throw the reply away), although the server reads no
+// more of its requests. A reset does not come every time, so the case is run a few times.
+TEST_F(ServiceTest, EndlessRequestGetsItsErrorBeforeAnOrderlyClose) {
     StartServer();
-    TestClient client(port_);
-    std::thread sender([&client] {
-        const std::string junk(64 * 1024, 'x');
-        for (int i = 0; i < 16 && client.Send(junk); ++i) {
-        }
-    });
-    std::string bytes;
-    EXPECT_TRUE(client.ReadUntilClosed(bytes));
-    sender.join();
-    EXPECT_EQ(bytes, "ERROR FATAL request too long\r\n\x80");
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        SCOPED_TRACE(attempt);
+        TestClient client(port_);
+        std::thread sender([&client] {
+            const std::string junk(64 * 1024, 'x');
+            for (int i = 0; i < 16 && client.Send(junk); ++i) {
+            }
+        });
+        std::string bytes;
+        EXPECT_TRUE(client.ReadUntilClosed(bytes));
+        sender.join();
+        EXPECT_EQ(bytes, "ERROR FATAL request too long\r\n\x80");
+    }
 }
 
 TEST_F(ServiceTest, ClientThatEndsItsSideGetsTheRepliesToWhatItSent) {
@@ -135,6 +140,7 @@ TEST_F(ServiceTest, ClientThatClosesMidRequestLeavesTheServerServing) {
     ASSERT_TRUE(client.Send("DEFINE pear\r\n"));
     EXPECT_EQ(client.ReadReplies(1), ExpectedReplies({"DEFINE pear"}));
     EXPECT_TRUE(server_->WaitForStderr("(client closed mid-request)"));
+    EXPECT_TRUE(server_->WaitForStderr("(client reset)"));
 }
 
 TEST_F(ServiceTest, ManyClientsAtOnceEachGetTheirOwnReplies) {
