@@ -45,7 +45,7 @@ struct Settings {
     unsigned connections = 1;
     double seconds = 3;
     double warmUp = 0.5;
-    unsigned threads = 4;  // the driver's own threads, each with a share of the connections
+    unsigned threads = 8;  // the driver's own threads, each with a share of the connections
     bool firstAnswer = false;
     std::vector<std::string> command;
 };

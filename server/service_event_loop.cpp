@@ -172,9 +172,11 @@ void EventLoop::Receive(Client& client, Clock::time_point now) {
     char bytes[kReceiveBytes];
     const ssize_t received = ::recv(socket, bytes, sizeof bytes, 0);
     if (received < 0) {
-        if (!WouldBlock(errno)) {
-            End(socket, client.lingering ? client.connection.Reason() : EndReason::kReceiveFailed,
-                now);
+        const int fault = errno;
+        if (!WouldBlock(fault)) {
+            const EndReason reason =
+                fault == ECONNRESET ? EndReason::kClientReset : EndReason::kReceiveFailed;
+            End(socket, client.lingering ? client.connection.Reason() : reason, now);
         }
         return;
     }
