@@ -16,8 +16,6 @@
 
 namespace websterd {
 
-class Databases;
-
 // Why a connection ended, as its log line says it.
 enum class EndReason {
     kClientClosed,

@@ -130,7 +130,7 @@ std::string UsageText() {
            "                          or PATH.dict as index NAME; repeatable. Without it:\n"
            "                          dictionary=/usr/share/dictd/gcide and\n"
            "                          thesaurus=/usr/share/dictd/wn\n"
-           "  --idle-timeout SECONDS  close a connection idle this long (default 300)\n"
+           "  --idle-timeout SECONDS  close a connection idle this long (default 3600)\n"
            "  --max-connections N     connections served at once (default 1000)\n"
            "  --threads N             event loops; 0 is one per core (default 0)\n"
            "  --help                  show this text\n"

@@ -22,8 +22,10 @@ struct ServiceOptions {
         {"dictionary", "/usr/share/dictd/gcide"},
         {"thesaurus", "/usr/share/dictd/wn"},
     };
-    // A connection that neither sends nor takes a byte for this long is closed.
-    std::chrono::milliseconds idleTimeout{std::chrono::minutes(5)};
+    // A connection that neither sends nor takes a byte for this long is closed. The client
+    // keeps its connection while it runs and reports every close by the server in its
+    // transcript, so the default leaves a reader an hour between two lookups.
+    std::chrono::milliseconds idleTimeout{std::chrono::hours(1)};
     // Connections over this number, across all event loops, are told so and closed.
     unsigned maxConnections = 1000;
     // Event loops; 0 means one per core.

@@ -34,18 +34,30 @@ bool ResolveListenAddress(const std::string& address, uint16_t port, sockaddr_st
     return true;
 }
 
-ScopedFd BoundSocket(const sockaddr* address, socklen_t length, std::string& error) {
+std::string ListenError(const sockaddr* address, int fault) {
+    std::string error = "cannot listen on " + AddressText(address) + ": " + std::strerror(fault);
+    if (fault == EACCES) {
+        error += " (ports below 1024 need privileges; choose another with --port)";
+    }
+    return error;
+}
+
+enum class Sharing { kAlone, kShared };
+
+// A socket bound to the address; with kShared also listening, in the SO_REUSEPORT group.
+ScopedFd BoundSocket(const sockaddr* address, socklen_t length, Sharing sharing,
+                     std::string& error) {
     ScopedFd socket(::socket(address->sa_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     const int on = 1;
-    if (!socket.Valid() ||
-        ::setsockopt(socket.Get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
-        ::setsockopt(socket.Get(), SOL_SOCKET, SO_REUSEPORT, &on, sizeof on) != 0 ||
-        ::bind(socket.Get(), address, length) != 0 || ::listen(socket.Get(), kBacklog) != 0) {
-        const int fault = errno;
-        error = "cannot listen on " + AddressText(address) + ": " + std::strerror(fault);
-        if (fault == EACCES) {
-            error += " (ports below 1024 need privileges; choose another with --port)";
-        }
+    const bool ready =
+        socket.Valid() &&
+        ::setsockopt(socket.Get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) == 0 &&
+        (sharing == Sharing::kAlone ||
+         ::setsockopt(socket.Get(), SOL_SOCKET, SO_REUSEPORT, &on, sizeof on) == 0) &&
+        ::bind(socket.Get(), address, length) == 0 &&
+        (sharing == Sharing::kAlone || ::listen(socket.Get(), kBacklog) == 0);
+    if (!ready) {
+        error = ListenError(address, errno);
         return ScopedFd();
     }
     return socket;
@@ -78,8 +90,15 @@ bool ListenOn(const std::string& address, uint16_t port, unsigned count, Listene
         return false;
     }
     listeners.sockets.clear();
+    // SO_REUSEPORT would let the listeners join those of another websterd already on the
+    // port and share its connections; a socket bound alone first finds the port taken.
+    if (port != 0 &&
+        !BoundSocket(reinterpret_cast<sockaddr*>(&bound), length, Sharing::kAlone, error).Valid()) {
+        return false;
+    }
     for (unsigned i = 0; i < count; ++i) {
-        ScopedFd socket = BoundSocket(reinterpret_cast<sockaddr*>(&bound), length, error);
+        ScopedFd socket =
+            BoundSocket(reinterpret_cast<sockaddr*>(&bound), length, Sharing::kShared, error);
         if (!socket.Valid()) {
             listeners.sockets.clear();
             return false;

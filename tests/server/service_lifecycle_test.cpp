@@ -22,6 +22,16 @@ TEST_F(ServiceTest, MissingDatabaseIsNamedAndEndsTheStart) {
     EXPECT_NE(server.Stderr().find(missing + ".index"), std::string::npos) << server.Stderr();
 }
 
+void ExpectPortInUse(const std::string& port, const std::string& dictionaryBase) {
+    WebsterdProcess server({"--port", port, "--index", "dictionary=" + dictionaryBase});
+    EXPECT_EQ(server.WaitForExit(), 1);
+    EXPECT_EQ(server.Stdout(), "");
+    EXPECT_NE(
+        server.Stderr().find("cannot listen on 127.0.0.1:" + port + ": Address already in use"),
+        std::string::npos)
+        << server.Stderr();
+}
+
 TEST_F(ServiceTest, PortInUseIsSaidAndEndsTheStart) {
     const int taken = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
@@ -31,16 +41,17 @@ TEST_F(ServiceTest, PortInUseIsSaidAndEndsTheStart) {
     ASSERT_EQ(::bind(taken, reinterpret_cast<sockaddr*>(&address), length), 0);
     ASSERT_EQ(::listen(taken, 1), 0);
     ::getsockname(taken, reinterpret_cast<sockaddr*>(&address), &length);
-    const std::string port = std::to_string(ntohs(address.sin_port));
-
-    WebsterdProcess server({"--port", port, "--index", "dictionary=" + dictionaryBase_});
-    EXPECT_EQ(server.WaitForExit(), 1);
-    EXPECT_EQ(server.Stdout(), "");
-    EXPECT_NE(
-        server.Stderr().find("cannot listen on 127.0.0.1:" + port + ": Address already in use"),
-        std::string::npos)
-        << server.Stderr();
+    ExpectPortInUse(std::to_string(ntohs(address.sin_port)), dictionaryBase_);
     ::close(taken);
+}
+
+// A second websterd must not join the first one's listeners and take half its connections.
+TEST_F(ServiceTest, PortOfAnotherWebsterdIsInUse) {
+    StartServer();
+    ExpectPortInUse(std::to_string(port_), dictionaryBase_);
+    TestClient client(port_);
+    ASSERT_TRUE(client.Send("DEFINE pear\r\n"));
+    EXPECT_EQ(client.ReadReplies(1), ExpectedReplies({"DEFINE pear"}));
 }
 
 TEST_F(ServiceTest, BadArgumentsAreRefused) {

@@ -21,6 +21,8 @@ TEST(OptionsTest, DefaultsServeTheTwoDebianDatabasesOnTheWebsterPort) {
     EXPECT_EQ(options.port, 765);
     EXPECT_EQ(options.indexes, (Indexes{{"dictionary", "/usr/share/dictd/gcide"},
                                         {"thesaurus", "/usr/share/dictd/wn"}}));
+    EXPECT_EQ(options.idleTimeout, std::chrono::hours(1));
+    EXPECT_EQ(options.threads, 0u);  // one event loop per core
 }
 
 TEST(OptionsTest, ReadsEveryOption) {
