@@ -9,24 +9,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "server/file_reading.h"
+
 namespace websterd {
 namespace {
-
-bool ReadWhole(int fd, uint64_t offset, size_t length, char* into) {
-    size_t done = 0;
-    while (done < length) {
-        const ssize_t got =
-            pread(fd, into + done, length - done, static_cast<off_t>(offset + done));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            return false;
-        }
-        done += static_cast<size_t>(got);
-    }
-    return true;
-}
 
 uint16_t Little16(const unsigned char* at) {
     return static_cast<uint16_t>(at[0] | (at[1] << 8));
@@ -66,7 +52,7 @@ DataFile::~DataFile() {
 bool DataFile::ParseDictzipHeader(std::string& error) {
     const uint64_t fileSize = size_;
     unsigned char fixed[12];
-    if (!ReadWhole(fd_, 0, sizeof fixed, reinterpret_cast<char*>(fixed)) || fixed[0] != 0x1F ||
+    if (!ReadAt(fd_, 0, sizeof fixed, reinterpret_cast<char*>(fixed)) || fixed[0] != 0x1F ||
         fixed[1] != 0x8B || fixed[2] != 8) {
         error = "not a gzip file";
         return false;
@@ -79,7 +65,7 @@ bool DataFile::ParseDictzipHeader(std::string& error) {
     }
     const uint16_t extraLength = Little16(fixed + 10);
     std::vector<unsigned char> extra(extraLength);
-    if (!ReadWhole(fd_, 12, extraLength, reinterpret_cast<char*>(extra.data()))) {
+    if (!ReadAt(fd_, 12, extraLength, reinterpret_cast<char*>(extra.data()))) {
         error = "truncated gzip header";
         return false;
     }
@@ -120,7 +106,7 @@ bool DataFile::ParseDictzipHeader(std::string& error) {
         }
         char c = 1;
         while (c != 0) {
-            if (!ReadWhole(fd_, dataStart++, 1, &c)) {
+            if (!ReadAt(fd_, dataStart++, 1, &c)) {
                 error = "truncated gzip header";
                 return false;
             }
@@ -145,7 +131,7 @@ bool DataFile::ReadChunk(size_t chunk, std::string& out) const {
     const uint64_t start = chunkStarts_[chunk];
     const size_t compressedLength = static_cast<size_t>(chunkStarts_[chunk + 1] - start);
     std::string compressed(compressedLength, '\0');
-    if (!ReadWhole(fd_, start, compressedLength, compressed.data())) {
+    if (!ReadAt(fd_, start, compressedLength, compressed.data())) {
         return false;
     }
     out.resize(chunkLength_);
@@ -174,7 +160,7 @@ bool DataFile::Read(uint64_t offset, uint64_t length, std::string& out) const {
     if (chunkStarts_.empty()) {
         const size_t before = out.size();
         out.resize(before + length);
-        if (!ReadWhole(fd_, offset, length, out.data() + before)) {
+        if (!ReadAt(fd_, offset, length, out.data() + before)) {
             out.resize(before);
             return false;
         }

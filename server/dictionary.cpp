@@ -1,9 +1,7 @@
 #include "server/dictionary.h"
 
-#include <fcntl.h>
 #include <malloc.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -11,38 +9,11 @@
 #include <future>
 
 #include "server/ascii_text.h"
+#include "server/file_reading.h"
 #include "server/index_lines.h"
 
 namespace websterd {
 namespace {
-
-bool ReadWholeFile(const std::string& path, std::string& contents, std::string& error) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat status {};
-    if (fd < 0 || fstat(fd, &status) != 0) {
-        error = path + ": " + std::strerror(errno);
-        if (fd >= 0) {
-            close(fd);
-        }
-        return false;
-    }
-    contents.resize(static_cast<size_t>(status.st_size));
-    size_t done = 0;
-    while (done < contents.size()) {
-        const ssize_t got = read(fd, contents.data() + done, contents.size() - done);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            error = path + ": " + (got < 0 ? std::strerror(errno) : "shorter than expected");
-            close(fd);
-            return false;
-        }
-        done += static_cast<size_t>(got);
-    }
-    close(fd);
-    return true;
-}
 
 bool FileExists(const std::string& path) {
     struct stat status {};

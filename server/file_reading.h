@@ -1,0 +1,18 @@
+// Reading files whole or in pieces, through plain POSIX descriptors, with the retries that
+// short reads and signals need. Nothing here knows what the bytes mean.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace websterd {
+
+// Reads exactly length bytes at offset into into; false on an error or an early end of file.
+// pread leaves the descriptor's position alone, so many threads may read one file at once.
+bool ReadAt(int fd, uint64_t offset, size_t length, char* into);
+
+// The whole file at path; false, with the path and the reason in error, when it cannot be read.
+bool ReadWholeFile(const std::string& path, std::string& contents, std::string& error);
+
+}  // namespace websterd
