@@ -24,7 +24,8 @@ class RequestLines {
     // connection cannot be kept in step and is to be closed.
     Next TakeLine(std::string_view& line);
 
-    // Bytes held of a request not yet ended.
+    // Bytes held that have not been given out as lines; once TakeLine has answered
+    // kIncomplete, those of a request not yet ended.
     bool HoldsPartialLine() const { return taken_ < held_.size(); }
 
   private:
