@@ -7,9 +7,19 @@
 #include "server/ascii_text.h"
 
 namespace websterd {
+namespace {
+
+constexpr int kLargeBuffer = 256 * 1024;
+
+}  // namespace
 
 std::unique_ptr<Databases> Databases::Load(
     const std::vector<std::pair<std::string, std::string>>& specs, std::string& error) {
+    // Loading makes large buffers that live only until the tables are built. With a fixed
+    // threshold each of them is mapped on its own and given back when freed; left to itself,
+    // the allocator raises the threshold after the first such buffer and keeps the later ones
+    // in its heap for the rest of the run.
+    mallopt(M_MMAP_THRESHOLD, kLargeBuffer);
     std::unique_ptr<Databases> databases(new Databases());
     for (const auto& [name, basePath] : specs) {
         const std::string folded = FoldCase(name);
@@ -41,9 +51,6 @@ std::unique_ptr<Databases> Databases::Load(
             return nullptr;
         }
     }
-    // Loading freed as much scratch memory as the tables keep; the allocator holds on to it
-    // unless told that the server is done with it.
-    malloc_trim(0);
     return databases;
 }
 

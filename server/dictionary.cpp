@@ -1,6 +1,5 @@
 #include "server/dictionary.h"
 
-#include <malloc.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -37,12 +36,7 @@ HeadwordTrie BuildTrie(std::string text, std::vector<std::pair<uint32_t, uint32_
     for (const auto& [start, length] : words) {
         views.push_back(std::string_view(text).substr(start, length));
     }
-    HeadwordTrie trie = HeadwordTrie::Build(views);
-    views = {};
-    words = {};
-    text = {};
-    malloc_trim(0);  // as at the end of loading (Databases::Load)
-    return trie;
+    return HeadwordTrie::Build(views);
 }
 
 }  // namespace
