@@ -23,7 +23,8 @@ void ReadAsTheProgramDoes(const profile::IniDocument& document) {
         for (std::string_view key : kKeys) {
             profile::ReadProfileInt(document, section, key, -7);
             std::string text = profile::ReadProfileText(document, section, key, 512);
-            if (text.size() > 511) std::abort();
+            if (text.size() > 511)
+                std::abort();
         }
     }
 }
@@ -31,7 +32,8 @@ void ReadAsTheProgramDoes(const profile::IniDocument& document) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 2) return 0;
+    if (size < 2)
+        return 0;
     std::string_view section = kSections[data[0] % std::size(kSections)];
     std::string_view key = kKeys[data[1] % std::size(kKeys)];
     std::string_view rest(reinterpret_cast<const char*>(data) + 2, size - 2);
@@ -43,11 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     profile::IniDocument document = profile::IniDocument::Parse(file);
     ReadAsTheProgramDoes(document);
 
-    if (document.Set(section, key, value) == profile::IniDocument::SetResult::kRejected) return 0;
+    if (document.Set(section, key, value) == profile::IniDocument::SetResult::kRejected)
+        return 0;
     // What was written reads back, also after the file is written out and read again.
     profile::IniDocument reread = profile::IniDocument::Parse(document.Serialize());
-    if (document.Find(section, key) != std::string(value)) std::abort();
-    if (reread.Find(section, key) != std::string(value)) std::abort();
+    if (document.Find(section, key) != std::string(value))
+        std::abort();
+    if (reread.Find(section, key) != std::string(value))
+        std::abort();
     ReadAsTheProgramDoes(reread);
     return 0;
 }

@@ -20,7 +20,8 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5 || std::strcmp(argv[2], "add-server-if-none") != 0) return Usage();
+    if (argc != 5 || std::strcmp(argv[2], "add-server-if-none") != 0)
+        return Usage();
     const char* iniPath = argv[1];
     const char* address = argv[3];
     const char* port = argv[4];
