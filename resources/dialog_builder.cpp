@@ -221,9 +221,9 @@ void SetAccessibleTexts(const ControlTemplate& control, QWidget* widget) {
 
 QFont DialogFont(const char* fontName, int pointSize) {
     const QString family = QString::fromUtf8(fontName);
-    QFont font(family, pointSize);
-    if (QFontInfo(font).family().compare(family, Qt::CaseInsensitive) == 0) {
-        return font;
+    // Asking the font database spares loading a font engine just to learn the name is missing.
+    if (QFontDatabase::hasFamily(family)) {
+        return QFont(family, pointSize);
     }
     QFont fallback = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     fallback.setStyleHint(QFont::SansSerif);
