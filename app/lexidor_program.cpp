@@ -8,8 +8,10 @@
 #include <QPushButton>
 
 #include "app/dialog_keyboard.h"
+#include "app/input_proc.h"
 #include "app/main_window.h"
 #include "app/message_adapter.h"
+#include "app/output_proc.h"
 #include "app/qt_socket_watcher.h"
 #include "app/widget_host.h"
 #include "app/window_operations.h"
@@ -17,10 +19,6 @@
 #include "resources/three_d_look.h"
 #include "settings/list_controls.h"
 #include "settings/settings_file.h"
-#if LEXIDOR_HAVE_FILTERS
-#include "app/input_proc.h"
-#include "app/output_proc.h"
-#endif
 
 namespace lexidor {
 
@@ -79,10 +77,8 @@ struct LexidorProgram::Parts {
     MainWindowProcedure procedure;
     DialogKeyboard keyboard;
     QtSocketWatcher watcher;
-#if LEXIDOR_HAVE_FILTERS
     std::unique_ptr<InputProc> inputProc;
     std::unique_ptr<OutputProc> outputProc;
-#endif
 };
 
 LexidorProgram::LexidorProgram(StartupOptions options)
@@ -134,21 +130,17 @@ int LexidorProgram::RunMessageLoop() {
 }
 
 void LexidorProgram::SubclassControls() {
-#if LEXIDOR_HAVE_FILTERS
     QPushButton* define = defineButton();
     parts_->inputProc = std::make_unique<InputProc>(*wordBox(), [define] { define->click(); });
     parts_->outputProc = std::make_unique<OutputProc>(*outputPane(), *wordBox());
     // The word box's filter takes Enter itself and clicks Define.
     parts_->keyboard.Exempt(wordBox());
-#endif
 }
 
 void LexidorProgram::RestoreControlProcedures() {
-#if LEXIDOR_HAVE_FILTERS
     parts_->keyboard.Exempt(nullptr);
     parts_->inputProc.reset();
     parts_->outputProc.reset();
-#endif
 }
 
 void LexidorProgram::QuitMessageLoop(int exitCode) {
