@@ -27,6 +27,7 @@ class RecordingList : public ListControl {
 
 struct FillCase {
     const char* name;
+    friend void PrintTo(const FillCase& c, std::ostream* out) { *out << c.name; }
     std::optional<std::string> text;  // nullopt: no settings file
     int result;
     std::vector<std::string> shown;

@@ -10,6 +10,7 @@ namespace {
 
 struct FindCase {
     const char* name;
+    friend void PrintTo(const FindCase& c, std::ostream* out) { *out << c.name; }
     std::string text;
     const char* section;
     const char* key;
@@ -62,6 +63,7 @@ INSTANTIATE_TEST_SUITE_P(Syntax, FindTest, ::testing::ValuesIn(kFindCases),
 
 struct SetCase {
     const char* name;
+    friend void PrintTo(const SetCase& c, std::ostream* out) { *out << c.name; }
     std::string before;
     const char* section;
     const char* key;
@@ -118,6 +120,7 @@ TEST(IniDocumentSet, SameValueTouchesNothing) {
 
 struct RejectCase {
     const char* name;
+    friend void PrintTo(const RejectCase& c, std::ostream* out) { *out << c.name; }
     std::string section;
     std::string key;
     std::string value;

@@ -29,6 +29,7 @@ constexpr const char* kFixture =
 
 struct IntReadCase {
     const char* name;
+    friend void PrintTo(const IntReadCase& c, std::ostream* out) { *out << c.name; }
     const char* section;
     const char* key;
     int expected;  // the default is 77
@@ -60,6 +61,7 @@ INSTANTIATE_TEST_SUITE_P(PrivateProfile, IntReadTest, ::testing::ValuesIn(kIntRe
 
 struct StringReadCase {
     const char* name;
+    friend void PrintTo(const StringReadCase& c, std::ostream* out) { *out << c.name; }
     const char* section;
     const char* key;
     const char* expected;  // the default is "none"
@@ -196,6 +198,7 @@ TEST(PrivateProfileWrite, ThroughSymbolicLinkKeepsTheLink) {
 
 struct FailedWriteCase {
     const char* name;
+    friend void PrintTo(const FailedWriteCase& c, std::ostream* out) { *out << c.name; }
     const char* file;  // in the test's folder
     const char* section;
     const char* key;

@@ -9,6 +9,7 @@ namespace {
 
 struct IntCase {
     const char* name;
+    friend void PrintTo(const IntCase& c, std::ostream* out) { *out << c.name; }
     std::string text;
     int expected;
 };

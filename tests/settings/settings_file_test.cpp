@@ -25,6 +25,7 @@ using testing::WriteFile;
 
 struct PathCase {
     const char* name;
+    friend void PrintTo(const PathCase& c, std::ostream* out) { *out << c.name; }
     std::string executable;
     std::string expected;
 };
@@ -87,6 +88,7 @@ TEST(SettingsDefaults, NoFile) {
 
 struct PortCase {
     const char* name;
+    friend void PrintTo(const PortCase& c, std::ostream* out) { *out << c.name; }
     const char* stored;  // nullptr: no port0 key
     uint16_t expected;
 };
@@ -132,6 +134,7 @@ TEST(ServerEntries, ReadsCountAndAddresses) {
 
 struct AddCase {
     const char* name;
+    friend void PrintTo(const AddCase& c, std::ostream* out) { *out << c.name; }
     std::string before;
     const char* address;
     const char* port;
@@ -174,6 +177,7 @@ INSTANTIATE_TEST_SUITE_P(ServerEntries, AddServerEntryTest, ::testing::ValuesIn(
 
 struct DeleteCase {
     const char* name;
+    friend void PrintTo(const DeleteCase& c, std::ostream* out) { *out << c.name; }
     std::string before;
     const char* address;
     std::string after;
@@ -312,6 +316,7 @@ TEST(ServerEntries, AddAfterDeleteReplacesStaleKeys) {
 
 struct PositionCase {
     const char* name;
+    friend void PrintTo(const PositionCase& c, std::ostream* out) { *out << c.name; }
     std::string text;
     std::optional<WindowPosition> expected;
 };
@@ -386,6 +391,7 @@ std::vector<std::string> NumberedWords(int count) {
 
 struct HistoryCase {
     const char* name;
+    friend void PrintTo(const HistoryCase& c, std::ostream* out) { *out << c.name; }
     std::string text;
     std::vector<std::string> expected;
 };

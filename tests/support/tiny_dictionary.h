@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ struct TinyEntry {
 };
 
 enum class DataFormat { kPlain, kDictzip };
+inline void PrintTo(DataFormat format, std::ostream* out) {
+    *out << (format == DataFormat::kPlain ? "plain" : "dictzip");
+}
 
 // Writes the database and returns its base path (directory / name), the form an index is named
 // by on websterd's command line. chunkLength applies to dictzip data only; a small one makes an
