@@ -1,8 +1,11 @@
 // The headwords of one dictionary as a trie, for finding those within a few edits of a word.
 //
 // A search walks the trie depth first, computing one row of the edit-distance table per node,
-// and leaves a subtree as soon as its prefix is too far from the word. Such a walk visits most
-// nodes of the first three levels, so the nodes are laid out level by level, each node's
+// and leaves a subtree as soon as none of its words can end within reach: because its prefix
+// is too far from the word, or because its words are all too short or too long for what is
+// left. Where a row has no cell below the limit, only a child whose character the word holds
+// there can stay, and the others are passed over by their character alone. Such a walk visits
+// most nodes of the first three levels, so the nodes are laid out level by level, each node's
 // children side by side: the walk then reads memory in long forward runs instead of jumping.
 // The trie knows only folded words and their numbers; which of them may be offered, and in
 // which order, is word_search.h's business.
@@ -33,20 +36,29 @@ class HeadwordTrie {
     // ones. maxEdits is at most kMaxEdits (a larger one counts as that).
     void FindWithin(std::string_view query, unsigned maxEdits, std::vector<Match>& matches) const;
 
-    size_t NodeCount() const { return nodes_.size(); }
-
   private:
     static constexpr uint32_t kNoWord = UINT32_MAX;
 
+    // A node's children are nodes [firstChild, the next node's firstChild): laid out level by
+    // level, the children of neighbouring nodes are neighbours too, and the last node is
+    // followed by one that only closes its range.
     struct Node {
-        uint32_t firstChild;  // children are nodes [firstChild, firstChild + childCount)
-        uint32_t word;        // the word that ends here, or kNoWord
-        char label;           // the character that leads here
-        uint8_t childCount;   // one per distinct next character, so never above 255
+        uint32_t firstChild;
+        uint32_t word;  // the word that ends here, or kNoWord
+    };
+
+    // What a search looks at before it enters a node: the character that leads there, and
+    // the lengths of the words at or below it. Kept apart from the nodes, since most nodes a
+    // search meets are passed over for these alone.
+    struct Edge {
+        char label;
+        uint8_t shortest;
+        uint8_t longest;
     };
 
     uint32_t rootChildCount_ = 0;  // the first level is nodes [0, rootChildCount_)
     std::vector<Node> nodes_;
+    std::vector<Edge> edges_;
 };
 
 }  // namespace websterd

@@ -98,6 +98,63 @@ TEST(HeadwordTrieTest, FindsExactlyTheWordsWithinReachInWordOrder) {
     }
 }
 
+// A word changed by count random edits of every kind, swaps included.
+std::string Misspell(std::string word, int count, std::mt19937& random) {
+    for (int i = 0; i < count; ++i) {
+        const size_t at = word.empty() ? 0 : random() % word.size();
+        const char other = static_cast<char>('a' + random() % 26);
+        switch (random() % 4) {
+            case 0:
+                word.insert(at, 1, other);
+                break;
+            case 1:
+                word.erase(at, 1);
+                break;
+            case 2:
+                if (!word.empty()) {
+                    word[at] = other;
+                }
+                break;
+            default:
+                if (at + 1 < word.size()) {
+                    std::swap(word[at], word[at + 1]);
+                }
+        }
+    }
+    return word;
+}
+
+TEST(HeadwordTrieTest, FindsTheWordsNearMisspellingsOfThem) {
+    // Longer words of a larger alphabet, many sharing their beginnings, and queries made from
+    // them by one to three edits: the walk must follow swaps and length changes deep down.
+    std::mt19937 random(11);
+    std::vector<std::string> stems;
+    for (int i = 0; i < 60; ++i) {
+        std::string stem(2 + random() % 4, ' ');
+        for (char& c : stem) {
+            c = static_cast<char>('a' + random() % 26);
+        }
+        stems.push_back(stem);
+    }
+    std::vector<std::string> words;
+    for (int i = 0; i < 2000; ++i) {
+        std::string word = stems[random() % stems.size()];
+        for (int letters = 1 + static_cast<int>(random() % 12); letters > 0; --letters) {
+            word.push_back(static_cast<char>('a' + random() % 6));
+        }
+        words.push_back(word);
+    }
+    const HeadwordTrie trie = Build(words);
+    for (int i = 0; i < 250; ++i) {
+        const std::string query =
+            Misspell(words[random() % words.size()], 1 + static_cast<int>(random() % 3), random);
+        for (unsigned maxEdits = 0; maxEdits <= HeadwordTrie::kMaxEdits; ++maxEdits) {
+            ASSERT_EQ(Search(trie, words, query, maxEdits), BruteForce(words, query, maxEdits))
+                << '"' << query << "\" within " << maxEdits;
+        }
+    }
+}
+
 TEST(HeadwordTrieTest, NamedCases) {
     std::vector<std::string> words = {"the", "then",    "they",    "there", "ten", "hte",
                                       "tie", "receive", "deceive", "a",     "an",  "and"};
