@@ -1,6 +1,7 @@
 // The cost of one reply inside websterd, without sockets: DEFINE of found and misspelled
 // words (spelling suggestions over every headword), COMPLETE and ENDINGS, over the GCIDE
-// database that Debian's dict-gcide installs. Skipped when it is not there.
+// database that Debian's dict-gcide installs; and the time to load it. Skipped when it is not
+// there.
 
 #include <benchmark/benchmark.h>
 
@@ -13,11 +14,13 @@
 
 namespace {
 
+std::unique_ptr<websterd::Databases> LoadGcide() {
+    std::string error;
+    return websterd::Databases::Load({{"dictionary", "/usr/share/dictd/gcide"}}, error);
+}
+
 const websterd::Databases* Gcide() {
-    static const std::unique_ptr<websterd::Databases> databases = [] {
-        std::string error;
-        return websterd::Databases::Load({{"dictionary", "/usr/share/dictd/gcide"}}, error);
-    }();
+    static const std::unique_ptr<websterd::Databases> databases = LoadGcide();
     return databases.get();
 }
 
@@ -58,10 +61,26 @@ void BM_EndingsPrefix(benchmark::State& state) {
     Reply(state, "ENDINGS", {"hou", "appl", "dictio", "seren"});
 }
 
+// Until every request but a misspelled DEFINE can be answered: the spelling trie is still
+// being built in the background, and waiting for it is left out.
+void BM_Load(benchmark::State& state) {
+    for (auto _ : state) {
+        std::unique_ptr<websterd::Databases> databases = LoadGcide();
+        if (databases == nullptr) {
+            state.SkipWithError("GCIDE is not installed");
+            return;
+        }
+        state.PauseTiming();
+        databases.reset();
+        state.ResumeTiming();
+    }
+}
+
 BENCHMARK(BM_DefineFound);
 BENCHMARK(BM_DefineMisspelled);
 BENCHMARK(BM_CompletePrefix);
 BENCHMARK(BM_EndingsPrefix);
+BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -1,26 +1,23 @@
 #include "server/index_line.h"
 
+#include <array>
+
 namespace websterd {
 namespace {
 
-int DigitValue(char c) {
-    if (c >= 'A' && c <= 'Z') {
-        return c - 'A';
+constexpr int kNotADigit = -1;
+
+// The value of each byte as one of dictd's base64 digits, or kNotADigit.
+constexpr std::array<int8_t, 256> kDigitValues = [] {
+    std::array<int8_t, 256> values{};
+    values.fill(kNotADigit);
+    constexpr std::string_view kDigits =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (size_t value = 0; value < kDigits.size(); ++value) {
+        values[static_cast<unsigned char>(kDigits[value])] = static_cast<int8_t>(value);
     }
-    if (c >= 'a' && c <= 'z') {
-        return c - 'a' + 26;
-    }
-    if (c >= '0' && c <= '9') {
-        return c - '0' + 52;
-    }
-    if (c == '+') {
-        return 62;
-    }
-    if (c == '/') {
-        return 63;
-    }
-    return -1;
-}
+    return values;
+}();
 
 // Cuts the text up to the next tab (or the end) off the front of rest.
 std::string_view TakeField(std::string_view& rest) {
@@ -39,8 +36,8 @@ std::optional<uint64_t> DecodeDictdNumber(std::string_view digits) {
     }
     uint64_t value = 0;
     for (const char c : digits) {
-        const int digit = DigitValue(c);
-        if (digit < 0) {
+        const int digit = kDigitValues[static_cast<unsigned char>(c)];
+        if (digit == kNotADigit) {
             return std::nullopt;
         }
         value = value * 64 + static_cast<uint64_t>(digit);

@@ -8,9 +8,10 @@
 namespace websterd {
 
 IndexLines::IndexLines(std::string_view indexText, const IndexLimits& limits) {
-    lines_.reserve(static_cast<size_t>(std::count(indexText.begin(), indexText.end(), '\n')) + 1);
-    spelled_.reserve(indexText.size() / 2);  // a headword is about half its index line
-    folded_.reserve(indexText.size() / 2);
+    // Index lines are about twenty bytes long, a headword about half of that; a file of shorter
+    // lines only makes the tables grow.
+    lines_.reserve(indexText.size() / 16 + 1);
+    spelled_.reserve(indexText.size() / 2);
     size_t at = 0;
     while (at < indexText.size()) {
         const size_t end = std::min(indexText.find('\n', at), indexText.size());
@@ -34,38 +35,45 @@ IndexLines::IndexLines(std::string_view indexText, const IndexLimits& limits) {
         }
         lines_.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(length), line->offset,
                           line->length});
-        for (size_t i = start; i < spelled_.size(); ++i) {
-            folded_.push_back(FoldCase(spelled_[i]));
-        }
     }
+    folded_ = FoldCase(spelled_);  // folding keeps every character in its place
 }
 
 std::vector<uint32_t> IndexLines::SortedOrder() const {
+    const auto count = static_cast<uint32_t>(lines_.size());
     // Most comparisons are settled by the first eight characters, compared as one number
     // (headwords hold no NUL, so padding short ones with it keeps the order).
-    struct SortKey {
-        uint64_t leadingCharacters;
-        uint32_t line;
-    };
-    std::vector<SortKey> keys(lines_.size());
-    for (uint32_t line = 0; line < lines_.size(); ++line) {
+    std::vector<uint64_t> leading(count);
+    for (uint32_t line = 0; line < count; ++line) {
         const std::string_view word = Folded(line);
-        uint64_t leading = 0;
-        for (size_t i = 0; i < 8; ++i) {
-            leading = leading << 8 | (i < word.size() ? static_cast<unsigned char>(word[i]) : 0);
+        for (size_t i = 0; i < sizeof(uint64_t); ++i) {
+            leading[line] =
+                leading[line] << 8 | (i < word.size() ? static_cast<unsigned char>(word[i]) : 0u);
         }
-        keys[line] = {leading, line};
     }
-    std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
-        if (a.leadingCharacters != b.leadingCharacters) {
-            return a.leadingCharacters < b.leadingCharacters;
+    const auto precedes = [&](uint32_t a, uint32_t b) {
+        if (leading[a] != leading[b]) {
+            return leading[a] < leading[b];
         }
-        const int comparison = Folded(a.line).compare(Folded(b.line));
-        return comparison != 0 ? comparison < 0 : a.line < b.line;
-    });
-    std::vector<uint32_t> order(keys.size());
-    std::transform(keys.begin(), keys.end(), order.begin(),
-                   [](const SortKey& key) { return key.line; });
+        const int comparison = Folded(a).compare(Folded(b));
+        return comparison != 0 ? comparison < 0 : a < b;
+    };
+    // dictd writes its index in an order of its own (blanks and punctuation left out) that
+    // mostly agrees with this one. The lines that already stand in order make one run; the
+    // few others, and each line just before one that falls back, are sorted on their own and
+    // merged in.
+    std::vector<uint32_t> inOrder;
+    std::vector<uint32_t> outOfOrder;
+    inOrder.reserve(count);
+    for (uint32_t line = 0; line < count; ++line) {
+        const bool afterRun = inOrder.empty() || precedes(inOrder.back(), line);
+        const bool beforeNext = line + 1 == count || precedes(line, line + 1);
+        (afterRun && beforeNext ? inOrder : outOfOrder).push_back(line);
+    }
+    std::sort(outOfOrder.begin(), outOfOrder.end(), precedes);
+    std::vector<uint32_t> order(count);
+    std::merge(inOrder.begin(), inOrder.end(), outOfOrder.begin(), outOfOrder.end(), order.begin(),
+               precedes);
     return order;
 }
 

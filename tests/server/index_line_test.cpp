@@ -1,8 +1,16 @@
-// Index lines and dictd's base64 numbers, valid and damaged.
+// Index lines and dictd's base64 numbers, valid and damaged; and the sorted order of a whole
+// file's lines.
 #include "server/index_line.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "server/index_lines.h"
 #include "tests/support/tiny_dictionary.h"
 
 namespace websterd {
@@ -85,6 +93,53 @@ TEST(IndexLineTest, RejectsDamagedLines) {
          }) {
         EXPECT_FALSE(ParseIndexLine(line).has_value()) << '"' << line << '"';
     }
+}
+
+// The line numbers of headwords in the order IndexLines gives them, and in the plain order:
+// by folded headword, the lines of one headword as they stand in the file.
+void ExpectSortedLikeAStableSort(const std::vector<std::string>& headwords) {
+    std::string indexText;
+    for (const std::string& headword : headwords) {
+        indexText += headword + "\tA\tB\n";
+    }
+    const IndexLines lines(indexText, {1, 255, 1, 1});
+    ASSERT_EQ(lines.Count(), headwords.size());
+    std::vector<uint32_t> expected(headwords.size());
+    std::iota(expected.begin(), expected.end(), 0u);
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&](uint32_t a, uint32_t b) { return lines.Folded(a) < lines.Folded(b); });
+    EXPECT_EQ(lines.SortedOrder(), expected);
+}
+
+TEST(IndexLinesTest, SortsByFoldedHeadwordKeepingFileOrderAmongEquals) {
+    const std::vector<std::vector<std::string>> shapes = {
+        {},
+        {"only"},
+        {"a", "b", "c", "d"},                               // in order already
+        {"d", "c", "b", "a"},                               // the other way round
+        {"zz", "a", "b", "c", "d"},                         // one far too early
+        {"a", "b", "c", "d", "0"},                          // one far too late
+        {"Mar", "mar", "MAR", "apple", "mar", "Apple"},     // equal once folded
+        {"a-b", "ab", "a b", "abc", "a-bc", "abd"},         // dictd's order, punctuation left out
+        {"abcdefgh1", "abcdefgh", "abcdefgh0", "abcdefg"},  // alike in their first eight
+    };
+    for (const auto& headwords : shapes) {
+        ExpectSortedLikeAStableSort(headwords);
+    }
+    // Long sorted stretches broken by words out of place and by runs of equal ones.
+    std::mt19937 random(5);
+    std::vector<std::string> headwords;
+    for (int i = 0; i < 3000; ++i) {
+        std::string word = std::to_string(100000 + i * 7);
+        if (random() % 10 == 0) {
+            word = std::to_string(100000 + random() % 21000);
+        }
+        const int copies = random() % 20 == 0 ? 3 : 1;
+        for (int copy = 0; copy < copies; ++copy) {
+            headwords.push_back(word);
+        }
+    }
+    ExpectSortedLikeAStableSort(headwords);
 }
 
 }  // namespace
