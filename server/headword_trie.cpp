@@ -62,23 +62,23 @@ std::vector<PreorderNode> BuildPreorder(const std::vector<std::string_view>& wor
 // A search fills one row of the edit-distance table per node: row d holds, for each prefix of
 // the query, the edits between it and the node's prefix of length d. Only the cells within
 // kMaxEdits of the diagonal can stay within reach, so a row is kept as that band alone: cell t
-// stands for the query prefix of length d - kMaxEdits + t.
-constexpr int kMaxEdits = static_cast<int>(HeadwordTrie::kMaxEdits);
-constexpr int kBand = 2 * kMaxEdits + 1;
+// stands for the query prefix of length d - kHalfBand + t.
+constexpr int kHalfBand = static_cast<int>(HeadwordTrie::kMaxEdits);
+constexpr int kBand = 2 * kHalfBand + 1;
 constexpr unsigned kBandCells = (1u << kBand) - 1;
 
 // A row as sets of cells: bit t of atMost[v] is set when cell t is at most v edits. A few
 // operations on these sets then fill a whole row at once.
 struct Row {
-    std::array<unsigned, kMaxEdits + 1> atMost;
+    std::array<unsigned, HeadwordTrie::kMaxEdits + 1> atMost;
 };
 
 // The row before any character of the word: each cell is as many edits as its query prefix
 // has characters; the cells before the query's start are out of reach.
 Row FirstRow() {
     Row row;
-    for (int v = 0; v <= kMaxEdits; ++v) {
-        row.atMost[v] = (2u << (kMaxEdits + v)) - (1u << kMaxEdits);
+    for (size_t v = 0; v <= HeadwordTrie::kMaxEdits; ++v) {
+        row.atMost[v] = (2u << (kHalfBand + v)) - (1u << kHalfBand);
     }
     return row;
 }
@@ -89,7 +89,7 @@ Row FirstRow() {
 Row NextRow(const Row& above, const Row& twoAbove, unsigned matching, unsigned swapping) {
     Row row;
     row.atMost[0] = above.atMost[0] & matching;
-    for (int v = 1; v <= kMaxEdits; ++v) {
+    for (size_t v = 1; v <= HeadwordTrie::kMaxEdits; ++v) {
         const unsigned oneLess = above.atMost[v - 1];
         row.atMost[v] = kBandCells & ((above.atMost[v] & matching)  // the two characters agree
                                       | oneLess                     // one changed for the other
@@ -131,7 +131,7 @@ class QueryCharacters {
     QueryCharacters(std::string_view query, size_t deepest) : byDepth_(deepest + 1) {
         for (size_t depth = 1; depth <= deepest; ++depth) {
             for (int i = 0; i <= kBand; ++i) {
-                const auto place = static_cast<ptrdiff_t>(depth) - kMaxEdits - 2 + i;
+                const auto place = static_cast<ptrdiff_t>(depth) - kHalfBand - 2 + i;
                 if (place >= 0 && place < static_cast<ptrdiff_t>(query.size())) {
                     byDepth_[depth][static_cast<unsigned char>(query[place])] |= 1u << i;
                 }
@@ -193,8 +193,8 @@ HeadwordTrie HeadwordTrie::Build(const std::vector<std::string_view>& words) {
 
 void HeadwordTrie::FindWithin(std::string_view query, unsigned maxEdits,
                               std::vector<Match>& matches) const {
-    maxEdits = std::min(maxEdits, HeadwordTrie::kMaxEdits);
-    if (query.size() > kMaxWordLength + HeadwordTrie::kMaxEdits) {
+    maxEdits = std::min(maxEdits, kMaxEdits);
+    if (query.size() > kMaxWordLength + kMaxEdits) {
         return;
     }
     // No longer word is within reach, so the walk never goes deeper.
@@ -204,7 +204,7 @@ void HeadwordTrie::FindWithin(std::string_view query, unsigned maxEdits,
     }
     const QueryCharacters characters(query, deepest);
     const int reach = static_cast<int>(maxEdits);
-    const int lengthForFirstCell = static_cast<int>(query.size()) + kMaxEdits;
+    const int lengthForFirstCell = static_cast<int>(query.size()) + kHalfBand;
 
     // rows[d + 1] is row d; rows[0], before the first, is all out of reach.
     std::array<Row, kMaxWordLength + 2> rows;
@@ -222,7 +222,7 @@ void HeadwordTrie::FindWithin(std::string_view query, unsigned maxEdits,
     };
     // The walk's path: at each depth, the siblings still to visit there.
     std::array<Siblings, kMaxWordLength + 2> pending;
-    pending[1] = {0, rootChildCount_, 0, reach == 0, rows[1].atMost[0] << 1};
+    pending[1] = {0, rootChildCount_, 0, reach == 0, rows[1].atMost[reach] << 1};
     size_t depth = 1;
     while (depth > 0) {
         Siblings& siblings = pending[depth];
