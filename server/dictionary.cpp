@@ -29,16 +29,6 @@ int ComparePrefix(std::string_view word, std::string_view foldedPrefix) {
     return CompareFolded(word.substr(0, foldedPrefix.size()), foldedPrefix);
 }
 
-// words: (start, length) of each folded headword in text, in order.
-HeadwordTrie BuildTrie(std::string text, std::vector<std::pair<uint32_t, uint32_t>> words) {
-    std::vector<std::string_view> views;
-    views.reserve(words.size());
-    for (const auto& [start, length] : words) {
-        views.push_back(std::string_view(text).substr(start, length));
-    }
-    return HeadwordTrie::Build(views);
-}
-
 }  // namespace
 
 int CompareFolded(std::string_view a, std::string_view b) {
@@ -84,11 +74,7 @@ bool Dictionary::ReadIndex(const std::string& indexText) {
     if (lines.Count() == 0) {
         return false;
     }
-    // The distinct folded headwords, in order, for the spelling trie.
-    std::string trieText;
-    std::vector<std::pair<uint32_t, uint32_t>> trieWords;
     words_.reserve(lines.HeadwordBytes());
-    trieText.reserve(lines.HeadwordBytes());
     wordStarts_.reserve(lines.Count() + 1);
     entryStarts_.reserve(lines.Count() + 1);
     entries_.reserve(lines.Count());
@@ -98,9 +84,6 @@ bool Dictionary::ReadIndex(const std::string& indexText) {
         const std::string_view foldedWord = lines.Folded(line);
         if (foldedWord != lastWord) {  // headwords are never empty
             lastWord = foldedWord;
-            trieWords.emplace_back(static_cast<uint32_t>(trieText.size()),
-                                   static_cast<uint32_t>(foldedWord.size()));
-            trieText.append(foldedWord);
             words_.append(lines.Spelled(line));
             wordStarts_.push_back(static_cast<uint32_t>(words_.size()));
             entryStarts_.push_back(static_cast<uint32_t>(entries_.size()));
@@ -114,17 +97,26 @@ bool Dictionary::ReadIndex(const std::string& indexText) {
         }
     }
     entryStarts_.push_back(static_cast<uint32_t>(entries_.size()));
-    // The trie is needed only for spelling suggestions: it is built while the server already
-    // answers everything else.
-    trie_ = std::async(std::launch::async, BuildTrie, std::move(trieText), std::move(trieWords))
-                .share();
     // The table is read for the rest of the run: give back what growing it left spare.
     words_.shrink_to_fit();
     wordStarts_.shrink_to_fit();
     entryStarts_.shrink_to_fit();
     entries_.shrink_to_fit();
     listed_.shrink_to_fit();
+    // The trie is needed only for spelling suggestions: it is built from the finished table
+    // while the server already answers everything else.
+    trie_ = std::async(std::launch::async, [this] { return BuildTrie(); }).share();
     return true;
+}
+
+HeadwordTrie Dictionary::BuildTrie() const {
+    const std::string folded = FoldCase(words_);  // folding keeps every character in its place
+    std::vector<std::string_view> views;
+    views.reserve(WordCount());
+    for (size_t word = 0; word < WordCount(); ++word) {
+        views.push_back(std::string_view(folded).substr(wordStarts_[word], Word(word).size()));
+    }
+    return HeadwordTrie::Build(views);
 }
 
 std::optional<size_t> Dictionary::Find(std::string_view word) const {

@@ -65,6 +65,7 @@ class Dictionary {
   private:
     Dictionary() : cache_(kCacheBytes) {}
     bool ReadIndex(const std::string& indexText);
+    HeadwordTrie BuildTrie() const;
 
     static constexpr size_t kCacheBytes = 4u << 20;
 
@@ -91,6 +92,8 @@ class Dictionary {
     std::vector<uint32_t> entryStarts_;  // each headword's first entry; one more at the end
     std::vector<Entry> entries_;
     std::vector<bool> listed_;
+    // Built from the table above in the background; declared after it, so that it is waited
+    // for before the table is freed.
     std::shared_future<HeadwordTrie> trie_;
     size_t skippedLines_ = 0;
     mutable EntryCache cache_;
