@@ -200,8 +200,11 @@ void EventLoop::Flush(Client& client, Clock::time_point now) {
     for (std::string_view unsent; !(unsent = client.connection.Unsent()).empty();) {
         const ssize_t sent = ::send(socket, unsent.data(), unsent.size(), MSG_NOSIGNAL);
         if (sent < 0) {
-            if (!WouldBlock(errno)) {
-                End(socket, EndReason::kSendFailed, now);
+            const int fault = errno;
+            if (!WouldBlock(fault)) {
+                // A reset that arrives while replies are still going out fails the send.
+                const bool reset = fault == ECONNRESET || fault == EPIPE;
+                End(socket, reset ? EndReason::kClientReset : EndReason::kSendFailed, now);
             }
             return;
         }
