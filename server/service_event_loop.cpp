@@ -35,6 +35,14 @@ bool WouldBlock(int fault) {
     return fault == EAGAIN || fault == EWOULDBLOCK || fault == EINTR;
 }
 
+// Takes what a client sent and nobody will read, so that closing the socket ends the
+// connection in order rather than with a reset that could cut off replies still on their way.
+void DiscardUnread(int socket) {
+    char bytes[kReceiveBytes];
+    while (::recv(socket, bytes, sizeof bytes, 0) > 0) {
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<EventLoop> EventLoop::Create(ServiceShared& shared, ScopedFd listener,
@@ -76,7 +84,9 @@ void EventLoop::Run() {
             if (socket == shared_.stopEvent) {
                 // The event stays readable, so every loop sees it.
                 while (!clients_.empty()) {
-                    End(clients_.begin()->first, EndReason::kServerStopping, now);
+                    const int client = clients_.begin()->first;
+                    DiscardUnread(client);
+                    End(client, EndReason::kServerStopping, now);
                 }
                 return;
             }
