@@ -1,4 +1,4 @@
-// WebsterdProcess, TestClient and TemporaryDirectory.
+// WebsterdProcess and TestClient.
 
 #include "tests/server/service_fixture.h"
 
@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <filesystem>
 
 namespace websterd::testing {
 namespace {
@@ -250,20 +249,6 @@ void TestClient::Close() {
     if (socket_ >= 0) {
         ::close(socket_);
         socket_ = -1;
-    }
-}
-
-TemporaryDirectory::TemporaryDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "websterd-test-XXXXXX");
-    if (::mkdtemp(pattern.data()) != nullptr) {
-        path_ = pattern;
-    }
-}
-
-TemporaryDirectory::~TemporaryDirectory() {
-    if (!path_.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
     }
 }
 

@@ -77,17 +77,6 @@ class TestClient {
 // The path of the websterd executable under test.
 std::string WebsterdPath();
 
-// A fresh directory for one test's files, removed at the end of the test.
-class TemporaryDirectory {
-  public:
-    TemporaryDirectory();
-    ~TemporaryDirectory();
-    const std::string& Path() const { return path_; }
-
-  private:
-    std::string path_;
-};
-
 size_t CountMarks(std::string_view bytes);
 
 }  // namespace websterd::testing

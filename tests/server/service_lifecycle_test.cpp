@@ -14,7 +14,7 @@ namespace websterd::testing {
 namespace {
 
 TEST_F(ServiceTest, MissingDatabaseIsNamedAndEndsTheStart) {
-    const std::string missing = directory_.Path() + "/nothing";
+    const std::string missing = (directory_.Path() / "nothing").string();
     WebsterdProcess server({"--port", "0", "--index", "dictionary=" + dictionaryBase_, "--index",
                             "thesaurus=" + missing});
     EXPECT_EQ(server.WaitForExit(), 1);

@@ -7,7 +7,6 @@
 namespace websterd::testing {
 
 void ServiceTest::SetUp() {
-    ASSERT_FALSE(directory_.Path().empty());
     using lexidor::testing::TinyEntry;
     const std::vector<TinyEntry> entries = {
         {"apple", "apple\n   The fruit of the {apple tree}; see also {pear}.\n"},

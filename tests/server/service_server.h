@@ -12,6 +12,7 @@
 
 #include "server/databases.h"
 #include "server/request_handler.h"
+#include "tests/server/scratch_directory.h"
 #include "tests/server/service_fixture.h"
 
 namespace websterd::testing {
@@ -42,7 +43,7 @@ class ServiceTest : public ::testing::Test {
     // The reply bytes, marks included, that one fresh session gives to these request lines.
     std::string ExpectedReplies(const std::vector<std::string>& requests) const;
 
-    TemporaryDirectory directory_;
+    ScratchDirectory directory_;
     std::string dictionaryBase_;
     std::unique_ptr<Databases> databases_;
     std::unique_ptr<WebsterdProcess> server_;

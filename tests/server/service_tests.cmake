@@ -10,6 +10,7 @@ gtest_discover_tests(service_unit_tests)
 
 if(TARGET websterd AND TARGET lexidor_tiny_dictionary)
     add_executable(service_tests
+        ${CMAKE_CURRENT_LIST_DIR}/scratch_directory.cpp
         ${CMAKE_CURRENT_LIST_DIR}/service_conversation_test.cpp
         ${CMAKE_CURRENT_LIST_DIR}/service_fixture.cpp
         ${CMAKE_CURRENT_LIST_DIR}/service_lifecycle_test.cpp
