@@ -4,6 +4,7 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -17,8 +18,6 @@
 
 namespace websterd {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr size_t kReceiveBytes = 16 * 1024;
 constexpr int kAcceptsPerWake = 64;
@@ -173,7 +172,7 @@ void EventLoop::Serve(int socket, uint32_t events, Clock::time_point now) {
         Receive(client, now);
     }
     if (clients_.contains(socket)) {
-        Settle(*clients_.at(socket), now);
+        Settle(client, now);
     }
 }
 

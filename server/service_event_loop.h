@@ -7,11 +7,11 @@
 // to a reset.
 #pragma once
 
-#include <sys/epoll.h>
 #include <sys/socket.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
