@@ -74,6 +74,8 @@ int Connect(uint16_t port) {
 
 // One persistent connection of a worker.
 struct Connection {
+    explicit Connection(Protocol protocol) : scanner(protocol) {}
+
     int socket = -1;
     ReplyScanner scanner;
     size_t nextWord = 0;
@@ -96,8 +98,7 @@ class Worker {
     Worker(const Settings& settings, unsigned first, unsigned count)
         : settings_(settings), epoll_(::epoll_create1(EPOLL_CLOEXEC)) {
         for (unsigned i = 0; i < count; ++i) {
-            Connection& connection = connections_.emplace_back(
-                Connection{-1, ReplyScanner(settings.protocol), 0, {}, false, true});
+            Connection& connection = connections_.emplace_back(settings.protocol);
             // Connections start at different words, so that they do not ask in lockstep.
             connection.nextWord = (static_cast<size_t>(first + i) * 7919) % settings.words.size();
         }
