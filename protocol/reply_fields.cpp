@@ -21,11 +21,13 @@ const char* SkipBlanks(const char* p) {
     return p;
 }
 
+const char* SkipSign(const char* p) {
+    return (*p == '+' || *p == '-') ? p + 1 : p;
+}
+
 // Steps over an optionally signed run of digits; returns nullptr when there are no digits.
 const char* SkipNumber(const char* p) {
-    if (*p == '+' || *p == '-') {
-        ++p;
-    }
+    p = SkipSign(p);
     if (!IsDigit(*p)) {
         return nullptr;
     }
@@ -69,11 +71,9 @@ bool ReadWordLine(const char* line, char* word, size_t size) {
 bool ReadNumber(const char* text, int& value) {
     const char* p = SkipBlanks(text);
     const bool negative = *p == '-';
-    if (SkipNumber(p) == nullptr) {
+    p = SkipSign(p);
+    if (!IsDigit(*p)) {
         return false;
-    }
-    if (*p == '+' || *p == '-') {
-        ++p;
     }
     // Past this magnitude every value is clamped alike, so more digits need not be gathered.
     constexpr long long kBeyondRange = static_cast<long long>(INT_MAX) + 2;

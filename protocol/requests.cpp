@@ -14,8 +14,7 @@ char FoldCase(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-}  // namespace
-
+// True when item begins with prefix, letters compared without regard to their ASCII case.
 bool BeginsWithIgnoringCase(const char* item, const char* prefix) {
     for (; *prefix != '\0'; ++item, ++prefix) {
         if (FoldCase(*item) != FoldCase(*prefix)) {
@@ -24,6 +23,8 @@ bool BeginsWithIgnoringCase(const char* item, const char* prefix) {
     }
     return true;
 }
+
+}  // namespace
 
 Requests::Requests(Host& host, ServerLink& link) : host_(host), link_(link) {}
 

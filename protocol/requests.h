@@ -45,7 +45,4 @@ class Requests {
     ServerLink& link_;
 };
 
-// True when item begins with prefix, letters compared without regard to their ASCII case.
-bool BeginsWithIgnoringCase(const char* item, const char* prefix);
-
 }  // namespace lexidor

@@ -149,7 +149,7 @@ void RecordingHost::AddCandidateWord(const char* word) {
 
 int RecordingHost::GetWordBoxText(char* buffer, int size) {
     const int copied = CopyOut(wordBoxText, buffer, size);
-    Record(HostEventKind::kGetWordBoxText, std::string(buffer, size > 0 ? copied : 0));
+    Record(HostEventKind::kGetWordBoxText, std::string(buffer, copied));
     return copied;
 }
 
@@ -166,7 +166,7 @@ int RecordingHost::HistoryCount() {
 int RecordingHost::GetHistoryItem(int index, char* buffer, int size) {
     const bool inRange = index >= 0 && static_cast<size_t>(index) < history.size();
     const int copied = CopyOut(inRange ? history[index] : std::string(), buffer, size);
-    Record(HostEventKind::kGetHistoryItem, std::string(buffer, size > 0 ? copied : 0), index);
+    Record(HostEventKind::kGetHistoryItem, std::string(buffer, copied), index);
     return copied;
 }
 
