@@ -178,11 +178,7 @@ TEST(PrivateProfileWrite, KeepsFileModeAndLeavesNoTemporaryFiles) {
     struct stat info {};
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.Path(""))) {
-        names.insert(entry.path().filename());
-    }
-    EXPECT_EQ(names, (std::set<std::string>{"lexidor.ini", "lexidor.ini.lock"}));
+    EXPECT_EQ(dir.FileNames(), (std::set<std::string>{"lexidor.ini", "lexidor.ini.lock"}));
 }
 
 TEST(PrivateProfileWrite, ThroughSymbolicLinkKeepsTheLink) {

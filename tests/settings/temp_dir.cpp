@@ -25,6 +25,14 @@ std::string TempDir::Path(std::string_view name) const {
     return root_ / name;
 }
 
+std::set<std::string> TempDir::FileNames() const {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(root_)) {
+        names.insert(entry.path().filename());
+    }
+    return names;
+}
+
 void WriteFile(const std::string& path, std::string_view bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

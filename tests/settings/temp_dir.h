@@ -4,6 +4,7 @@
 // test ends. Small helpers read and write whole files in it.
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,8 @@ class TempDir {
 
     // The full path of a file in the folder.
     std::string Path(std::string_view name) const;
+    // The names of the files in the folder, so that a test sees what a write left behind.
+    std::set<std::string> FileNames() const;
 
   private:
     std::filesystem::path root_;

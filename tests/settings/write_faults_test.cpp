@@ -58,14 +58,6 @@ std::string Describe(const WriteFaults& faults) {
     return "nothing";
 }
 
-std::set<std::string> FilesIn(const TempDir& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.Path(""))) {
-        names.insert(entry.path().filename());
-    }
-    return names;
-}
-
 TEST(WriteFaults, FailedWriteLeavesOldFileAndNoLitter) {
     TempDir dir;
     const std::string path = dir.Path("lexidor.ini");
@@ -78,7 +70,7 @@ TEST(WriteFaults, FailedWriteLeavesOldFileAndNoLitter) {
         }
         EXPECT_EQ(ReadFile(path), kOld);
         EXPECT_EQ(GetPrivateProfileInt("Lexidor", "xpos", 0, path.c_str()), 10);
-        EXPECT_EQ(FilesIn(dir), (std::set<std::string>{"lexidor.ini", "lexidor.ini.lock"}));
+        EXPECT_EQ(dir.FileNames(), (std::set<std::string>{"lexidor.ini", "lexidor.ini.lock"}));
     }
     ASSERT_TRUE(WritePrivateProfileString("Lexidor", "xpos", "-250", path.c_str()));
     EXPECT_EQ(ReadFile(path), kNew);
