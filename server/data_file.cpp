@@ -1,12 +1,9 @@
 #include "server/data_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "server/file_reading.h"
@@ -26,18 +23,12 @@ bool EndsWith(const std::string& text, const char* ending) {
 }  // namespace
 
 std::unique_ptr<DataFile> DataFile::Open(const std::string& path, std::string& error) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    uint64_t size = 0;
+    const int fd = OpenForReading(path, size, error);
     if (fd < 0) {
-        error = path + ": " + std::strerror(errno);
         return nullptr;
     }
-    struct stat status {};
-    if (fstat(fd, &status) != 0) {
-        error = path + ": " + std::strerror(errno);
-        close(fd);
-        return nullptr;
-    }
-    std::unique_ptr<DataFile> file(new DataFile(fd, static_cast<uint64_t>(status.st_size)));
+    std::unique_ptr<DataFile> file(new DataFile(fd, size));
     if (EndsWith(path, ".dz") && !file->ParseDictzipHeader(error)) {
         error = path + ": " + error;
         return nullptr;
@@ -157,8 +148,8 @@ bool DataFile::Read(uint64_t offset, uint64_t length, std::string& out) const {
     if (offset > size_ || length > size_ - offset) {
         return false;
     }
+    const size_t before = out.size();
     if (chunkStarts_.empty()) {
-        const size_t before = out.size();
         out.resize(before + length);
         if (!ReadAt(fd_, offset, length, out.data() + before)) {
             out.resize(before);
@@ -166,7 +157,6 @@ bool DataFile::Read(uint64_t offset, uint64_t length, std::string& out) const {
         }
         return true;
     }
-    const size_t before = out.size();
     std::string chunkText;
     uint64_t position = offset;
     const uint64_t end = offset + length;

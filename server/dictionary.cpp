@@ -51,12 +51,13 @@ std::unique_ptr<Dictionary> Dictionary::Load(const std::string& basePath, std::s
     }
     const std::string dictzipPath = basePath + ".dict.dz";
     const std::string plainPath = basePath + ".dict";
-    if (!FileExists(dictzipPath) && !FileExists(plainPath)) {
+    const bool dictzip = FileExists(dictzipPath);
+    if (!dictzip && !FileExists(plainPath)) {
         error = dictzipPath + " (or " + plainPath + "): " + std::strerror(ENOENT);
         return nullptr;
     }
     std::unique_ptr<Dictionary> dictionary(new Dictionary());
-    dictionary->data_ = DataFile::Open(FileExists(dictzipPath) ? dictzipPath : plainPath, error);
+    dictionary->data_ = DataFile::Open(dictzip ? dictzipPath : plainPath, error);
     if (!dictionary->data_) {
         return nullptr;
     }

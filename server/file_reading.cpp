@@ -25,7 +25,7 @@ bool ReadAt(int fd, uint64_t offset, size_t length, char* into) {
     return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& contents, std::string& error) {
+int OpenForReading(const std::string& path, uint64_t& size, std::string& error) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat status {};
     if (fd < 0 || fstat(fd, &status) != 0) {
@@ -33,9 +33,19 @@ bool ReadWholeFile(const std::string& path, std::string& contents, std::string& 
         if (fd >= 0) {
             close(fd);
         }
+        return -1;
+    }
+    size = static_cast<uint64_t>(status.st_size);
+    return fd;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& contents, std::string& error) {
+    uint64_t size = 0;
+    const int fd = OpenForReading(path, size, error);
+    if (fd < 0) {
         return false;
     }
-    contents.resize(static_cast<size_t>(status.st_size));
+    contents.resize(static_cast<size_t>(size));
     errno = 0;
     const bool read = ReadAt(fd, 0, contents.size(), contents.data());
     if (!read) {

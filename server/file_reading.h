@@ -8,6 +8,10 @@
 
 namespace websterd {
 
+// Opens path for reading and tells its size; -1, with the path and the reason in error, when it
+// cannot be opened or its size is not known.
+int OpenForReading(const std::string& path, uint64_t& size, std::string& error);
+
 // Reads exactly length bytes at offset into into; false on an error or an early end of file.
 // pread leaves the descriptor's position alone, so many threads may read one file at once.
 bool ReadAt(int fd, uint64_t offset, size_t length, char* into);
