@@ -76,12 +76,11 @@ int Connect(uint16_t port) {
 struct Connection {
     explicit Connection(Protocol protocol) : scanner(protocol) {}
 
-    int socket = -1;
+    int socket = -1;  // -1 once closed, or when it could not connect
     ReplyScanner scanner;
     size_t nextWord = 0;
     Clock::time_point sentAt;
     bool waiting = false;  // a request is out and its reply not yet complete
-    bool open = true;
 };
 
 struct WorkerFigures {
@@ -110,7 +109,6 @@ class Worker {
             Connection& connection = connections_[i];
             connection.socket = Connect(settings_.port);
             if (connection.socket < 0) {
-                connection.open = false;
                 ++figures_.closed;
                 continue;
             }
@@ -135,7 +133,7 @@ class Worker {
         }
         for (Connection& connection : connections_) {
             figures_.unfinished += connection.waiting ? 1 : 0;
-            figures_.ungreeted += connection.open && !connection.scanner.Greeted() ? 1 : 0;
+            figures_.ungreeted += connection.socket >= 0 && !connection.scanner.Greeted() ? 1 : 0;
             if (connection.socket >= 0) {
                 ::close(connection.socket);
             }
@@ -160,7 +158,7 @@ class Worker {
 
     void Receive(Connection& connection, std::vector<char>& bytes, Clock::time_point at,
                  bool measured) {
-        if (!connection.open) {
+        if (connection.socket < 0) {
             return;
         }
         const ssize_t got = ::recv(connection.socket, bytes.data(), bytes.size(), MSG_DONTWAIT);
@@ -191,7 +189,6 @@ class Worker {
     }
 
     void Close(Connection& connection) {
-        connection.open = false;
         connection.waiting = false;
         ::close(connection.socket);
         connection.socket = -1;
