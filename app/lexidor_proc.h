@@ -23,8 +23,6 @@ class MainWindowProcedure {
 
     LRESULT LEXIDORPROC(unsigned message, uintptr_t wParam, intptr_t lParam);
 
-    bool IsDestroyed() const { return destroyed_; }
-
   private:
     LRESULT OnCommand(int id, uint16_t notification);
     void OnDestroy();

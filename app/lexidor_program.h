@@ -72,7 +72,6 @@ class LexidorProgram {
     QComboBox* wordBox();
     QPlainTextEdit* outputPane();
     QPushButton* defineButton();
-    const std::string& iniPath() const { return iniPath_; }
     ClientCore& core();
     // The window operations that the protocol code uses, over these widgets.
     Host& host();
