@@ -1,9 +1,7 @@
 # websterd's figures: the cost of a reply in process, and the load driver and floor server
 # that bench/run_server_comparison uses to set websterd beside dictd on loopback.
-if(TARGET websterd_core)
-    add_executable(bench_server_session ${CMAKE_CURRENT_LIST_DIR}/server_session_bench.cpp)
-    target_link_libraries(bench_server_session PRIVATE websterd_core benchmark::benchmark)
-endif()
+add_executable(bench_server_session ${CMAKE_CURRENT_LIST_DIR}/server_session_bench.cpp)
+target_link_libraries(bench_server_session PRIVATE websterd_core benchmark::benchmark)
 
 add_executable(load_driver
     ${CMAKE_CURRENT_LIST_DIR}/load_driver.cpp

@@ -11,15 +11,12 @@ add_library(websterd_service_base STATIC
 )
 target_include_directories(websterd_service_base PUBLIC ${PROJECT_SOURCE_DIR})
 
-if(TARGET websterd_core)
-    add_library(websterd_service STATIC
-        ${CMAKE_CURRENT_LIST_DIR}/connection.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/service.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/service_event_loop.cpp
-    )
-    target_link_libraries(websterd_service PUBLIC websterd_service_base websterd_core
-                                                  Threads::Threads)
+add_library(websterd_service STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/connection.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/service.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/service_event_loop.cpp
+)
+target_link_libraries(websterd_service PUBLIC websterd_service_base websterd_core Threads::Threads)
 
-    add_executable(websterd ${CMAKE_CURRENT_LIST_DIR}/websterd_main.cpp)
-    target_link_libraries(websterd PRIVATE websterd_service)
-endif()
+add_executable(websterd ${CMAKE_CURRENT_LIST_DIR}/websterd_main.cpp)
+target_link_libraries(websterd PRIVATE websterd_service)

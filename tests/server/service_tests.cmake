@@ -8,19 +8,17 @@ add_executable(service_unit_tests
 target_link_libraries(service_unit_tests PRIVATE websterd_service_base GTest::gtest_main)
 gtest_discover_tests(service_unit_tests)
 
-if(TARGET websterd AND TARGET lexidor_tiny_dictionary)
-    add_executable(service_tests
-        ${CMAKE_CURRENT_LIST_DIR}/scratch_directory.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/service_conversation_test.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/service_fixture.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/service_lifecycle_test.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/service_limits_test.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/service_server.cpp
-    )
-    target_compile_definitions(service_tests PRIVATE
-        WEBSTERD_EXECUTABLE="$<TARGET_FILE:websterd>")
-    target_link_libraries(service_tests PRIVATE
-        websterd_core lexidor_tiny_dictionary Threads::Threads GTest::gtest_main)
-    add_dependencies(service_tests websterd)
-    gtest_discover_tests(service_tests PROPERTIES TIMEOUT 60)
-endif()
+add_executable(service_tests
+    ${CMAKE_CURRENT_LIST_DIR}/scratch_directory.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/service_conversation_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/service_fixture.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/service_lifecycle_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/service_limits_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/service_server.cpp
+)
+target_compile_definitions(service_tests PRIVATE
+    WEBSTERD_EXECUTABLE="$<TARGET_FILE:websterd>")
+target_link_libraries(service_tests PRIVATE
+    websterd_core lexidor_tiny_dictionary Threads::Threads GTest::gtest_main)
+add_dependencies(service_tests websterd)
+gtest_discover_tests(service_tests PROPERTIES TIMEOUT 60)
