@@ -26,10 +26,6 @@ int RemainingMs(Clock::time_point deadline) {
 
 }  // namespace
 
-std::string WebsterdPath() {
-    return WEBSTERD_EXECUTABLE;
-}
-
 size_t CountMarks(std::string_view bytes) {
     return std::ranges::count(bytes, '\x80');
 }
@@ -40,7 +36,7 @@ WebsterdProcess::WebsterdProcess(const std::vector<std::string>& arguments) {
     if (::pipe2(stdoutPipe, O_CLOEXEC) != 0 || ::pipe2(stderrPipe, O_CLOEXEC) != 0) {
         return;
     }
-    std::vector<std::string> command{WebsterdPath()};
+    std::vector<std::string> command{WEBSTERD_EXECUTABLE};
     command.insert(command.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& argument : command) {

@@ -74,9 +74,6 @@ class TestClient {
     int socket_ = -1;
 };
 
-// The path of the websterd executable under test.
-std::string WebsterdPath();
-
 size_t CountMarks(std::string_view bytes);
 
 }  // namespace websterd::testing
