@@ -140,10 +140,9 @@ void ServersDialog::Delete() {
 }
 
 void ServersDialog::RefillServerBox() {
-    auto* serverBox = built().control<QComboBox>(IDC_SERVERCOMBO);
-    ComboBoxControl control(serverBox);
+    // The reset empties the selection and the adds keep it empty: no line is selected after.
+    ComboBoxControl control(built().control<QComboBox>(IDC_SERVERCOMBO));
     FillServerList(control, CB_ADDSTRING, iniPath_.c_str());
-    serverBox->setCurrentIndex(-1);
 }
 
 void ServersDialog::ShowMemoryError() {
