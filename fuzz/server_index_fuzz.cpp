@@ -1,8 +1,5 @@
 // Arbitrary index files over a fixed data file: loading must pass over what it cannot read,
 // and whatever loads must answer every kind of request within the wire's rules.
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -11,6 +8,7 @@
 
 #include "fuzz/server_reply_check.h"
 #include "server/request_handler.h"
+#include "tests/server/scratch_directory.h"
 
 namespace {
 
@@ -18,25 +16,15 @@ namespace {
 class ScratchDatabase {
   public:
     ScratchDatabase() {
-        std::string directory =
-            (std::filesystem::temp_directory_path() / "websterd-fuzz-XXXXXX").string();
-        if (mkdtemp(directory.data()) == nullptr) {
-            abort();
-        }
-        directory_ = directory;
         std::ofstream(BasePath() + ".dict", std::ios::binary)
             << "apple {fruit}\n\xC3\xA9\x80 text {a\nb} more {c}{d}\n"
             << std::string(600, 'x');
     }
-    ~ScratchDatabase() {
-        std::error_code ignored;
-        std::filesystem::remove_all(directory_, ignored);
-    }
 
-    std::string BasePath() const { return (directory_ / "fuzz").string(); }
+    std::string BasePath() const { return (directory_.Path() / "fuzz").string(); }
 
   private:
-    std::filesystem::path directory_;
+    websterd::testing::ScratchDirectory directory_;
 };
 
 }  // namespace

@@ -9,17 +9,14 @@
 
 #include "fuzz/server_reply_check.h"
 #include "server/request_handler.h"
+#include "tests/server/scratch_directory.h"
 #include "tests/support/tiny_dictionary.h"
 
 namespace {
 
 const websterd::Databases& SharedDatabases() {
     static const std::unique_ptr<websterd::Databases> databases = [] {
-        std::string directory =
-            (std::filesystem::temp_directory_path() / "websterd-fuzz-XXXXXX").string();
-        if (mkdtemp(directory.data()) == nullptr) {
-            abort();
-        }
+        const websterd::testing::ScratchDirectory directory;
         const std::vector<lexidor::testing::TinyEntry> entries = {
             {"apple", "apple\n   A {fruit}; see {Pyrus\n   malus} and {apple}.\n"},
             {"Apple", "Apple\n   {unclosed and }stray} braces {}\n"},
@@ -29,11 +26,10 @@ const websterd::Databases& SharedDatabases() {
             {"00-database-info", "info\n"},
         };
         const auto base = lexidor::testing::WriteTinyDictionary(
-            directory, "fuzz", entries, lexidor::testing::DataFormat::kDictzip, 50);
+            directory.Path(), "fuzz", entries, lexidor::testing::DataFormat::kDictzip, 50);
         std::string error;
         auto loaded = websterd::Databases::Load(
             {{"dictionary", base.string()}, {"thesaurus", base.string()}}, error);
-        std::filesystem::remove_all(directory);
         if (!loaded) {
             abort();
         }
