@@ -19,6 +19,7 @@
 #include <QRect>
 #include <QWidget>
 #include <map>
+#include <vector>
 
 #include "resources/dialog_template.h"
 
