@@ -10,11 +10,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/main_window.h"
 #include "resources/resource_ids.h"
 #include "tests/app/main_window_fixture.h"
-#include "tests/end_to_end/websterd_process.h"
+#include "tests/server/service_fixture.h"
 #include "tests/support/tiny_dictionary.h"
 
 namespace lexidor::testing {
@@ -38,6 +40,13 @@ const std::vector<TinyEntry> kThesaurus = {
     {"frigid", "frigid\n     adj 1: extremely cold [syn: {cold}]\n"},
 };
 
+// websterd on a free loopback port with these arguments added.
+std::unique_ptr<websterd::testing::WebsterdProcess> StartWebsterd(
+    std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {"--listen", "127.0.0.1", "--port", "0"});
+    return std::make_unique<websterd::testing::WebsterdProcess>(arguments);
+}
+
 class EndToEndTest : public QObject {
     Q_OBJECT
 
@@ -60,7 +69,7 @@ class EndToEndTest : public QObject {
     QStringList WordList() const;
 
     std::unique_ptr<QTemporaryDir> folder_;
-    std::unique_ptr<WebsterdProcess> server_;
+    std::unique_ptr<websterd::testing::WebsterdProcess> server_;
     std::unique_ptr<SettingsFile> settings_;
     std::unique_ptr<LexidorProgram> program_;
 };
@@ -71,11 +80,12 @@ void EndToEndTest::init() {
     const auto dictionary =
         WriteTinyDictionary(folder, "dictionary", kDictionary, DataFormat::kDictzip);
     const auto thesaurus = WriteTinyDictionary(folder, "thesaurus", kThesaurus, DataFormat::kPlain);
-    server_ = std::make_unique<WebsterdProcess>(
-        QStringList{QStringLiteral("dictionary=") + QString::fromStdString(dictionary.string()),
-                    QStringLiteral("thesaurus=") + QString::fromStdString(thesaurus.string())});
+    server_ = StartWebsterd({"--index", "dictionary=" + dictionary.string(), "--index",
+                             "thesaurus=" + thesaurus.string()});
+    const uint16_t port = server_->WaitUntilListening();
+    QVERIFY2(port != 0, server_->Stderr().c_str());
     settings_ = std::make_unique<SettingsFile>();
-    settings_->Write(OneServer(server_->Port()));
+    settings_->Write(OneServer(port));
     program_ = Start(*settings_);
     QVERIFY(program_->ReadyForMessageLoop());
 }
@@ -178,8 +188,10 @@ void EndToEndTest::theDictionariesThatComeWithTheServerAnswer() {
         QSKIP("the dict-gcide and dict-wn packages are not installed");
     }
     program_.reset();
-    WebsterdProcess realServer({});
-    settings_->Write(OneServer(realServer.Port()));
+    const std::unique_ptr<websterd::testing::WebsterdProcess> realServer = StartWebsterd({});
+    const uint16_t port = realServer->WaitUntilListening();
+    QVERIFY2(port != 0, realServer->Stderr().c_str());
+    settings_->Write(OneServer(port));
     program_ = Start(*settings_);
 
     LookUp("apple", IDC_DEFINE);

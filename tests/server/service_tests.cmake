@@ -9,16 +9,11 @@ target_link_libraries(service_unit_tests PRIVATE websterd_service_base GTest::gt
 gtest_discover_tests(service_unit_tests)
 
 add_executable(service_tests
-    ${CMAKE_CURRENT_LIST_DIR}/scratch_directory.cpp
     ${CMAKE_CURRENT_LIST_DIR}/service_conversation_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/service_fixture.cpp
     ${CMAKE_CURRENT_LIST_DIR}/service_lifecycle_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/service_limits_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/service_server.cpp
 )
-target_compile_definitions(service_tests PRIVATE
-    WEBSTERD_EXECUTABLE="$<TARGET_FILE:websterd>")
 target_link_libraries(service_tests PRIVATE
-    websterd_core lexidor_tiny_dictionary Threads::Threads GTest::gtest_main)
-add_dependencies(service_tests websterd)
+    websterd_core websterd_test_fixture lexidor_tiny_dictionary GTest::gtest_main)
 gtest_discover_tests(service_tests PROPERTIES TIMEOUT 60)
