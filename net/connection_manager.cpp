@@ -4,8 +4,6 @@
 #include "net/connection_manager.h"
 
 #include <cerrno>
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -21,24 +19,6 @@ namespace {
 static_assert(FD_READ == wsock::FD_READ);
 
 constexpr const char* kServiceName = "webster";
-
-// Texts formed from a settings address (up to 511 characters) are as long as they need to be.
-std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string FormatText(const char* format, ...) {
-    va_list arguments;
-    va_start(arguments, format);
-    va_list measuring;
-    va_copy(measuring, arguments);
-    const int length = std::vsnprintf(nullptr, 0, format, measuring);
-    va_end(measuring);
-    std::string text;
-    if (length > 0) {
-        text.resize(static_cast<size_t>(length));
-        std::vsnprintf(text.data(), text.size() + 1, format, arguments);
-    }
-    va_end(arguments);
-    return text;
-}
 
 }  // namespace
 
@@ -58,7 +38,7 @@ wsock::SOCKET ConnectionManager::ConnectToHost(const char* host, uint16_t port,
     } else {
         const wsock::hostent* entry = wsock::gethostbyname(host);
         if (entry == nullptr) {
-            ReportSocketError(host_, FormatText("Lexidor: %s: unknown host", host).c_str());
+            ReportSocketError(host_, ("Lexidor: " + std::string(host) + ": unknown host").c_str());
             return wsock::INVALID_SOCKET;
         }
         std::memcpy(&record.sin_addr.s_addr, entry->h_addr_list[0], sizeof record.sin_addr);
@@ -146,8 +126,7 @@ void ConnectionManager::OpenServer() {
 
     PrintOutput(host_, "Connected to host %s\r\n", address.c_str());
     host_.SetStatusText("Lexidor Ver. 0.8");
-    host_.SetCaption(
-        FormatText("Lexidor : %s (%u)", address.c_str(), static_cast<unsigned>(port)).c_str());
+    host_.SetCaption(("Lexidor : " + address + " (" + std::to_string(port) + ")").c_str());
     wsock::WSAAsyncSelect(serverSocket, window_, WM_SOCKETEVENT, wsock::FD_READ);
 }
 
@@ -156,10 +135,7 @@ void ConnectionManager::CloseServer() {
     host_.SetStatusText("Webster Server Error:");
     PrintOutput(host_, "Webster server error: %s\n", LibraryErrorText(closeErrno));
     PrintOutput(host_, "Webster server connection closed.\n");
-    if (serverSocket != -1) {
-        wsock::closesocket(serverSocket);
-        serverSocket = -1;
-    }
+    DisconnectServer();
 }
 
 void ConnectionManager::DisconnectServer() {
@@ -226,9 +202,6 @@ void ConnectionManager::OnSocketEvent(uintptr_t /*wParam*/, intptr_t lParam) {
 void ConnectionManager::OnServerListDoubleClick() {
     if (host_.GetServerListSelection() < 0) {
         return;
-    }
-    if (serverSocket != -1) {
-        CloseServer();
     }
     OpenServer();
 }

@@ -24,11 +24,6 @@ void PollWatcher::Forget(SOCKET s) {
     watches_.erase(s);
 }
 
-bool PollWatcher::IsEnabled(SOCKET s) const {
-    const auto found = watches_.find(s);
-    return found != watches_.end() && found->second.enabled;
-}
-
 bool PollWatcher::RunOnce(int timeoutMs) {
     std::vector<::pollfd> entries;
     for (const auto& [s, watch] : watches_) {

@@ -23,7 +23,6 @@ class PollWatcher : public SocketWatcher {
     bool RunOnce(int timeoutMs);
 
     bool IsWatching(SOCKET s) const { return watches_.contains(s); }
-    bool IsEnabled(SOCKET s) const;
 
   private:
     struct WatchEntry {

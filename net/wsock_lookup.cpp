@@ -7,6 +7,7 @@
 #include <netdb.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -121,11 +122,7 @@ hostent* gethostbyname(const char* name) {
         std::array<char, 4> address;
         const auto* inet = reinterpret_cast<const ::sockaddr_in*>(each->ai_addr);
         std::memcpy(address.data(), &inet->sin_addr.s_addr, address.size());
-        bool known = false;
-        for (const auto& seen : record.addresses) {
-            known = known || seen == address;
-        }
-        if (!known) {
+        if (std::ranges::find(record.addresses, address) == record.addresses.end()) {
             record.addresses.push_back(address);
         }
     }

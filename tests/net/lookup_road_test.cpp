@@ -91,9 +91,7 @@ TEST_P(LookupRoad, CompleteThenDefineOfTheCompletedWord) {
 
 INSTANTIATE_TEST_SUITE_P(Deliveries, LookupRoad,
                          ::testing::Values(Delivery::kWhole, Delivery::kByteByByte),
-                         [](const auto& info) {
-                             return info.param == Delivery::kWhole ? "Whole" : "ByteByByte";
-                         });
+                         ::testing::PrintToStringParamName());
 
 }  // namespace
 }  // namespace lexidor::testing

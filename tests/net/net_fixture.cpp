@@ -52,21 +52,6 @@ void TempSettings::WriteServers(const std::vector<Entry>& entries) const {
     Write(text);
 }
 
-bool PumpUntil(wsock::PollWatcher& watcher, QueuedMessageWindow& window,
-               const std::function<void(const PostedMessage&)>& deliver,
-               const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
-        watcher.RunOnce(20);
-        while (!window.queue.empty() && !done()) {
-            const PostedMessage message = window.queue.front();
-            window.queue.pop_front();
-            deliver(message);
-        }
-    }
-    return done();
-}
-
 intptr_t SelectParam(uint16_t event, uint16_t error) {
     return wsock::MAKELONG(event, error);
 }
@@ -79,13 +64,20 @@ Client::~Client() {
 }
 
 bool Client::PumpUntil(const std::function<bool()>& done) {
-    return testing::PumpUntil(
-        sockets.watcher, window,
-        [this](const PostedMessage& message) {
-            ASSERT_EQ(message.message, WM_SOCKETEVENT);
-            connection.OnSocketEvent(message.wParam, message.lParam);
-        },
-        done);
+    const auto deliver = [this](const PostedMessage& message) {
+        ASSERT_EQ(message.message, WM_SOCKETEVENT);
+        connection.OnSocketEvent(message.wParam, message.lParam);
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+        sockets.watcher.RunOnce(20);
+        while (!window.queue.empty() && !done()) {
+            const PostedMessage message = window.queue.front();
+            window.queue.pop_front();
+            deliver(message);
+        }
+    }
+    return done();
 }
 
 bool Client::PumpUntilTranscriptEndsWith(const std::string& text) {

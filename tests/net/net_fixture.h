@@ -70,12 +70,6 @@ class TempSettings {
     std::string path_;
 };
 
-// Turns watcher and hands every message queued on window to deliver, until done() holds or
-// about five seconds have passed. Returns done().
-bool PumpUntil(wsock::PollWatcher& watcher, QueuedMessageWindow& window,
-               const std::function<void(const PostedMessage&)>& deliver,
-               const std::function<bool()>& done);
-
 // The lParam of a socket notification: the event in the low word, the error in the high.
 intptr_t SelectParam(uint16_t event, uint16_t error);
 

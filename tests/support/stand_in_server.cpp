@@ -66,11 +66,11 @@ void PrintTo(Delivery delivery, std::ostream* out) {
     *out << (delivery == Delivery::kWhole ? "Whole" : "ByteByByte");
 }
 
-std::string Reply(std::initializer_list<std::string_view> lines, Framing framing) {
+std::string Reply(std::initializer_list<std::string_view> lines) {
     std::string bytes;
     for (std::string_view line : lines) {
         bytes += line;
-        bytes += framing == Framing::kCrLf ? "\r\n" : "\n";
+        bytes += "\r\n";
     }
     bytes += '\x80';
     return bytes;

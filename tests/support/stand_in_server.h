@@ -4,8 +4,8 @@
 // port the system picks. It records every byte it receives, in order, over all connections,
 // and answers each complete request line (ended by LF) with the next scripted answer, if any:
 // whole or one byte per send, then staying open, closing, or resetting the connection.
-// Replies keep to the protocol's framing: lines ended by CR LF (or, on purpose, LF alone),
-// each reply closed by the byte 0x80.
+// Replies keep to the protocol's framing: lines ended by CR LF, each reply closed by the byte
+// 0x80.
 //
 // It knows nothing of what the requests mean; the script decides every answer.
 
@@ -22,10 +22,8 @@
 
 namespace lexidor::testing {
 
-enum class Framing { kCrLf, kLfOnly };
-
-// The bytes of one reply: each line with its line end, then the end-of-response mark 0x80.
-std::string Reply(std::initializer_list<std::string_view> lines, Framing framing = Framing::kCrLf);
+// The bytes of one reply: each line with CR LF, then the end-of-response mark 0x80.
+std::string Reply(std::initializer_list<std::string_view> lines);
 
 enum class Delivery { kWhole, kByteByByte };
 // Lets test frameworks name a delivery in test names and failure messages.
