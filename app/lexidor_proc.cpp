@@ -41,7 +41,9 @@ LRESULT MainWindowProcedure::LEXIDORPROC(unsigned message, uintptr_t wParam, int
             window_.AppendToOutputPane(reinterpret_cast<const char*>(lParam));
             return 0;
         case WM_SOCKETEVENT:
+            window_.HoldOutputPaneAppends();
             connection_.OnSocketEvent(wParam, lParam);
+            window_.LandHeldAppends();
             return 0;
         default:
             return DefWindowProc(message);

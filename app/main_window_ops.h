@@ -21,6 +21,11 @@ class MainWindowOps {
     // WM_APPENDTEXT: the piece goes at the end of the output pane, wherever the caret was; the
     // caret ends after it and a selection in the pane is gone.
     virtual void AppendToOutputPane(const char* piece) = 0;
+    // Between these two, appended pieces are held and then land together with one edit and one
+    // caret move, leaving the pane as the pieces one by one would (the pieces of one socket
+    // notification).
+    virtual void HoldOutputPaneAppends() = 0;
+    virtual void LandHeldAppends() = 0;
 
     // What WM_DESTROY saves and undoes.
     virtual bool IsMinimized() = 0;

@@ -5,7 +5,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextCursor>
 
 #include "app/about_dialog.h"
 #include "app/control_text.h"
@@ -18,16 +17,21 @@
 namespace lexidor {
 
 WindowOperations::WindowOperations(MainWindow& window, const char* iniPath, ProgramHooks hooks)
-    : window_(window), iniPath_(iniPath), hooks_(std::move(hooks)) {}
+    : window_(window),
+      iniPath_(iniPath),
+      hooks_(std::move(hooks)),
+      outputPane_(*window.outputPane()) {}
 
 void WindowOperations::AppendToOutputPane(const char* piece) {
-    // A cursor of its own at the end: the cost does not grow with the transcript, and the
-    // user's caret and selection play no part.
-    QPlainTextEdit* pane = window_.outputPane();
-    QTextCursor end(pane->document());
-    end.movePosition(QTextCursor::End);
-    end.insertText(QString::fromUtf8(piece));
-    pane->setTextCursor(end);
+    outputPane_.Append(piece);
+}
+
+void WindowOperations::HoldOutputPaneAppends() {
+    outputPane_.Hold();
+}
+
+void WindowOperations::LandHeldAppends() {
+    outputPane_.Land();
 }
 
 bool WindowOperations::IsMinimized() {

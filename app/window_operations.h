@@ -9,6 +9,7 @@
 
 #include "app/main_window.h"
 #include "app/main_window_ops.h"
+#include "app/output_pane_writer.h"
 
 namespace lexidor {
 
@@ -23,6 +24,8 @@ class WindowOperations final : public MainWindowOps {
     WindowOperations(MainWindow& window, const char* iniPath, ProgramHooks hooks);
 
     void AppendToOutputPane(const char* piece) override;
+    void HoldOutputPaneAppends() override;
+    void LandHeldAppends() override;
     bool IsMinimized() override;
     WindowPosition WindowTopLeft() override;
     void RestoreControlProcedures() override;
@@ -43,6 +46,7 @@ class WindowOperations final : public MainWindowOps {
     MainWindow& window_;
     const char* iniPath_;
     ProgramHooks hooks_;
+    OutputPaneWriter outputPane_;
 };
 
 }  // namespace lexidor

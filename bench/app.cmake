@@ -3,6 +3,11 @@
 # window shown beside a bare Qt program (a driver that starts both as processes).
 add_executable(app_transcript_bench ${CMAKE_CURRENT_LIST_DIR}/app_transcript_bench.cpp)
 target_link_libraries(app_transcript_bench PRIVATE lexidor_app benchmark::benchmark)
+# A run of one small case must end cleanly: the program it filled goes before the application.
+add_test(NAME app_transcript_bench_one_case
+         COMMAND app_transcript_bench --benchmark_filter=BM_AppendOneLine/1000/)
+set_tests_properties(app_transcript_bench_one_case PROPERTIES
+                     ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
 
 add_executable(app_startup_bare ${CMAKE_CURRENT_LIST_DIR}/app_startup_bare.cpp)
 target_link_libraries(app_startup_bare PRIVATE Qt6::Widgets Qt6::Test)

@@ -64,13 +64,16 @@ struct FilledProgram {
     double residentAfter = 0;
 };
 
+// The program of the size last asked for. Its widgets need the QApplication, so main lets it go
+// before the application ends.
+std::unique_ptr<FilledProgram> currentProgram;
+
 FilledProgram& ProgramWithLines(int lines) {
-    static std::unique_ptr<FilledProgram> current;
-    if (current == nullptr || current->lines != lines) {
-        current.reset();
-        current = std::make_unique<FilledProgram>(lines);
+    if (currentProgram == nullptr || currentProgram->lines != lines) {
+        currentProgram.reset();
+        currentProgram = std::make_unique<FilledProgram>(lines);
     }
-    return *current;
+    return *currentProgram;
 }
 
 // The message's handling alone: the piece into the document and the caret after it.
@@ -109,6 +112,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    lexidor::currentProgram.reset();
     benchmark::Shutdown();
     return 0;
 }

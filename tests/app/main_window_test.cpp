@@ -12,8 +12,10 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextCursor>
+#include <QTextDocument>
 
 #include "app/window_messages.h"
 #include "protocol/transcript.h"
@@ -297,6 +299,27 @@ class MainWindowTest : public QObject {
         QTest::mouseClick(program_->window().button(IDC_ABOUT), Qt::LeftButton);
         QVERIFY(waitThenClose.Ran());
         QVERIFY(arrivedWhileOpen);
+    }
+
+    void aReplyReadInOneReceiveLandsWithOneEdit() {
+        server_.AnswerNextLine({});
+        server_.AnswerNextLine({Reply({"DEFINITION 0", "apple", "1. A round fruit.",
+                                       "2. The tree bearing it.", "3. Its wood."})});
+        program_->host().SetWordBoxText("apple");
+        QTest::mouseClick(program_->window().button(IDC_DEFINE), Qt::LeftButton);
+        QPlainTextEdit* pane = program_->outputPane();
+        QTextCursor selection(pane->document());
+        selection.setPosition(0);
+        selection.setPosition(3, QTextCursor::KeepAnchor);
+        pane->setTextCursor(selection);
+
+        QSignalSpy edits(pane->document(), &QTextDocument::contentsChange);
+        QTRY_VERIFY(Transcript(*program_).endsWith(QStringLiteral("3. Its wood.\n")));
+        QCOMPARE(edits.count(), 1);
+        QVERIFY(Transcript(*program_).endsWith(
+            QStringLiteral("\napple\n1. A round fruit.\n2. The tree bearing it.\n3. Its wood.\n")));
+        QVERIFY(!pane->textCursor().hasSelection());
+        QCOMPARE(pane->textCursor().position(), int(Transcript(*program_).size()));
     }
 
   private:

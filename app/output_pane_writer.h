@@ -1,0 +1,39 @@
+#pragma once
+
+// Appends transcript pieces at the end of the output pane. Each piece lands wherever the user's
+// caret or selection was: afterwards the caret stands after the new text and a selection in the
+// pane is gone.
+//
+// Between Hold and Land the pieces are kept and then land together, with one edit and one caret
+// move, leaving the pane exactly as the same pieces appended one by one would have left it. The
+// main window holds the pieces of one socket notification this way: a reply's lines then cost
+// one layout and one scroll per receive instead of one per line. It does not read or change
+// anything else in the pane.
+
+#include <QString>
+
+class QPlainTextEdit;
+
+namespace lexidor {
+
+class OutputPaneWriter {
+  public:
+    explicit OutputPaneWriter(QPlainTextEdit& pane);
+
+    // piece: 8-bit text, NUL-terminated, valid only during the call.
+    void Append(const char* piece);
+
+    void Hold();
+    // Appends what was held, if any piece came (an empty one too), and ends the holding.
+    void Land();
+
+  private:
+    void Insert(const QString& text);
+
+    QPlainTextEdit& pane_;
+    bool holding_ = false;
+    bool anyHeld_ = false;
+    QString held_;
+};
+
+}  // namespace lexidor
