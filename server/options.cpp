@@ -1,6 +1,9 @@
-// Parses websterd's command line.
+// Parses websterd's command line with getopt_long: every option has a long form that takes its
+// value as "--port=N" or "--port N", and the common ones a short form.
 
 #include "server/options.h"
+
+#include <getopt.h>
 
 #include <charconv>
 #include <cmath>
@@ -46,76 +49,142 @@ bool ParseIndex(std::string_view text, std::pair<std::string, std::string>& inde
     return true;
 }
 
-bool IsKnownOption(std::string_view option) {
-    for (std::string_view known :
-         {"--listen", "--port", "--index", "--idle-timeout", "--max-connections", "--threads"}) {
-        if (option == known) {
-            return true;
+// Options without a short form are told apart by values above any character.
+enum LongOnly : int {
+    kIdleTimeout = 256,
+};
+
+constexpr option kOptions[] = {
+    {"listen", required_argument, nullptr, 'l'},
+    {"port", required_argument, nullptr, 'p'},
+    {"index", required_argument, nullptr, 'i'},
+    {"idle-timeout", required_argument, nullptr, kIdleTimeout},
+    {"max-connections", required_argument, nullptr, 'm'},
+    {"threads", required_argument, nullptr, 't'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
+// '+' stops at the first argument that is not an option, whatever POSIXLY_CORRECT says; ':'
+// tells a missing value apart from an unknown option.
+constexpr char kShortOptions[] = "+:l:p:i:m:t:hV";
+
+// "--port" for the option getopt_long returned as value, as the user would know it.
+std::string OptionName(int value) {
+    for (const option& known : kOptions) {
+        if (known.name != nullptr && known.val == value) {
+            return std::string("--") + known.name;
         }
     }
-    return false;
+    return std::string("-") + static_cast<char>(value);
 }
+
+// getopt_long keeps its place in globals; this runs it over a copy of the arguments so that
+// parsing can be repeated (tests do) and leaves the caller's strings alone.
+class ArgumentVector {
+  public:
+    explicit ArgumentVector(const std::vector<std::string>& arguments) : strings_{"websterd"} {
+        strings_.insert(strings_.end(), arguments.begin(), arguments.end());
+        for (std::string& argument : strings_) {
+            pointers_.push_back(argument.data());
+        }
+        pointers_.push_back(nullptr);
+    }
+    int Count() const { return static_cast<int>(strings_.size()); }
+    char** Get() { return pointers_.data(); }
+    const std::string& operator[](int i) const { return strings_[i]; }
+
+  private:
+    std::vector<std::string> strings_;
+    std::vector<char*> pointers_;
+};
 
 }  // namespace
 
 ParseResult ParseOptions(const std::vector<std::string>& arguments, ServiceOptions& options,
                          std::string& error) {
+    ArgumentVector argv(arguments);
     bool indexNamed = false;
-    for (size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& option = arguments[i];
-        if (option == "--help" || option == "-h") {
+    optind = 0;  // 0, not 1: glibc then also forgets its place inside a group of short options
+    opterr = 0;  // the errors below say it in the program's own words
+    for (;;) {
+        const int found = getopt_long(argv.Count(), argv.Get(), kShortOptions, kOptions, nullptr);
+        if (found == -1) {
+            break;
+        }
+        if (found == '?') {
+            // optopt is the option for a known long option given a value it does not take.
+            const std::string& given = argv[optind - 1];
+            error = optopt != 0 && given.starts_with("--")
+                        ? "option " + OptionName(optopt) + " takes no value"
+                    : optopt != 0 ? "unknown option -" + std::string(1, static_cast<char>(optopt))
+                                  : "unknown option " + given;
+            return ParseResult::kError;
+        }
+        if (found == ':') {
+            error = "option " + OptionName(optopt) + " needs a value";
+            return ParseResult::kError;
+        }
+        if (found == 'h') {
             return ParseResult::kShowHelp;
         }
-        if (!IsKnownOption(option)) {
-            error = "unknown option " + option;
-            return ParseResult::kError;
+        if (found == 'V') {
+            return ParseResult::kShowVersion;
         }
-        if (i + 1 == arguments.size()) {
-            error = "option " + option + " needs a value";
-            return ParseResult::kError;
-        }
-        const std::string& value = arguments[++i];
+        const std::string value = optarg;
         const auto invalid = [&](std::string_view expected) {
-            error = "invalid value \"" + value + "\" for " + option + " (expected " +
+            error = "invalid value \"" + value + "\" for " + OptionName(found) + " (expected " +
                     std::string(expected) + ")";
             return ParseResult::kError;
         };
         uint64_t number = 0;
-        if (option == "--listen") {
-            if (value.empty()) {
-                return invalid("an address");
+        switch (found) {
+            case 'l':
+                if (value.empty()) {
+                    return invalid("an address");
+                }
+                options.listenAddress = value;
+                break;
+            case 'p':
+                if (!ParseUnsigned(value, std::numeric_limits<uint16_t>::max(), number)) {
+                    return invalid("a port from 0 to 65535");
+                }
+                options.port = static_cast<uint16_t>(number);
+                break;
+            case 'i': {
+                std::pair<std::string, std::string> index;
+                if (!ParseIndex(value, index)) {
+                    return invalid("NAME=PATH");
+                }
+                if (!indexNamed) {
+                    options.indexes.clear();
+                    indexNamed = true;
+                }
+                options.indexes.push_back(std::move(index));
+                break;
             }
-            options.listenAddress = value;
-        } else if (option == "--port") {
-            if (!ParseUnsigned(value, std::numeric_limits<uint16_t>::max(), number)) {
-                return invalid("a port from 0 to 65535");
-            }
-            options.port = static_cast<uint16_t>(number);
-        } else if (option == "--index") {
-            std::pair<std::string, std::string> index;
-            if (!ParseIndex(value, index)) {
-                return invalid("NAME=PATH");
-            }
-            if (!indexNamed) {
-                options.indexes.clear();
-                indexNamed = true;
-            }
-            options.indexes.push_back(std::move(index));
-        } else if (option == "--idle-timeout") {
-            if (!ParseSeconds(value, options.idleTimeout)) {
-                return invalid("a number of seconds above 0");
-            }
-        } else if (option == "--max-connections") {
-            if (!ParseUnsigned(value, 1'000'000, number) || number == 0) {
-                return invalid("a number from 1 to 1000000");
-            }
-            options.maxConnections = static_cast<unsigned>(number);
-        } else {  // --threads
-            if (!ParseUnsigned(value, 1024, number)) {
-                return invalid("a number from 0 to 1024");
-            }
-            options.threads = static_cast<unsigned>(number);
+            case kIdleTimeout:
+                if (!ParseSeconds(value, options.idleTimeout)) {
+                    return invalid("a number of seconds above 0");
+                }
+                break;
+            case 'm':
+                if (!ParseUnsigned(value, 1'000'000, number) || number == 0) {
+                    return invalid("a number from 1 to 1000000");
+                }
+                options.maxConnections = static_cast<unsigned>(number);
+                break;
+            case 't':
+                if (!ParseUnsigned(value, 1024, number)) {
+                    return invalid("a number from 0 to 1024");
+                }
+                options.threads = static_cast<unsigned>(number);
+                break;
         }
+    }
+    if (optind < argv.Count()) {
+        error = "unexpected argument " + argv[optind];
+        return ParseResult::kError;
     }
     return ParseResult::kRun;
 }
@@ -124,19 +193,26 @@ std::string UsageText() {
     return "Usage: websterd [options]\n"
            "Serves dictd-format dictionaries over the webster protocol.\n"
            "\n"
-           "  --listen ADDRESS        address to listen on (default 127.0.0.1)\n"
-           "  --port N                port to listen on; 0 picks a free one (default 765)\n"
-           "  --index NAME=PATH       serve the dictd database PATH.index with PATH.dict.dz\n"
-           "                          or PATH.dict as index NAME; repeatable. Without it:\n"
-           "                          dictionary=/usr/share/dictd/gcide and\n"
-           "                          thesaurus=/usr/share/dictd/wn\n"
-           "  --idle-timeout SECONDS  close a connection idle this long (default 3600)\n"
-           "  --max-connections N     connections served at once (default 1000)\n"
-           "  --threads N             event loops; 0 is one per core (default 0)\n"
-           "  --help                  show this text\n"
+           "  -l, --listen=ADDRESS         address to listen on (default 127.0.0.1)\n"
+           "  -p, --port=N                 port to listen on; 0 picks a free one (default 765)\n"
+           "  -i, --index=NAME=PATH        serve the dictd database PATH.index with\n"
+           "                               PATH.dict.dz or PATH.dict as index NAME;\n"
+           "                               repeatable. Without it:\n"
+           "                               dictionary=/usr/share/dictd/gcide and\n"
+           "                               thesaurus=/usr/share/dictd/wn\n"
+           "      --idle-timeout=SECONDS   close a connection idle this long (default 3600)\n"
+           "  -m, --max-connections=N      connections served at once (default 1000)\n"
+           "  -t, --threads=N              event loops; 0 is one per core (default 0)\n"
+           "  -h, --help                   show this text\n"
+           "  -V, --version                show the version\n"
            "\n"
            "Prints \"listening on ADDRESS:PORT\" once it accepts connections; stops on SIGINT\n"
-           "or SIGTERM.\n";
+           "or SIGTERM. Exit status: 0 after a stop, 1 when it cannot start, 2 for a bad\n"
+           "command line.\n";
+}
+
+std::string VersionText() {
+    return "websterd " WEBSTERD_VERSION "\n";
 }
 
 }  // namespace websterd

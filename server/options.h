@@ -32,14 +32,15 @@ struct ServiceOptions {
     unsigned threads = 0;
 };
 
-enum class ParseResult { kRun, kShowHelp, kError };
+enum class ParseResult { kRun, kShowHelp, kShowVersion, kError };
 
 // Fills options from the arguments after the program name. On kError, error says which
 // argument is wrong and why.
 ParseResult ParseOptions(const std::vector<std::string>& arguments, ServiceOptions& options,
                          std::string& error);
 
-// The text that "--help" prints.
+// The texts that "--help" and "--version" print.
 std::string UsageText();
+std::string VersionText();
 
 }  // namespace websterd

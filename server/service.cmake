@@ -10,6 +10,7 @@ add_library(websterd_service_base STATIC
     ${CMAKE_CURRENT_LIST_DIR}/service_log.cpp
 )
 target_include_directories(websterd_service_base PUBLIC ${PROJECT_SOURCE_DIR})
+target_compile_definitions(websterd_service_base PRIVATE WEBSTERD_VERSION="${PROJECT_VERSION}")
 
 add_library(websterd_service STATIC
     ${CMAKE_CURRENT_LIST_DIR}/connection.cpp

@@ -14,9 +14,13 @@
 
 namespace {
 
-int Fail(const std::string& error) {
+// Exit statuses: a start that fails, and a command line that makes no sense.
+constexpr int kCannotStart = 1;
+constexpr int kBadCommandLine = 2;
+
+int Fail(const std::string& error, int status = kCannotStart) {
     websterd::Log(error);
-    return 1;
+    return status;
 }
 
 // The loops' threads inherit this mask, so the two stop signals reach only the main thread's
@@ -43,8 +47,11 @@ int main(int argc, char** argv) {
         case websterd::ParseResult::kShowHelp:
             std::fputs(websterd::UsageText().c_str(), stdout);
             return 0;
+        case websterd::ParseResult::kShowVersion:
+            std::fputs(websterd::VersionText().c_str(), stdout);
+            return 0;
         case websterd::ParseResult::kError:
-            return Fail(error + " (see --help)");
+            return Fail(error + " (see --help)", kBadCommandLine);
         case websterd::ParseResult::kRun:
             break;
     }

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "tests/server/service_server.h"
 
@@ -54,11 +56,52 @@ TEST_F(ServiceTest, PortOfAnotherWebsterdIsInUse) {
     EXPECT_EQ(client.ReadReplies(1), ExpectedReplies({"DEFINE pear"}));
 }
 
+// A command line that makes no sense ends with status 2 before anything is loaded or bound.
 TEST_F(ServiceTest, BadArgumentsAreRefused) {
-    WebsterdProcess server({"--port", "seventy"});
-    EXPECT_EQ(server.WaitForExit(), 1);
-    EXPECT_NE(server.Stderr().find("invalid value \"seventy\" for --port"), std::string::npos)
-        << server.Stderr();
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"--port", "seventy"}, "websterd: invalid value \"seventy\" for --port"},
+        {{"-p", "0", "--colour"}, "websterd: unknown option --colour (see --help)\n"},
+        {{"-p"}, "websterd: option --port needs a value (see --help)\n"},
+        {{"-p0", "gcide"}, "websterd: unexpected argument gcide (see --help)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        WebsterdProcess server(c.arguments);
+        EXPECT_EQ(server.WaitForExit(), 2);
+        EXPECT_EQ(server.Stdout(), "");
+        EXPECT_NE(server.Stderr().find(c.error), std::string::npos) << server.Stderr();
+    }
+}
+
+TEST_F(ServiceTest, HelpAndVersionPrintAndEndWithSuccess) {
+    for (const char* option : {"--help", "-h", "--version", "-V"}) {
+        SCOPED_TRACE(option);
+        WebsterdProcess server({option, "--port", "seventy"});
+        EXPECT_EQ(server.WaitForExit(), 0);
+        const bool help = std::string_view(option).find('h') != std::string_view::npos;
+        EXPECT_TRUE(server.Stdout().starts_with(help ? "Usage: websterd" : "websterd "))
+            << server.Stdout();
+        EXPECT_EQ(server.Stderr(), "");
+    }
+}
+
+// The short and glued forms reach the service: one loop, on a port of the system's choice.
+TEST_F(ServiceTest, ShortAndGluedOptionsServe) {
+    server_ = std::make_unique<WebsterdProcess>(
+        std::vector<std::string>{"-p0", "-t", "1", "-l127.0.0.1",
+                                 "--index=dictionary=" + dictionaryBase_, "--idle-timeout=0.3"});
+    port_ = server_->WaitUntilListening();
+    ASSERT_NE(port_, 0) << server_->Stderr();
+    TestClient client(port_);
+    ASSERT_TRUE(client.Send("DEFINE pear\r\n"));
+    EXPECT_EQ(client.ReadReplies(1), ExpectedReplies({"DEFINE pear"}));
+    std::string rest;
+    EXPECT_TRUE(client.ReadUntilClosed(rest));  // the short idle time-out closes it
+    EXPECT_TRUE(server_->WaitForStderr("closed (idle time-out)")) << server_->Stderr();
 }
 
 TEST_F(ServiceTest, StopSignalsCloseEveryConnectionAndEndWithSuccess) {

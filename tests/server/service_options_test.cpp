@@ -43,12 +43,63 @@ TEST(OptionsTest, ReadsEveryOption) {
     EXPECT_EQ(options.threads, 2u);
 }
 
+// Each way of giving a value that getopt_long users expect, short forms and glued values too.
+TEST(OptionsTest, TakesValuesInEveryUsualForm) {
+    struct Case {
+        Arguments arguments;
+        uint16_t port;
+        const char* listenAddress;
+        unsigned threads;
+    };
+    const Case cases[] = {
+        {{"--port=7", "--listen=::1"}, 7, "::1", 0},
+        {{"--port", "7", "--listen", "::1"}, 7, "::1", 0},
+        {{"-p", "7", "-l", "::1", "-t", "3"}, 7, "::1", 3},
+        {{"-p7", "-l::1", "-t3"}, 7, "::1", 3},
+        {{"--po=7", "--thr", "3"}, 7, "127.0.0.1", 3},  // unique abbreviations
+        {{"--port=1", "--port=7"}, 7, "127.0.0.1", 0},  // the last one counts
+    };
+    for (const Case& c : cases) {
+        ServiceOptions options;
+        std::string error;
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        ASSERT_EQ(ParseOptions(c.arguments, options, error), ParseResult::kRun) << error;
+        EXPECT_EQ(options.port, c.port);
+        EXPECT_EQ(options.listenAddress, c.listenAddress);
+        EXPECT_EQ(options.threads, c.threads);
+    }
+}
+
+TEST(OptionsTest, ParsingTwiceGivesTheSameResult) {
+    // getopt_long keeps its place between calls; a second parse must start afresh, also after
+    // one that stopped inside a group of short options.
+    for (int round = 0; round < 2; ++round) {
+        ServiceOptions options;
+        std::string error;
+        EXPECT_EQ(ParseOptions({"-Vp1"}, options, error), ParseResult::kShowVersion);
+        ASSERT_EQ(ParseOptions({"-t2", "-p", "9"}, options, error), ParseResult::kRun) << error;
+        EXPECT_EQ(options.threads, 2u);
+        EXPECT_EQ(options.port, 9);
+    }
+}
+
+TEST(OptionsTest, VersionNamesTheProgram) {
+    for (const char* option : {"--version", "-V"}) {
+        ServiceOptions options;
+        std::string error;
+        EXPECT_EQ(ParseOptions({option}, options, error), ParseResult::kShowVersion);
+    }
+    EXPECT_TRUE(VersionText().starts_with("websterd ")) << VersionText();
+    EXPECT_TRUE(VersionText().ends_with("\n"));
+}
+
 TEST(OptionsTest, HelpWinsOverEverythingAfterIt) {
     ServiceOptions options;
     std::string error;
     EXPECT_EQ(ParseOptions({"--port", "1", "--help", "--bogus"}, options, error),
               ParseResult::kShowHelp);
-    EXPECT_NE(UsageText().find("--index NAME=PATH"), std::string::npos);
+    EXPECT_EQ(ParseOptions({"-h"}, options, error), ParseResult::kShowHelp);
+    EXPECT_NE(UsageText().find("--index=NAME=PATH"), std::string::npos);
 }
 
 TEST(OptionsTest, RefusesBadArgumentsSayingWhich) {
@@ -58,9 +109,18 @@ TEST(OptionsTest, RefusesBadArgumentsSayingWhich) {
     };
     const Case cases[] = {
         {{"--bogus", "1"}, "unknown option --bogus"},
-        {{"765"}, "unknown option 765"},
+        {{"--bogus=1"}, "unknown option --bogus=1"},
+        {{"-x"}, "unknown option -x"},
+        {{"--i", "x"}, "unknown option --i"},  // --index or --idle-timeout
+        {{"765"}, "unexpected argument 765"},
+        {{"--port", "1", "765"}, "unexpected argument 765"},
+        {{"--", "--port=1"}, "unexpected argument --port=1"},  // "--" ends the options
+        {{"--help=yes"}, "option --help takes no value"},
         {{"--port"}, "option --port needs a value"},
+        {{"-p"}, "option --port needs a value"},
+        {{"--port="}, "invalid value \"\" for --port"},
         {{"--port", "65536"}, "invalid value \"65536\" for --port"},
+        {{"-p65536"}, "invalid value \"65536\" for --port"},
         {{"--port", "-1"}, "for --port"},
         {{"--port", "80x"}, "for --port"},
         {{"--port", ""}, "for --port"},
@@ -80,7 +140,7 @@ TEST(OptionsTest, RefusesBadArgumentsSayingWhich) {
     for (const Case& c : cases) {
         ServiceOptions options;
         std::string error;
-        SCOPED_TRACE(c.arguments.front());
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
         EXPECT_EQ(ParseOptions(c.arguments, options, error), ParseResult::kError);
         EXPECT_NE(error.find(c.errorPart), std::string::npos) << error;
     }

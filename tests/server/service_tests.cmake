@@ -17,3 +17,9 @@ add_executable(service_tests
 target_link_libraries(service_tests PRIVATE
     websterd_core websterd_test_fixture lexidor_tiny_dictionary GTest::gtest_main)
 gtest_discover_tests(service_tests PROPERTIES TIMEOUT 60)
+
+# The systemd units, as systemd itself reads them.
+add_test(NAME websterd_units_verify
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/verify_units.sh ${PROJECT_SOURCE_DIR}/server/systemd
+            $<TARGET_FILE:websterd>)
+set_tests_properties(websterd_units_verify PROPERTIES SKIP_RETURN_CODE 77)

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Checks websterd's systemd units: systemd-analyze verify must accept them without a word, and
+# the service must keep its hardening. Usage: verify_units.sh UNIT_FOLDER WEBSTERD
+# The installed path in ExecStart does not exist in a build tree, so a copy of the units names
+# the websterd just built instead; the manual page is not looked up for the same reason.
+set -euo pipefail
+units=$1
+websterd=$2
+
+if ! command -v systemd-analyze >/dev/null; then
+    echo "systemd-analyze not found (Debian package systemd): units not verified"
+    exit 77
+fi
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+cp "$units/websterd.socket" "$units/websterd.service" "$scratch/"
+sed -i "s|^ExecStart=/usr/bin/websterd|ExecStart=$websterd|" "$scratch/websterd.service"
+grep -q "^ExecStart=$websterd\$" "$scratch/websterd.service"
+
+report=$(systemd-analyze verify --man=no "$scratch/websterd.socket" \
+    "$scratch/websterd.service" 2>&1) || { echo "$report"; exit 1; }
+if [[ -n "$report" ]]; then
+    echo "systemd-analyze verify complained:"
+    echo "$report"
+    exit 1
+fi
+
+missing=0
+for setting in ListenStream=765; do
+    grep -qx "$setting" "$units/websterd.socket" || { echo "websterd.socket lacks $setting"; missing=1; }
+done
+for setting in DynamicUser=yes ProtectSystem=strict NoNewPrivileges=yes PrivateTmp=yes \
+    CapabilityBoundingSet= 'RestrictAddressFamilies=AF_UNIX AF_INET AF_INET6' \
+    'ExecReload=/bin/kill -HUP $MAINPID'; do
+    grep -qx "$setting" "$units/websterd.service" || { echo "websterd.service lacks $setting"; missing=1; }
+done
+exit $missing
