@@ -19,6 +19,7 @@
 #include "resources/three_d_look.h"
 #include "settings/list_controls.h"
 #include "settings/settings_file.h"
+#include "settings/settings_location.h"
 
 namespace lexidor {
 
@@ -27,7 +28,7 @@ namespace {
 constexpr uint16_t kSocketsVersion = 0x0101;  // 1.1: low byte major, high byte minor
 
 std::string SettingsPath(const std::string& given) {
-    return given.empty() ? MakeIniPath(ExecutablePath().c_str()) : given;
+    return given.empty() ? LocateSettingsFile(ExecutablePath()) : given;
 }
 
 // The 3-D look lasts exactly as long as the program's window.

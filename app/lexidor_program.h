@@ -36,7 +36,8 @@ namespace lexidor {
 class MainWindow;
 
 struct StartupOptions {
-    // The settings file; empty for the file beside the executable.
+    // The settings file; empty for the one LocateSettingsFile chooses (beside the executable
+    // when it can be written there).
     std::string iniPath;
     // The sockets start-up and clean-up; a clean-up follows only a start-up that returned 0.
     std::function<int(uint16_t versionRequested, wsock::WSADATA* data)> startSockets =

@@ -1,0 +1,168 @@
+#include "settings/settings_location.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "settings/settings_file.h"
+#include "tests/settings/temp_dir.h"
+
+namespace lexidor {
+namespace {
+
+using testing::TempDir;
+using testing::WriteFile;
+
+constexpr BesideExecutable kWritable = BesideExecutable::kWritable;
+constexpr BesideExecutable kNotWritable = BesideExecutable::kNotWritable;
+
+// ---- The rule on gathered facts ----
+
+struct ChoiceCase {
+    const char* name;
+    friend void PrintTo(const ChoiceCase& c, std::ostream* out) { *out << c.name; }
+    std::string beside;
+    BesideExecutable writable;
+    std::string configHome;
+    std::string home;
+    std::string expected;
+};
+
+class ChooseSettingsFileTest : public ::testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(ChooseSettingsFileTest, FollowsRule) {
+    const ChoiceCase& c = GetParam();
+    EXPECT_EQ(ChooseSettingsFile(c.beside, c.writable, UserFolders{c.configHome, c.home}),
+              c.expected);
+}
+
+const std::string kInstalled = "/usr/bin/lexidor.ini";
+const std::string kLongFolder = "/" + std::string(234, 'c');  // its settings path: 255 bytes
+
+// clang-format off
+const ChoiceCase kChoiceCases[] = {
+    // A build tree or a portable copy keeps its file beside the executable.
+    {"WritableBeside", "/home/ann/lexidor/lexidor.ini", kWritable, "/home/ann/cfg", "/home/ann",
+     "/home/ann/lexidor/lexidor.ini"},
+    // An installed program's folder belongs to the system.
+    {"InstalledUsesConfigHome", kInstalled, kNotWritable, "/home/ann/cfg", "/home/ann",
+     "/home/ann/cfg/lexidor/lexidor.ini"},
+    {"ConfigHomeUnset", kInstalled, kNotWritable, "", "/home/ann",
+     "/home/ann/.config/lexidor/lexidor.ini"},
+    {"RelativeConfigHomeIgnored", kInstalled, kNotWritable, "cfg", "/home/ann",
+     "/home/ann/.config/lexidor/lexidor.ini"},
+    {"TrailingSlashKept", kInstalled, kNotWritable, "/cfg/", "", "/cfg//lexidor/lexidor.ini"},
+    // With no folder of the user's own, a file beside the executable can at least be read.
+    {"NoUserFolders", kInstalled, kNotWritable, "", "", kInstalled},
+    {"RelativeHomeOnly", kInstalled, kNotWritable, "", "ann", kInstalled},
+    // An executable path too long for a settings path beside it.
+    {"NoPathBeside", "", kWritable, "", "/home/ann", "/home/ann/.config/lexidor/lexidor.ini"},
+    // The user's path has to fit the settings path's buffer as well.
+    {"UserPathLongestThatFits", "", kNotWritable, kLongFolder, "",
+     kLongFolder + "/lexidor/lexidor.ini"},
+    {"UserPathOneTooLong", kInstalled, kNotWritable, kLongFolder + "c", "", kInstalled},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(SettingsLocation, ChooseSettingsFileTest,
+                         ::testing::ValuesIn(kChoiceCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Facts from real folders ----
+
+TEST(SettingsLocation, WritableFolderKeepsFileBeside) {
+    TempDir dir;
+    EXPECT_EQ(ProbeBesideExecutable(dir.Path("lexidor.ini")), kWritable);
+    WriteFile(dir.Path("lexidor.ini"), "[Lexidor]\r\nnServers=0\r\n");
+    EXPECT_EQ(ProbeBesideExecutable(dir.Path("lexidor.ini")), kWritable);
+}
+
+TEST(SettingsLocation, MissingFolderIsNotWritable) {
+    TempDir dir;
+    EXPECT_EQ(ProbeBesideExecutable(dir.Path("gone/lexidor.ini")), kNotWritable);
+}
+
+// A read-only folder, but for a link in it to a file in a writable one.
+TEST(SettingsLocation, ReadOnlyFolderIsNotWritable) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "every folder is writable to root";
+    }
+    TempDir dir;
+    const std::string folder = dir.Path("bin");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    WriteFile(dir.Path("real.ini"), "");
+    ASSERT_EQ(symlink(dir.Path("real.ini").c_str(), (folder + "/linked.ini").c_str()), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    EXPECT_EQ(ProbeBesideExecutable(folder + "/lexidor.ini"), kNotWritable);
+    EXPECT_EQ(ProbeBesideExecutable(folder + "/linked.ini"), kWritable);
+    chmod(folder.c_str(), 0755);
+}
+
+// A link beside the executable is written where it points; a dangling one is replaced itself.
+TEST(SettingsLocation, LinkCountsByItsTarget) {
+    TempDir dir;
+    WriteFile(dir.Path("real.ini"), "");
+    ASSERT_EQ(symlink(dir.Path("real.ini").c_str(), dir.Path("lexidor.ini").c_str()), 0);
+    EXPECT_EQ(ProbeBesideExecutable(dir.Path("lexidor.ini")), kWritable);
+    ASSERT_EQ(symlink(dir.Path("nowhere/real.ini").c_str(), dir.Path("dangling.ini").c_str()), 0);
+    EXPECT_EQ(ProbeBesideExecutable(dir.Path("dangling.ini")), kWritable);
+}
+
+// The running program: an executable in a writable folder keeps its file beside it; one in a
+// missing (so unwritable) folder gets the user's file, whose folders are made at once.
+class LocateSettingsFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* name : {"XDG_CONFIG_HOME", "HOME"}) {
+            const char* value = std::getenv(name);
+            saved_.emplace_back(name, value == nullptr ? std::nullopt : std::optional(value));
+        }
+    }
+    void TearDown() override {
+        for (const auto& [name, value] : saved_) {
+            value ? setenv(name, value->c_str(), 1) : unsetenv(name);
+        }
+    }
+
+  private:
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
+TEST_F(LocateSettingsFileTest, BesideWritableExecutable) {
+    TempDir dir;
+    setenv("XDG_CONFIG_HOME", dir.Path("config").c_str(), 1);
+    EXPECT_EQ(LocateSettingsFile(dir.Path("lexidor")), dir.Path("lexidor.ini"));
+    EXPECT_EQ(dir.FileNames(), std::set<std::string>{});
+}
+
+TEST_F(LocateSettingsFileTest, UserFileWhenBesideCannotBeWritten) {
+    TempDir dir;
+    setenv("XDG_CONFIG_HOME", dir.Path("config").c_str(), 1);
+    const std::string chosen = LocateSettingsFile(dir.Path("gone/lexidor"));
+    EXPECT_EQ(chosen, dir.Path("config/lexidor/lexidor.ini"));
+    struct stat info {};
+    ASSERT_EQ(stat(dir.Path("config/lexidor").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    // The file itself is made by the first write.
+    EXPECT_NE(stat(chosen.c_str(), &info), 0);
+    WriteWindowPosition(chosen.c_str(), {10, 20});
+    EXPECT_EQ(ReadWindowPosition(chosen.c_str()), (WindowPosition{10, 20}));
+}
+
+TEST_F(LocateSettingsFileTest, HomeConfigWhenConfigHomeUnset) {
+    TempDir dir;
+    unsetenv("XDG_CONFIG_HOME");
+    setenv("HOME", dir.Path("ann").c_str(), 1);
+    EXPECT_EQ(LocateSettingsFile(dir.Path("gone/lexidor")),
+              dir.Path("ann/.config/lexidor/lexidor.ini"));
+}
+
+}  // namespace
+}  // namespace lexidor
