@@ -61,13 +61,14 @@ constexpr option kOptions[] = {
     {"idle-timeout", required_argument, nullptr, kIdleTimeout},
     {"max-connections", required_argument, nullptr, 'm'},
     {"threads", required_argument, nullptr, 't'},
+    {"user", required_argument, nullptr, 'u'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
 };
 // '+' stops at the first argument that is not an option, whatever POSIXLY_CORRECT says; ':'
 // tells a missing value apart from an unknown option.
-constexpr char kShortOptions[] = "+:l:p:i:m:t:hV";
+constexpr char kShortOptions[] = "+:l:p:i:m:t:u:hV";
 
 // "--port" for the option getopt_long returned as value, as the user would know it.
 std::string OptionName(int value) {
@@ -180,6 +181,12 @@ ParseResult ParseOptions(const std::vector<std::string>& arguments, ServiceOptio
                 }
                 options.threads = static_cast<unsigned>(number);
                 break;
+            case 'u':
+                if (value.empty()) {
+                    return invalid("a user name");
+                }
+                options.user = value;
+                break;
         }
     }
     if (optind < argv.Count()) {
@@ -203,12 +210,15 @@ std::string UsageText() {
            "      --idle-timeout=SECONDS   close a connection idle this long (default 3600)\n"
            "  -m, --max-connections=N      connections served at once (default 1000)\n"
            "  -t, --threads=N              event loops; 0 is one per core (default 0)\n"
+           "  -u, --user=NAME              started as root: serve as this unprivileged user,\n"
+           "                               switched to once the port is bound (required)\n"
            "  -h, --help                   show this text\n"
            "  -V, --version                show the version\n"
            "\n"
            "Prints \"listening on ADDRESS:PORT\" once it accepts connections; stops on SIGINT\n"
-           "or SIGTERM. Exit status: 0 after a stop, 1 when it cannot start, 2 for a bad\n"
-           "command line.\n";
+           "or SIGTERM. Started by systemd with sockets handed over (LISTEN_FDS), it serves\n"
+           "those instead of --listen and --port. Exit status: 0 after a stop, 1 when it\n"
+           "cannot start, 2 for a bad command line.\n";
 }
 
 std::string VersionText() {

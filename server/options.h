@@ -30,6 +30,8 @@ struct ServiceOptions {
     unsigned maxConnections = 1000;
     // Event loops; 0 means one per core.
     unsigned threads = 0;
+    // The unprivileged user to serve as when started as root; empty when not given.
+    std::string user;
 };
 
 enum class ParseResult { kRun, kShowHelp, kShowVersion, kError };

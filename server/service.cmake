@@ -6,8 +6,10 @@ add_library(websterd_service_base STATIC
     ${CMAKE_CURRENT_LIST_DIR}/connection_deadlines.cpp
     ${CMAKE_CURRENT_LIST_DIR}/connection_request_lines.cpp
     ${CMAKE_CURRENT_LIST_DIR}/options.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/privileges.cpp
     ${CMAKE_CURRENT_LIST_DIR}/service_listener.cpp
     ${CMAKE_CURRENT_LIST_DIR}/service_log.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/socket_activation.cpp
 )
 target_include_directories(websterd_service_base PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_definitions(websterd_service_base PRIVATE WEBSTERD_VERSION="${PROJECT_VERSION}")

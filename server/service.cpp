@@ -1,4 +1,4 @@
-// Service: listeners, descriptor limit, loops and their threads.
+// Service: descriptor limit, loops and their threads.
 
 #include "server/service.h"
 
@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "server/service_listener.h"
 #include "server/service_log.h"
 
 namespace websterd {
@@ -39,15 +38,15 @@ void RaiseDescriptorLimit(unsigned maxConnections, unsigned loops) {
     }
 }
 
-unsigned LoopCount(unsigned threads) {
+}  // namespace
+
+unsigned EventLoopCount(unsigned threads) {
     if (threads != 0) {
         return threads;
     }
     const unsigned cores = std::thread::hardware_concurrency();
     return cores == 0 ? 1 : cores;
 }
-
-}  // namespace
 
 Service::Service(const ServiceOptions& options, const Databases& databases, ScopedFd stopEvent)
     : stopEvent_(std::move(stopEvent)),
@@ -57,21 +56,16 @@ Service::~Service() {
     Stop();
 }
 
-std::unique_ptr<Service> Service::Listen(const ServiceOptions& options, const Databases& databases,
-                                         std::string& error) {
+std::unique_ptr<Service> Service::Create(const ServiceOptions& options, Listeners listeners,
+                                         const Databases& databases, std::string& error) {
     ScopedFd stopEvent(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (!stopEvent.Valid()) {
         error = std::string("cannot create the stop event: ") + std::strerror(errno);
         return nullptr;
     }
-    const unsigned loopCount = LoopCount(options.threads);
-    Listeners listeners;
-    if (!ListenOn(options.listenAddress, options.port, loopCount, listeners, error)) {
-        return nullptr;
-    }
-    RaiseDescriptorLimit(options.maxConnections, loopCount);
+    RaiseDescriptorLimit(options.maxConnections, static_cast<unsigned>(listeners.sockets.size()));
     std::unique_ptr<Service> service(new Service(options, databases, std::move(stopEvent)));
-    service->address_ = listeners.address;
+    service->addresses_ = std::move(listeners.addresses);
     for (ScopedFd& listener : listeners.sockets) {
         std::unique_ptr<EventLoop> loop =
             EventLoop::Create(service->shared_, std::move(listener), error);

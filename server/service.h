@@ -1,6 +1,6 @@
-// websterd's service: the listening sockets and one event loop per thread over the shared,
-// read-only databases. It does not parse options, load databases or handle signals; the
-// program's main does those and tells the service when to stop.
+// websterd's service: one event loop per thread over the shared, read-only databases, each on
+// a listening socket it is given. It does not parse options, bind sockets, load databases or
+// handle signals; the program's main does those and tells the service when to stop.
 #pragma once
 
 #include <memory>
@@ -11,21 +11,24 @@
 #include "server/options.h"
 #include "server/service_event_loop.h"
 #include "server/service_fd.h"
+#include "server/service_listener.h"
 
 namespace websterd {
 
+// How many event loops options.threads asks for: that many, or one per core for 0.
+unsigned EventLoopCount(unsigned threads);
+
 class Service {
   public:
-    // Binds the listening sockets and readies the loops (options.threads of them, or one per
-    // core). On failure returns null and says why in error.
-    static std::unique_ptr<Service> Listen(const ServiceOptions& options,
+    // Readies one loop per listening socket. On failure returns null and says why in error.
+    static std::unique_ptr<Service> Create(const ServiceOptions& options, Listeners listeners,
                                            const Databases& databases, std::string& error);
     Service(const Service&) = delete;
     Service& operator=(const Service&) = delete;
     ~Service();
 
-    // Where the service listens, "ADDRESS:PORT" with the real port.
-    const std::string& Address() const { return address_; }
+    // Where the service listens, each "ADDRESS:PORT" with the real port.
+    const std::vector<std::string>& Addresses() const { return addresses_; }
 
     // Starts the loops; connections are accepted from here on.
     void Start();
@@ -37,7 +40,7 @@ class Service {
 
     ScopedFd stopEvent_;
     ServiceShared shared_;
-    std::string address_;
+    std::vector<std::string> addresses_;
     std::vector<std::unique_ptr<EventLoop>> loops_;
     std::vector<std::thread> threads_;
 };

@@ -107,7 +107,7 @@ bool ListenOn(const std::string& address, uint16_t port, unsigned count, Listene
             // The port the system picked for port 0, which the other sockets then share.
             length = sizeof bound;
             ::getsockname(socket.Get(), reinterpret_cast<sockaddr*>(&bound), &length);
-            listeners.address = AddressText(reinterpret_cast<sockaddr*>(&bound));
+            listeners.addresses = {AddressText(reinterpret_cast<sockaddr*>(&bound))};
         }
         listeners.sockets.push_back(std::move(socket));
     }

@@ -15,7 +15,9 @@ namespace websterd {
 
 struct Listeners {
     std::vector<ScopedFd> sockets;
-    std::string address;  // as bound, "ADDRESS:PORT" ("[ADDRESS]:PORT" for IPv6)
+    // Each address listened on, "ADDRESS:PORT" ("[ADDRESS]:PORT" for IPv6); several sockets may
+    // share one.
+    std::vector<std::string> addresses;
 };
 
 // Binds and listens; on failure returns false and says why in error (a port in use, an

@@ -1,4 +1,5 @@
-// websterd: loads the databases, listens, says where, and serves until SIGINT or SIGTERM.
+// websterd: takes or binds its listening sockets, gives up root, loads the databases, says
+// where it listens, and serves until SIGINT or SIGTERM.
 
 #include <signal.h>
 #include <string.h>
@@ -9,8 +10,11 @@
 
 #include "server/databases.h"
 #include "server/options.h"
+#include "server/privileges.h"
 #include "server/service.h"
+#include "server/service_listener.h"
 #include "server/service_log.h"
+#include "server/socket_activation.h"
 
 namespace {
 
@@ -35,6 +39,21 @@ sigset_t BlockStopSignals() {
     return stopSignals;
 }
 
+// The sockets systemd handed over, or else our own bound as the options say.
+bool OpenListeners(const websterd::ServiceOptions& options, websterd::Listeners& listeners,
+                   std::string& error) {
+    const unsigned loops = websterd::EventLoopCount(options.threads);
+    switch (websterd::TakeActivatedListeners(loops, listeners, error)) {
+        case websterd::Activation::kTaken:
+            return true;
+        case websterd::Activation::kFailed:
+            return false;
+        case websterd::Activation::kNone:
+            break;
+    }
+    return websterd::ListenOn(options.listenAddress, options.port, loops, listeners, error);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -56,18 +75,25 @@ int main(int argc, char** argv) {
             break;
     }
 
+    // Root is needed at most for the port: it is given up before a database file is read.
+    websterd::Listeners listeners;
+    if (!OpenListeners(options, listeners, error) || !websterd::SettleUser(options.user, error)) {
+        return Fail(error);
+    }
     const std::unique_ptr<websterd::Databases> databases =
         websterd::Databases::Load(options.indexes, error);
     if (!databases) {
         return Fail(error);
     }
     const std::unique_ptr<websterd::Service> service =
-        websterd::Service::Listen(options, *databases, error);
+        websterd::Service::Create(options, std::move(listeners), *databases, error);
     if (!service) {
         return Fail(error);
     }
     service->Start();
-    std::printf("listening on %s\n", service->Address().c_str());
+    for (const std::string& address : service->Addresses()) {
+        std::printf("listening on %s\n", address.c_str());
+    }
     std::fflush(stdout);
 
     int received = 0;

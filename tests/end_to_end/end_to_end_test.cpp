@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 #include <string>
@@ -16,6 +15,7 @@
 #include "app/main_window.h"
 #include "resources/resource_ids.h"
 #include "tests/app/main_window_fixture.h"
+#include "tests/server/scratch_directory.h"
 #include "tests/server/service_fixture.h"
 #include "tests/support/tiny_dictionary.h"
 
@@ -68,15 +68,16 @@ class EndToEndTest : public QObject {
     QString Status() const { return program_->window().statusLine()->text(); }
     QStringList WordList() const;
 
-    std::unique_ptr<QTemporaryDir> folder_;
+    // Readable to the unprivileged user that websterd serves as when the tests run as root.
+    std::unique_ptr<websterd::testing::ScratchDirectory> folder_;
     std::unique_ptr<websterd::testing::WebsterdProcess> server_;
     std::unique_ptr<SettingsFile> settings_;
     std::unique_ptr<LexidorProgram> program_;
 };
 
 void EndToEndTest::init() {
-    folder_ = std::make_unique<QTemporaryDir>();
-    const std::filesystem::path folder = folder_->path().toStdString();
+    folder_ = std::make_unique<websterd::testing::ScratchDirectory>();
+    const std::filesystem::path& folder = folder_->Path();
     const auto dictionary =
         WriteTinyDictionary(folder, "dictionary", kDictionary, DataFormat::kDictzip);
     const auto thesaurus = WriteTinyDictionary(folder, "thesaurus", kThesaurus, DataFormat::kPlain);

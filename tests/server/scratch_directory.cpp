@@ -14,6 +14,12 @@ ScratchDirectory::ScratchDirectory() {
         throw std::runtime_error("cannot make a scratch directory");
     }
     path_ = pattern;
+    // Open to everyone for reading: a websterd started by a test run as root serves as an
+    // unprivileged user and must still read the dictionaries written here.
+    std::filesystem::permissions(
+        path_, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                   std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                   std::filesystem::perms::others_exec);
 }
 
 ScratchDirectory::~ScratchDirectory() {

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace websterd::testing {
 namespace {
@@ -24,32 +25,89 @@ int RemainingMs(Clock::time_point deadline) {
     return static_cast<int>(std::max<int64_t>(0, left.count()));
 }
 
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    for (std::string& text : strings) {
+        pointers.push_back(text.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// In the child between fork and exec, where only async-signal-safe calls are allowed: writes
+// "LISTEN_PID=<pid>" into the room made for it beforehand.
+void WriteListenPid(char* entry, pid_t pid) {
+    char digits[16];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + pid % 10);
+        pid /= 10;
+    } while (pid > 0);
+    char* out = entry + std::strlen("LISTEN_PID=");
+    while (count > 0) {
+        *out++ = digits[--count];
+    }
+    *out = '\0';
+}
+
+// Copies of the handed-over sockets above the descriptors they are to take in the child, so
+// that moving one there cannot overwrite another not yet moved. Closed on exec.
+std::vector<int> LiftedCopies(const std::vector<int>& sockets) {
+    constexpr int kAboveTheRange = 64;
+    std::vector<int> copies;
+    for (const int socket : sockets) {
+        copies.push_back(::fcntl(socket, F_DUPFD_CLOEXEC, kAboveTheRange));
+    }
+    return copies;
+}
+
 }  // namespace
 
 size_t CountMarks(std::string_view bytes) {
     return std::ranges::count(bytes, '\x80');
 }
 
-WebsterdProcess::WebsterdProcess(const std::vector<std::string>& arguments) {
+WebsterdProcess::WebsterdProcess(const std::vector<std::string>& arguments, const Launch& launch) {
     int stdoutPipe[2];
     int stderrPipe[2];
     if (::pipe2(stdoutPipe, O_CLOEXEC) != 0 || ::pipe2(stderrPipe, O_CLOEXEC) != 0) {
         return;
     }
     std::vector<std::string> command{WEBSTERD_EXECUTABLE};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& argument : command) {
-        argv.push_back(argument.data());
+    if (launch.user == Launch::User::kUnprivilegedWhenRoot && ::geteuid() == 0) {
+        command.push_back("--user=nobody");
     }
-    argv.push_back(nullptr);
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv = Pointers(command);
+
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        environment.emplace_back(*variable);
+    }
+    const bool handsOver = !launch.handedOverSockets.empty();
+    if (handsOver) {
+        environment.push_back("LISTEN_FDS=" + std::to_string(launch.handedOverSockets.size()));
+        environment.push_back("LISTEN_PID=" + std::string(16, ' '));
+    }
+    std::vector<char*> envp = Pointers(environment);
+    const std::vector<int> handedOver = LiftedCopies(launch.handedOverSockets);
 
     pid_ = ::fork();
     if (pid_ == 0) {
         ::dup2(stdoutPipe[1], STDOUT_FILENO);
         ::dup2(stderrPipe[1], STDERR_FILENO);
-        ::execv(argv[0], argv.data());
+        // dup2 leaves the new descriptor open across exec; the lifted copies close there.
+        for (size_t i = 0; i < handedOver.size(); ++i) {
+            ::dup2(handedOver[i], 3 + static_cast<int>(i));
+        }
+        if (handsOver) {
+            WriteListenPid(environment.back().data(), ::getpid());
+        }
+        ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
+    }
+    for (const int copy : handedOver) {
+        ::close(copy);
     }
     ::close(stdoutPipe[1]);
     ::close(stderrPipe[1]);

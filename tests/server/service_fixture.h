@@ -18,9 +18,20 @@ namespace websterd::testing {
 using std::chrono::milliseconds;
 constexpr milliseconds kWaitLimit{10000};
 
+// How a test starts websterd beyond its arguments.
+struct Launch {
+    // websterd refuses to serve as root without --user: tests that run as root start it with
+    // "--user=nobody" put first, unless they check that refusal themselves.
+    enum class User { kUnprivilegedWhenRoot, kAsGiven };
+    User user = User::kUnprivilegedWhenRoot;
+    // Listening sockets handed over the way systemd does: as descriptors 3, 4, ... with
+    // LISTEN_FDS and LISTEN_PID set for the new process.
+    std::vector<int> handedOverSockets;
+};
+
 class WebsterdProcess {
   public:
-    explicit WebsterdProcess(const std::vector<std::string>& arguments);
+    explicit WebsterdProcess(const std::vector<std::string>& arguments, const Launch& launch = {});
     ~WebsterdProcess();  // kills the process if it still runs
     WebsterdProcess(const WebsterdProcess&) = delete;
     WebsterdProcess& operator=(const WebsterdProcess&) = delete;
@@ -29,6 +40,7 @@ class WebsterdProcess {
     // process ended or the limit passed first.
     uint16_t WaitUntilListening(milliseconds limit = kWaitLimit);
 
+    int Pid() const { return pid_; }
     void Signal(int signalNumber) const;
     // The exit status, or nothing when the process did not exit by itself within limit.
     std::optional<int> WaitForExit(milliseconds limit = kWaitLimit);

@@ -23,6 +23,7 @@ TEST(OptionsTest, DefaultsServeTheTwoDebianDatabasesOnTheWebsterPort) {
                                         {"thesaurus", "/usr/share/dictd/wn"}}));
     EXPECT_EQ(options.idleTimeout, std::chrono::hours(1));
     EXPECT_EQ(options.threads, 0u);  // one event loop per core
+    EXPECT_EQ(options.user, "");
 }
 
 TEST(OptionsTest, ReadsEveryOption) {
@@ -30,7 +31,7 @@ TEST(OptionsTest, ReadsEveryOption) {
     std::string error;
     ASSERT_EQ(ParseOptions({"--listen", "::1", "--port", "0", "--index", "dictionary=/d/tiny",
                             "--index", "medical=/d/med=2", "--idle-timeout", "0.25",
-                            "--max-connections", "3", "--threads", "2"},
+                            "--max-connections", "3", "--threads", "2", "--user", "nobody"},
                            options, error),
               ParseResult::kRun)
         << error;
@@ -41,6 +42,7 @@ TEST(OptionsTest, ReadsEveryOption) {
     EXPECT_EQ(options.idleTimeout, std::chrono::milliseconds(250));
     EXPECT_EQ(options.maxConnections, 3u);
     EXPECT_EQ(options.threads, 2u);
+    EXPECT_EQ(options.user, "nobody");
 }
 
 // Each way of giving a value that getopt_long users expect, short forms and glued values too.
@@ -136,6 +138,7 @@ TEST(OptionsTest, RefusesBadArgumentsSayingWhich) {
         {{"--idle-timeout", "2s"}, "for --idle-timeout"},
         {{"--max-connections", "0"}, "for --max-connections"},
         {{"--threads", "99999"}, "for --threads"},
+        {{"--user="}, "for --user"},
     };
     for (const Case& c : cases) {
         ServiceOptions options;

@@ -4,14 +4,17 @@ add_executable(service_unit_tests
     ${CMAKE_CURRENT_LIST_DIR}/service_deadlines_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/service_options_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/service_request_lines_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/socket_activation_test.cpp
 )
 target_link_libraries(service_unit_tests PRIVATE websterd_service_base GTest::gtest_main)
 gtest_discover_tests(service_unit_tests)
 
 add_executable(service_tests
+    ${CMAKE_CURRENT_LIST_DIR}/service_activation_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/service_conversation_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/service_lifecycle_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/service_limits_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/service_privileges_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/service_server.cpp
 )
 target_link_libraries(service_tests PRIVATE
