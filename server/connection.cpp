@@ -32,8 +32,12 @@ std::string_view EndReasonText(EndReason reason) {
     return "unknown";
 }
 
-Connection::Connection(const Databases& databases, std::string peer, Clock::time_point now)
-    : session_(databases), peer_(std::move(peer)), opened_(now) {}
+Connection::Connection(const CurrentDatabases& databases, std::string peer, Clock::time_point now)
+    : current_(&databases),
+      databases_(databases.Take()),
+      session_(*databases_.databases),
+      peer_(std::move(peer)),
+      opened_(now) {}
 
 void Connection::Received(std::string_view bytes) {
     if (phase_ != Phase::kOpen) {
@@ -70,6 +74,7 @@ void Connection::AnswerQueuedRequests() {
         switch (requests_.TakeLine(line)) {
             case RequestLines::Next::kLine:
                 ++requestCount_;
+                TakeReloadedDatabases();
                 if (session_.HandleLine(line, output_) == Session::After::kClose) {
                     Close(EndReason::kSessionClosed);
                 }
@@ -86,6 +91,15 @@ void Connection::AnswerQueuedRequests() {
                 return;
         }
     }
+}
+
+// Between two requests, so that no reply mixes two sets of databases.
+void Connection::TakeReloadedDatabases() {
+    if (current_->Generation() == databases_.generation) {
+        return;
+    }
+    databases_ = current_->Take();
+    session_.Rebind(*databases_.databases);
 }
 
 void Connection::Close(EndReason reason) {

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "server/connection_request_lines.h"
+#include "server/current_databases.h"
 #include "server/request_handler.h"
 
 namespace websterd {
@@ -35,7 +36,8 @@ class Connection {
     using Clock = std::chrono::steady_clock;
     static constexpr size_t kOutputLimit = 64 * 1024;
 
-    Connection(const Databases& databases, std::string peer, Clock::time_point now);
+    // Answers from the databases current at each request.
+    Connection(const CurrentDatabases& databases, std::string peer, Clock::time_point now);
 
     // Bytes from the client: each complete request is answered in order, while the output
     // queued stays under its bound.
@@ -61,8 +63,11 @@ class Connection {
   private:
     enum class Phase { kOpen, kClosing };
     void AnswerQueuedRequests();
+    void TakeReloadedDatabases();
     void Close(EndReason reason);
 
+    const CurrentDatabases* current_;
+    CurrentDatabases::Snapshot databases_;  // what session_ answers from
     Session session_;
     RequestLines requests_;
     std::string output_;

@@ -63,7 +63,12 @@ Request RequestNamed(std::string_view keyword) {
 }  // namespace
 
 Session::Session(const Databases& databases)
-    : databases_(databases), selected_(databases.Find("dictionary")) {}
+    : databases_(&databases), selected_(databases.Find(selectedName_)) {}
+
+void Session::Rebind(const Databases& databases) {
+    databases_ = &databases;
+    selected_ = databases.Find(selectedName_);
+}
 
 void Session::AppendRequestTooLong(std::string& reply) {
     AppendTextLine(reply, "ERROR FATAL request too long");
@@ -100,12 +105,13 @@ Session::After Session::HandleLine(std::string_view line, std::string& reply) {
 }
 
 void Session::SelectIndex(std::string_view name, std::string& reply) {
-    const Dictionary* dictionary = databases_.Find(name);
+    const Dictionary* dictionary = databases_->Find(name);
     if (dictionary == nullptr) {
         AppendRecoverableError(reply, "unknown index", name);
         return;
     }
     selected_ = dictionary;
+    selectedName_ = name;
     AppendEndOfReply(reply);
 }
 

@@ -18,6 +18,10 @@ class Session {
 
     explicit Session(const Databases& databases);  // index "dictionary" selected
 
+    // Answers from here on from these databases, with the index of the same name selected (none
+    // when they lack it). For databases loaded anew while the connection stays open.
+    void Rebind(const Databases& databases);
+
     enum class After { kKeepOpen, kClose };
 
     // line: one request line without its CR LF or LF, at most kMaxRequestLength bytes (a longer
@@ -36,7 +40,8 @@ class Session {
     void ListEndings(const Dictionary& dictionary, std::string_view prefix,
                      std::string& reply) const;
 
-    const Databases& databases_;
+    const Databases* databases_;
+    std::string selectedName_ = "dictionary";
     const Dictionary* selected_;
 };
 

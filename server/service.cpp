@@ -48,7 +48,8 @@ unsigned EventLoopCount(unsigned threads) {
     return cores == 0 ? 1 : cores;
 }
 
-Service::Service(const ServiceOptions& options, const Databases& databases, ScopedFd stopEvent)
+Service::Service(const ServiceOptions& options, const CurrentDatabases& databases,
+                 ScopedFd stopEvent)
     : stopEvent_(std::move(stopEvent)),
       shared_{databases, options.idleTimeout, options.maxConnections, stopEvent_.Get()} {}
 
@@ -57,7 +58,7 @@ Service::~Service() {
 }
 
 std::unique_ptr<Service> Service::Create(const ServiceOptions& options, Listeners listeners,
-                                         const Databases& databases, std::string& error) {
+                                         const CurrentDatabases& databases, std::string& error) {
     ScopedFd stopEvent(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (!stopEvent.Valid()) {
         error = std::string("cannot create the stop event: ") + std::strerror(errno);

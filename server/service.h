@@ -22,7 +22,7 @@ class Service {
   public:
     // Readies one loop per listening socket. On failure returns null and says why in error.
     static std::unique_ptr<Service> Create(const ServiceOptions& options, Listeners listeners,
-                                           const Databases& databases, std::string& error);
+                                           const CurrentDatabases& databases, std::string& error);
     Service(const Service&) = delete;
     Service& operator=(const Service&) = delete;
     ~Service();
@@ -36,7 +36,7 @@ class Service {
     void Stop();
 
   private:
-    Service(const ServiceOptions& options, const Databases& databases, ScopedFd stopEvent);
+    Service(const ServiceOptions& options, const CurrentDatabases& databases, ScopedFd stopEvent);
 
     ScopedFd stopEvent_;
     ServiceShared shared_;

@@ -24,7 +24,7 @@
 namespace websterd {
 
 struct ServiceShared {
-    const Databases& databases;
+    const CurrentDatabases& databases;
     std::chrono::milliseconds idleTimeout;
     unsigned maxConnections;
     int stopEvent;  // an eventfd that turns readable once the service is to stop

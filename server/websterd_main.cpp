@@ -1,5 +1,5 @@
 // websterd: takes or binds its listening sockets, gives up root, loads the databases, says
-// where it listens, and serves until SIGINT or SIGTERM.
+// where it listens, and serves until SIGINT or SIGTERM, loading the databases anew on SIGHUP.
 
 #include <signal.h>
 #include <string.h>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "server/current_databases.h"
 #include "server/databases.h"
 #include "server/options.h"
 #include "server/privileges.h"
@@ -27,16 +28,32 @@ int Fail(const std::string& error, int status = kCannotStart) {
     return status;
 }
 
-// The loops' threads inherit this mask, so the two stop signals reach only the main thread's
-// sigwait. A client gone away must not end the process with SIGPIPE.
-sigset_t BlockStopSignals() {
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+// The loops' threads inherit this mask, so the two stop signals and SIGHUP reach only the main
+// thread's sigwait. A client gone away must not end the process with SIGPIPE.
+sigset_t BlockServiceSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     signal(SIGPIPE, SIG_IGN);
-    return stopSignals;
+    return signals;
+}
+
+// Loads the databases anew while the old ones keep serving; only a complete new set replaces
+// them.
+void Reload(const websterd::ServiceOptions& options, websterd::CurrentDatabases& databases) {
+    std::string error;
+    std::unique_ptr<const websterd::Databases> reloaded =
+        websterd::Databases::Load(options.indexes, error);
+    if (!reloaded) {
+        websterd::Log("reload on SIGHUP failed, still serving the databases loaded before: " +
+                      error);
+        return;
+    }
+    databases.Replace(std::move(reloaded));
+    websterd::Log("reloaded the databases on SIGHUP");
 }
 
 // The sockets systemd handed over, or else our own bound as the options say.
@@ -57,7 +74,7 @@ bool OpenListeners(const websterd::ServiceOptions& options, websterd::Listeners&
 }  // namespace
 
 int main(int argc, char** argv) {
-    const sigset_t stopSignals = BlockStopSignals();
+    const sigset_t signals = BlockServiceSignals();
 
     websterd::ServiceOptions options;
     std::string error;
@@ -80,13 +97,14 @@ int main(int argc, char** argv) {
     if (!OpenListeners(options, listeners, error) || !websterd::SettleUser(options.user, error)) {
         return Fail(error);
     }
-    const std::unique_ptr<websterd::Databases> databases =
+    std::unique_ptr<const websterd::Databases> loaded =
         websterd::Databases::Load(options.indexes, error);
-    if (!databases) {
+    if (!loaded) {
         return Fail(error);
     }
+    websterd::CurrentDatabases databases(std::move(loaded));
     const std::unique_ptr<websterd::Service> service =
-        websterd::Service::Create(options, std::move(listeners), *databases, error);
+        websterd::Service::Create(options, std::move(listeners), databases, error);
     if (!service) {
         return Fail(error);
     }
@@ -97,7 +115,9 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     int received = 0;
-    sigwait(&stopSignals, &received);
+    while (sigwait(&signals, &received) == 0 && received == SIGHUP) {
+        Reload(options, databases);
+    }
     websterd::Log(std::string("stopping on SIG") + sigabbrev_np(received));
     service->Stop();
     return 0;

@@ -15,6 +15,7 @@ add_executable(service_tests
     ${CMAKE_CURRENT_LIST_DIR}/service_lifecycle_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/service_limits_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/service_privileges_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/service_reload_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/service_server.cpp
 )
 target_link_libraries(service_tests PRIVATE
