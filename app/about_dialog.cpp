@@ -1,6 +1,6 @@
 #include "app/about_dialog.h"
 
-#include "resources/dialog_messages.h"
+#include "protocol/window_messages.h"
 #include "resources/resource_ids.h"
 #include "resources/three_d_look.h"
 

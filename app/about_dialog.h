@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "resources/template_dialog.h"
+#include "app/template_dialog.h"
 
 namespace lexidor {
 

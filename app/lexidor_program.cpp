@@ -9,6 +9,7 @@
 
 #include "app/dialog_keyboard.h"
 #include "app/input_proc.h"
+#include "app/list_controls.h"
 #include "app/main_window.h"
 #include "app/message_adapter.h"
 #include "app/output_proc.h"
@@ -17,7 +18,6 @@
 #include "app/window_operations.h"
 #include "resources/resource_ids.h"
 #include "resources/three_d_look.h"
-#include "settings/list_controls.h"
 #include "settings/settings_file.h"
 #include "settings/settings_location.h"
 
@@ -73,7 +73,7 @@ struct LexidorProgram::Parts {
     MainWindow window;
     MessageAdapter adapter;
     WidgetHost host;
-    ClientCore core;
+    DictionaryClient core;
     WindowOperations operations;
     MainWindowProcedure procedure;
     DialogKeyboard keyboard;
@@ -200,7 +200,7 @@ QPlainTextEdit* LexidorProgram::outputPane() {
 QPushButton* LexidorProgram::defineButton() {
     return parts_->window.button(IDC_DEFINE);
 }
-ClientCore& LexidorProgram::core() {
+DictionaryClient& LexidorProgram::core() {
     return parts_->core;
 }
 Host& LexidorProgram::host() {

@@ -23,8 +23,8 @@
 #include <memory>
 #include <string>
 
-#include "app/lexidor_proc.h"
-#include "net/client_core.h"
+#include "app/main_window_procedure.h"
+#include "net/dictionary_client.h"
 #include "net/wsock.h"
 
 class QComboBox;
@@ -73,7 +73,7 @@ class LexidorProgram {
     QComboBox* wordBox();
     QPlainTextEdit* outputPane();
     QPushButton* defineButton();
-    ClientCore& core();
+    DictionaryClient& core();
     // The window operations that the protocol code uses, over these widgets.
     Host& host();
     // Sends one message to the main window's procedure and returns its result.

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTextDocument>
 
+#include "app/width_limit.h"
 #include "resources/icons.h"
 #include "resources/resource_ids.h"
 
@@ -40,6 +41,7 @@ MainWindow::MainWindow() : QWidget(nullptr, kWindowFlags), built_(kMainWindowTem
     }();
     setObjectName(QString::fromUtf8(kMainWindowTemplate.windowClass));
     setWindowIcon(LoadIcon(IDI_APP));
+    LimitFieldsToWidth(kMainWindowTemplate, built_);
     // The template places the window in dialog units from the screen's corner.
     move(built_.toPixels(kMainWindowTemplate.x, kMainWindowTemplate.y, 0, 0).topLeft());
     // The transcript only grows: the program's appends are not kept for undoing, which would

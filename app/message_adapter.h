@@ -14,8 +14,8 @@
 #include <functional>
 
 #include "app/main_window.h"
-#include "app/window_messages.h"
 #include "net/socket_watcher.h"
+#include "protocol/window_messages.h"
 
 namespace lexidor {
 

@@ -8,11 +8,11 @@
 
 #include "app/about_dialog.h"
 #include "app/control_text.h"
+#include "app/list_controls.h"
+#include "app/servers_dialog.h"
 #include "resources/resource_ids.h"
 #include "resources/three_d_look.h"
 #include "settings/fill_server_list.h"
-#include "settings/list_controls.h"
-#include "settings/servers_dialog.h"
 
 namespace lexidor {
 

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "app/lexidor_program.h"
-#include "app/window_messages.h"
+#include "protocol/window_messages.h"
 
 namespace lexidor {
 namespace {

@@ -30,7 +30,7 @@ int ConnectLoopback(uint16_t port) {
 }
 
 void BM_BareExchange(benchmark::State& state) {
-    testing::StandInServer server;
+    test_support::StandInServer server;
     const std::string reply = DefinitionReply(static_cast<int>(state.range(0)));
     const int s = ConnectLoopback(server.Port());
     if (s < 0) {
@@ -40,7 +40,7 @@ void BM_BareExchange(benchmark::State& state) {
     const size_t requestLength = std::strlen(kRequest);
     char buffer[512];
     for (auto _ : state) {
-        server.AnswerNextLine(testing::Answer{reply});
+        server.AnswerNextLine(test_support::Answer{reply});
         if (::send(s, kRequest, requestLength, MSG_NOSIGNAL) !=
             static_cast<ssize_t>(requestLength)) {
             state.SkipWithError("send failed");

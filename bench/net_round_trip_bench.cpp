@@ -12,7 +12,7 @@
 
 #include "bench/net_exchange.h"
 #include "bench/quiet_host.h"
-#include "net/client_core.h"
+#include "net/dictionary_client.h"
 #include "net/poll_watcher.h"
 #include "net/wsock.h"
 #include "settings/settings_file.h"
@@ -58,8 +58,8 @@ class BenchSettings {
 };
 
 // Sends the request and turns the loop until the whole reply has been handled.
-bool RoundTrip(ClientCore& core, QuietHost& host, wsock::PollWatcher& watcher, QueueWindow& window,
-               long piecesPerRoundTrip) {
+bool RoundTrip(DictionaryClient& core, QuietHost& host, wsock::PollWatcher& watcher,
+               QueueWindow& window, long piecesPerRoundTrip) {
     const long expected = host.piecesAppended + piecesPerRoundTrip;
     core.requests.Define();
     while (host.piecesAppended < expected || core.interpreter.responseState != RS_HEADER) {
@@ -91,12 +91,12 @@ struct SocketsStarted {
 
 void BM_ClientRoundTrip(benchmark::State& state) {
     SocketsStarted sockets;
-    testing::StandInServer server;
+    test_support::StandInServer server;
     BenchSettings settings(server.Port());
     // The word box holds "cat" and no INDEX is checked, so Define sends the one DEFINE line.
     QuietHost host("cat", true);
     QueueWindow window;
-    ClientCore core(host, settings.Path(), window);
+    DictionaryClient core(host, settings.Path(), window);
 
     const int textLines = static_cast<int>(state.range(0));
     const std::string reply = DefinitionReply(textLines);
@@ -110,7 +110,7 @@ void BM_ClientRoundTrip(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        server.AnswerNextLine(testing::Answer{reply});
+        server.AnswerNextLine(test_support::Answer{reply});
         if (!RoundTrip(core, host, sockets.watcher, window, piecesPerRoundTrip)) {
             state.SkipWithError("the reply did not come");
             break;

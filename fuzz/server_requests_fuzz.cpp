@@ -17,7 +17,7 @@ namespace {
 const websterd::Databases& SharedDatabases() {
     static const std::unique_ptr<websterd::Databases> databases = [] {
         const websterd::testing::ScratchDirectory directory;
-        const std::vector<lexidor::testing::TinyEntry> entries = {
+        const std::vector<lexidor::test_support::TinyEntry> entries = {
             {"apple", "apple\n   A {fruit}; see {Pyrus\n   malus} and {apple}.\n"},
             {"Apple", "Apple\n   {unclosed and }stray} braces {}\n"},
             {"caf\xC3\xA9", "caf\xC3\xA9 \xE2\x80\x94 na\xEFve\x80\x00\x01\n"},
@@ -25,8 +25,8 @@ const websterd::Databases& SharedDatabases() {
             {"ice water", "ice water\n"},
             {"00-database-info", "info\n"},
         };
-        const auto base = lexidor::testing::WriteTinyDictionary(
-            directory.Path(), "fuzz", entries, lexidor::testing::DataFormat::kDictzip, 50);
+        const auto base = lexidor::test_support::WriteTinyDictionary(
+            directory.Path(), "fuzz", entries, lexidor::test_support::DataFormat::kDictzip, 50);
         std::string error;
         auto loaded = websterd::Databases::Load(
             {{"dictionary", base.string()}, {"thesaurus", base.string()}}, error);

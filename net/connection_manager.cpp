@@ -11,12 +11,11 @@
 #include "net/socket_errors.h"
 #include "net/wsock.h"
 #include "protocol/transcript.h"
+#include "protocol/window_messages.h"
 #include "settings/settings_file.h"
 
 namespace lexidor {
 namespace {
-
-static_assert(FD_READ == wsock::FD_READ);
 
 constexpr const char* kServiceName = "webster";
 
@@ -194,7 +193,7 @@ void ConnectionManager::OnSocketEvent(uintptr_t /*wParam*/, intptr_t lParam) {
         PrintOutput(host_, "\r\nError: select error (%d)\r\n", static_cast<int>(error));
         return;
     }
-    if (wsock::WSAGETSELECTEVENT(lParam) == FD_READ) {
+    if (wsock::WSAGETSELECTEVENT(lParam) == wsock::FD_READ) {
         ReadServerData();
     }
 }

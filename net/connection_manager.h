@@ -16,9 +16,6 @@
 
 namespace lexidor {
 
-constexpr unsigned WM_SOCKETEVENT = 0x0400 + 100;  // 1124
-constexpr uint16_t FD_READ = 1;
-
 class ConnectionManager : public ServerLink {
   public:
     // iniPath: the settings file, read afresh at every attempt. window receives WM_SOCKETEVENT.

@@ -15,7 +15,6 @@
 #include <cmath>
 
 #include "resources/icons.h"
-#include "resources/width_limit.h"
 
 namespace lexidor {
 namespace {
@@ -62,9 +61,6 @@ QWidget* MakeEdit(const ControlTemplate& control) {
     }
     auto* edit = new QLineEdit(TextOf(control));
     edit->setFrame(Has(control, WS_BORDER));
-    if (!Has(control, ES_AUTOHSCROLL)) {
-        LimitTextToWidth(edit);
-    }
     return edit;
 }
 
@@ -89,9 +85,6 @@ QComboBox* MakeComboBox(const ControlTemplate& control) {
     if (editable) {
         combo->setInsertPolicy(QComboBox::NoInsert);  // the program keeps the list itself
         combo->setCompleter(nullptr);
-        if (!Has(control, CBS_AUTOHSCROLL)) {
-            LimitTextToWidth(combo->lineEdit());
-        }
     }
     // A list that drops down below the field, as tall as the template allows, rather than a
     // menu laid over it.

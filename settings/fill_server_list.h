@@ -2,14 +2,12 @@
 
 // FillServerList: shows the configured server addresses in a list box or a combo box.
 
+#include "protocol/window_messages.h"
+
 namespace lexidor {
 
-constexpr unsigned LB_ADDSTRING = 1025;
-constexpr unsigned LB_RESETCONTENT = 1029;
-constexpr unsigned CB_ADDSTRING = 1027;
-constexpr unsigned CB_RESETCONTENT = 1035;
-
-// A list control reached by the messages that fill it: the reset and add messages above.
+// A list control reached by the messages that fill it: LB_ADDSTRING and LB_RESETCONTENT for a
+// list box, CB_ADDSTRING and CB_RESETCONTENT for a combo box (protocol/window_messages.h).
 // The desktop program implements it over its list widgets; tests record the messages.
 class ListControl {
   public:

@@ -16,13 +16,13 @@
 
 #include "app/about_dialog.h"
 #include "app/main_window.h"
+#include "app/servers_dialog.h"
 #include "resources/resource_ids.h"
-#include "settings/servers_dialog.h"
 #include "settings/settings_file.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/stand_in_server.h"
 
-namespace lexidor::testing {
+namespace lexidor::test_support {
 namespace {
 
 // Long enough for a second request, had one been sent, to reach the server.
@@ -299,7 +299,7 @@ class CommandsTest : public QObject {
     std::unique_ptr<LexidorProgram> program_;
 };
 
-}  // namespace lexidor::testing
+}  // namespace lexidor::test_support
 
-QTEST_MAIN(lexidor::testing::CommandsTest)
+QTEST_MAIN(lexidor::test_support::CommandsTest)
 #include "commands_test.moc"

@@ -16,8 +16,8 @@
 
 namespace lexidor {
 
-using testing::Reply;
-using testing::StandInServer;
+using test_support::Reply;
+using test_support::StandInServer;
 
 class FiltersInMainWindowTest : public QObject {
     Q_OBJECT
@@ -40,16 +40,16 @@ class FiltersInMainWindowTest : public QObject {
 
     // Fresh for each test, like the program.
     std::unique_ptr<StandInServer> server_;
-    std::unique_ptr<testing::SettingsFile> settings_;
+    std::unique_ptr<test_support::SettingsFile> settings_;
     std::unique_ptr<LexidorProgram> program_;
 };
 
 void FiltersInMainWindowTest::init() {
     server_ = std::make_unique<StandInServer>();
-    settings_ = std::make_unique<testing::SettingsFile>();
+    settings_ = std::make_unique<test_support::SettingsFile>();
     // Without the INDEX request, the wire holds the lookups alone.
-    settings_->Write(testing::OneServer(server_->Port()) + "noINDEX=1\n");
-    program_ = testing::Start(*settings_);
+    settings_->Write(test_support::OneServer(server_->Port()) + "noINDEX=1\n");
+    program_ = test_support::Start(*settings_);
     QVERIFY(program_->ReadyForMessageLoop());
     QVERIFY(QTest::qWaitForWindowActive(&program_->window()));
 }
@@ -93,7 +93,7 @@ void FiltersInMainWindowTest::enterInWordBoxSendsOneDefine() {
 }
 
 void FiltersInMainWindowTest::clickPicksWordAndSendsNothing() {
-    testing::AppendPiece(*program_, "the quick, brown fox\r\n");
+    test_support::AppendPiece(*program_, "the quick, brown fox\r\n");
 
     ClickInTranscript(QStringLiteral("quick"));
 
@@ -105,7 +105,7 @@ void FiltersInMainWindowTest::clickPicksWordAndSendsNothing() {
 void FiltersInMainWindowTest::pickedWordFromServerTextIsLookedUpNext() {
     server_->AnswerNextLine({Reply({"DEFINITION 0", "A short gloss, with more."})});
     TypeWordAndPressEnter(QStringLiteral("word"));
-    QTRY_VERIFY(testing::Transcript(*program_).contains(QStringLiteral("gloss")));
+    QTRY_VERIFY(test_support::Transcript(*program_).contains(QStringLiteral("gloss")));
 
     ClickInTranscript(QStringLiteral("gloss"));
     QCOMPARE(program_->wordBox()->currentText(), QStringLiteral("gloss"));
@@ -121,7 +121,7 @@ void FiltersInMainWindowTest::pickedWordFromServerTextIsLookedUpNext() {
 // Transcript bytes from 128 up (here from a settings value or a typed word, since reply text
 // is 7-bit) are word characters, and the picked word goes out on the wire as it came in.
 void FiltersInMainWindowTest::bytesAbove127SurviveThePick() {
-    testing::AppendPiece(*program_, "Trying caf\xc3\xa9-\xc2\xa9, then\r\n");
+    test_support::AppendPiece(*program_, "Trying caf\xc3\xa9-\xc2\xa9, then\r\n");
 
     ClickInTranscript(QStringLiteral("caf"));
     program_->wordBox()->setFocus();

@@ -9,9 +9,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/window_messages.h"
+#include "protocol/window_messages.h"
 
-namespace lexidor::testing {
+namespace lexidor::test_support {
 
 SettingsFile::SettingsFile() : folder_(std::make_unique<QTemporaryDir>()) {
     path_ = folder_->filePath(QStringLiteral("lexidor.ini")).toStdString();
@@ -98,4 +98,4 @@ void AppendPiece(LexidorProgram& program, const char* piece) {
     program.SendMessage(WM_APPENDTEXT, 0, reinterpret_cast<intptr_t>(piece));
 }
 
-}  // namespace lexidor::testing
+}  // namespace lexidor::test_support

@@ -14,7 +14,7 @@
 class QTemporaryDir;
 class QWidget;
 
-namespace lexidor::testing {
+namespace lexidor::test_support {
 
 // A settings file that does not exist until it is written, in a temporary folder removed with
 // the object.
@@ -66,4 +66,4 @@ QString Transcript(LexidorProgram& program);
 // Sends one piece of transcript to the window as the transcript writer does.
 void AppendPiece(LexidorProgram& program, const char* piece);
 
-}  // namespace lexidor::testing
+}  // namespace lexidor::test_support

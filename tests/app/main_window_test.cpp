@@ -17,14 +17,14 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include "app/window_messages.h"
+#include "app/servers_dialog.h"
 #include "protocol/transcript.h"
+#include "protocol/window_messages.h"
 #include "resources/resource_ids.h"
-#include "settings/servers_dialog.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/stand_in_server.h"
 
-namespace lexidor::testing {
+namespace lexidor::test_support {
 namespace {
 
 enum class Kind { Label, WordCombo, ListCombo, PlainEdit, List, Button, Check };
@@ -328,7 +328,7 @@ class MainWindowTest : public QObject {
     std::unique_ptr<LexidorProgram> program_;
 };
 
-}  // namespace lexidor::testing
+}  // namespace lexidor::test_support
 
-QTEST_MAIN(lexidor::testing::MainWindowTest)
+QTEST_MAIN(lexidor::test_support::MainWindowTest)
 #include "main_window_test.moc"

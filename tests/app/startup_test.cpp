@@ -14,13 +14,13 @@
 #include <QTimer>
 
 #include "app/main_window.h"
+#include "app/servers_dialog.h"
 #include "resources/resource_ids.h"
-#include "settings/servers_dialog.h"
 #include "settings/settings_file.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/stand_in_server.h"
 
-namespace lexidor::testing {
+namespace lexidor::test_support {
 namespace {
 
 QStringList HistoryOf(LexidorProgram& program) {
@@ -275,7 +275,7 @@ class StartupTest : public QObject {
     }
 };
 
-}  // namespace lexidor::testing
+}  // namespace lexidor::test_support
 
-QTEST_MAIN(lexidor::testing::StartupTest)
+QTEST_MAIN(lexidor::test_support::StartupTest)
 #include "startup_test.moc"

@@ -10,7 +10,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "resources/dialog_messages.h"
+#include "protocol/window_messages.h"
 #include "resources/icons.h"
 #include "resources/resource_ids.h"
 

@@ -2,14 +2,14 @@
 // messages they stand for, filling changes neither the selection nor an editable field's text
 // and sends no selection notices. Also the reading of a control's text into a limited buffer.
 
-#include "settings/list_controls.h"
+#include "app/list_controls.h"
 
 #include <QComboBox>
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QTest>
 
-#include "settings/dialog_text.h"
+#include "app/control_text.h"
 #include "settings/fill_server_list.h"
 
 namespace lexidor {

@@ -3,7 +3,7 @@
 // for byte, duplicates and addresses that are no longer in the file, the memory error, and the
 // ways of closing.
 
-#include "settings/servers_dialog.h"
+#include "app/servers_dialog.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -17,7 +17,7 @@
 #include <memory>
 #include <vector>
 
-#include "resources/dialog_messages.h"
+#include "protocol/window_messages.h"
 #include "resources/resource_ids.h"
 
 namespace lexidor {

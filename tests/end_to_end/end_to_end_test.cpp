@@ -19,7 +19,7 @@
 #include "tests/server/service_fixture.h"
 #include "tests/support/tiny_dictionary.h"
 
-namespace lexidor::testing {
+namespace lexidor::test_support {
 namespace {
 
 // A few entries in the shape of GCIDE's: the headword line, then the text, with cross
@@ -219,7 +219,7 @@ void EndToEndTest::theDictionariesThatComeWithTheServerAnswer() {
 }
 
 }  // namespace
-}  // namespace lexidor::testing
+}  // namespace lexidor::test_support
 
-QTEST_MAIN(lexidor::testing::EndToEndTest)
+QTEST_MAIN(lexidor::test_support::EndToEndTest)
 #include "end_to_end_test.moc"

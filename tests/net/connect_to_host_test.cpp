@@ -12,7 +12,7 @@
 #include "tests/net/net_fixture.h"
 #include "tests/support/stand_in_server.h"
 
-namespace lexidor::testing {
+namespace lexidor::test_support {
 namespace {
 
 class ConnectToHost : public ::testing::Test {
@@ -147,4 +147,4 @@ TEST_F(ConnectToHost, NoSocketBeforeTheSocketsLayerIsStarted) {
 }
 
 }  // namespace
-}  // namespace lexidor::testing
+}  // namespace lexidor::test_support

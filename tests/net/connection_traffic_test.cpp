@@ -15,8 +15,12 @@
 #include "tests/net/net_fixture.h"
 #include "tests/support/stand_in_server.h"
 
-namespace lexidor::testing {
+namespace lexidor::test_support {
 namespace {
+
+// The read event's number in a notification (FD_READ); this file does without the sockets
+// layer's header.
+constexpr uint16_t kReadEvent = 1;
 
 class Traffic : public ::testing::Test {
   protected:
@@ -129,7 +133,7 @@ TEST_F(Traffic, ResetByTheServerEndsTheConnectionLikeAClose) {
 
 TEST_F(Traffic, ReadNotificationWithNothingToReadChangesNothing) {
     Connect();
-    client.connection.OnSocketEvent(0, SelectParam(FD_READ, 0));
+    client.connection.OnSocketEvent(0, SelectParam(kReadEvent, 0));
     EXPECT_EQ(client.host.Changes(), std::vector<HostEvent>{});
     EXPECT_FALSE(Closed());
 }
@@ -141,7 +145,7 @@ TEST_F(Traffic, NotificationWithAnErrorCodeWritesOnlyTheSelectErrorLine) {
     const PostedMessage posted = client.window.queue.front();
     client.window.queue.pop_front();
 
-    for (const uint16_t event : {uint16_t{FD_READ}, uint16_t{0}, uint16_t{32}}) {
+    for (const uint16_t event : {kReadEvent, uint16_t{0}, uint16_t{32}}) {
         client.connection.OnSocketEvent(posted.wParam, SelectParam(event, 10053));
     }
     EXPECT_EQ(client.host.transcript,
@@ -158,19 +162,19 @@ TEST_F(Traffic, NotificationWithAnErrorCodeWritesOnlyTheSelectErrorLine) {
 
 TEST_F(Traffic, SelectErrorCodesAreWrittenAsSigned16BitWords) {
     Connect();
-    client.connection.OnSocketEvent(0, SelectParam(FD_READ, 65535));
+    client.connection.OnSocketEvent(0, SelectParam(kReadEvent, 65535));
     EXPECT_EQ(client.host.transcript, "\r\nError: select error (65535)\r\n");
 }
 
 TEST_F(Traffic, ReadNotificationWithoutAConnectionOpensOne) {
-    client.connection.OnSocketEvent(0, SelectParam(FD_READ, 0));
+    client.connection.OnSocketEvent(0, SelectParam(kReadEvent, 0));
     EXPECT_FALSE(Closed());
     EXPECT_EQ(client.host.transcript, TryingLine(server.Port()) + ConnectedLine());
 }
 
 TEST_F(Traffic, ReadNotificationWithoutAnyServerReadsNothing) {
     client.settings.Write("");
-    client.connection.OnSocketEvent(0, SelectParam(FD_READ, 0));
+    client.connection.OnSocketEvent(0, SelectParam(kReadEvent, 0));
     EXPECT_TRUE(Closed());
     EXPECT_EQ(client.host.transcript, NoHostBlock());
 }
@@ -248,4 +252,4 @@ TEST_F(Traffic, DisconnectWritesNothing) {
 }
 
 }  // namespace
-}  // namespace lexidor::testing
+}  // namespace lexidor::test_support

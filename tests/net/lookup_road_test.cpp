@@ -11,7 +11,7 @@
 #include "tests/net/net_fixture.h"
 #include "tests/support/stand_in_server.h"
 
-namespace lexidor::testing {
+namespace lexidor::test_support {
 namespace {
 
 class LookupRoad : public ::testing::TestWithParam<Delivery> {};
@@ -94,4 +94,4 @@ INSTANTIATE_TEST_SUITE_P(Deliveries, LookupRoad,
                          ::testing::PrintToStringParamName());
 
 }  // namespace
-}  // namespace lexidor::testing
+}  // namespace lexidor::test_support

@@ -10,8 +10,9 @@
 
 #include "net/library_error_text.h"
 #include "net/wsock.h"
+#include "protocol/window_messages.h"
 
-namespace lexidor::testing {
+namespace lexidor::test_support {
 
 SocketsStarted::SocketsStarted() {
     wsock::WSADATA data;
@@ -129,4 +130,4 @@ std::string MaskCloseErrorTexts(std::string transcript) {
     return transcript;
 }
 
-}  // namespace lexidor::testing
+}  // namespace lexidor::test_support

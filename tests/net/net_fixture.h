@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "net/client_core.h"
+#include "net/dictionary_client.h"
 #include "net/poll_watcher.h"
 #include "net/socket_watcher.h"
 #include "tests/support/recording_host.h"
 
-namespace lexidor::testing {
+namespace lexidor::test_support {
 
 struct PostedMessage {
     unsigned message;
@@ -91,7 +91,7 @@ struct Client {
     TempSettings settings;
     RecordingHost host;
     QueuedMessageWindow window;
-    ClientCore core;
+    DictionaryClient core;
     ConnectionManager& connection;
 };
 
@@ -115,4 +115,4 @@ std::string MaskCloseErrorTexts(std::string transcript);
 inline constexpr const char* kMaskedCloseLines =
     "Webster server error: *\r\nWebster server connection closed.\r\n";
 
-}  // namespace lexidor::testing
+}  // namespace lexidor::test_support

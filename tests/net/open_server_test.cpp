@@ -11,7 +11,7 @@
 #include "tests/net/net_fixture.h"
 #include "tests/support/stand_in_server.h"
 
-namespace lexidor::testing {
+namespace lexidor::test_support {
 namespace {
 
 std::string Port(uint16_t port) {
@@ -272,4 +272,4 @@ TEST_F(OpenServer, DoubleClickWithoutConnectionOnlySearches) {
 }
 
 }  // namespace
-}  // namespace lexidor::testing
+}  // namespace lexidor::test_support

@@ -10,7 +10,7 @@
 #include "tests/net/net_fixture.h"
 #include "tests/support/stand_in_server.h"
 
-namespace lexidor::testing {
+namespace lexidor::test_support {
 namespace {
 
 using Command = void (Requests::*)();
@@ -130,4 +130,4 @@ TEST(RequestWireNoServer, NoEntriesAtAll) {
 }
 
 }  // namespace
-}  // namespace lexidor::testing
+}  // namespace lexidor::test_support

@@ -14,7 +14,7 @@
 
 #include "tests/net/net_fixture.h"
 
-namespace lexidor::testing {
+namespace lexidor::test_support {
 namespace {
 
 // A listening loopback socket on the port of a service from the system's list.
@@ -75,4 +75,4 @@ TEST(ServicePort, WithoutTheWebsterServiceTheAttemptFails) {
 }
 
 }  // namespace
-}  // namespace lexidor::testing
+}  // namespace lexidor::test_support

@@ -15,12 +15,12 @@
 namespace wsock {
 namespace {
 
-using lexidor::testing::Afterwards;
-using lexidor::testing::Answer;
-using lexidor::testing::QueuedMessageWindow;
-using lexidor::testing::RefusingPort;
-using lexidor::testing::SocketsStarted;
-using lexidor::testing::StandInServer;
+using lexidor::test_support::Afterwards;
+using lexidor::test_support::Answer;
+using lexidor::test_support::QueuedMessageWindow;
+using lexidor::test_support::RefusingPort;
+using lexidor::test_support::SocketsStarted;
+using lexidor::test_support::StandInServer;
 
 constexpr unsigned kMessage = 1124;
 

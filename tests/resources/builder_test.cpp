@@ -1,7 +1,6 @@
 // The builder against the three templates: which widget each control becomes, where it stands
 // in pixels of the template's font, Tab order, mnemonics, the default button and what assistive
-// technology reads. Also the fallback font, the width limit of non-scrolling fields, the icons
-// and the 3-D look.
+// technology reads. Also the fallback font, the icons and the 3-D look.
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -29,7 +28,6 @@
 #include "resources/icons.h"
 #include "resources/resource_ids.h"
 #include "resources/three_d_look.h"
-#include "resources/width_limit.h"
 
 namespace lexidor {
 namespace {
@@ -127,8 +125,6 @@ class BuilderTest : public QObject {
     void accessibleNamesAndDescriptions_data();
     void accessibleNamesAndDescriptions();
     void statusLineNameFollowsItsText();
-    void nonScrollingFieldRefusesTextWiderThanItself_data();
-    void nonScrollingFieldRefusesTextWiderThanItself();
     void iconsAreTwoDifferentBooks();
     void threeDLookRegistersAndUnregisters();
     void colourChangeRestoresDialogPalette();
@@ -484,44 +480,6 @@ void BuilderTest::statusLineNameFollowsItsText() {
     built.control<QLabel>(IDC_STATUS)->setText(QStringLiteral("Connected to localhost"));
     QCOMPARE(AccessibleText(built.control(IDC_STATUS), QAccessible::Name),
              QStringLiteral("Connected to localhost"));
-}
-
-// The Servers fields and the word box do not scroll sideways: typing stops at their width, text
-// that fits is taken whole, and the program may still set a longer text.
-void BuilderTest::nonScrollingFieldRefusesTextWiderThanItself_data() {
-    QTest::addColumn<QString>("dialog");
-    QTest::addColumn<int>("id");
-    QTest::newRow("port") << "servers" << IDC_PORT;
-    QTest::newRow("address") << "servers" << IDC_ADDRESS;
-    QTest::newRow("word box") << "main" << IDC_WORD;
-}
-
-void BuilderTest::nonScrollingFieldRefusesTextWiderThanItself() {
-    QFETCH(QString, dialog);
-    QFETCH(int, id);
-    ShownDialog shown(*TemplateNamed(dialog));
-    QWidget* control = shown.built.control(id);
-    auto* combo = qobject_cast<QComboBox*>(control);
-    QLineEdit* edit = combo != nullptr ? combo->lineEdit() : qobject_cast<QLineEdit*>(control);
-    QVERIFY(edit != nullptr);
-    edit->setFocus();
-
-    QTest::keyClicks(edit, QStringLiteral("2627"));
-    QCOMPARE(edit->text(), QStringLiteral("2627"));
-
-    edit->clear();
-    const QString typed(200, u'W');
-    QTest::keyClicks(edit, typed);
-    const QFontMetrics metrics(edit->font());
-    QVERIFY(!edit->text().isEmpty());
-    QVERIFY(edit->text().size() < typed.size());
-    QVERIFY(metrics.horizontalAdvance(edit->text()) <= VisibleTextWidth(edit));
-    QVERIFY(metrics.horizontalAdvance(edit->text() + u'W') > VisibleTextWidth(edit));
-
-    edit->setText(typed);
-    QCOMPARE(edit->text(), typed);
-    QTest::keyClick(edit, Qt::Key_Backspace);  // an edit that makes it narrower is taken
-    QCOMPARE(edit->text().size(), typed.size() - 1);
 }
 
 // Two 32 x 32 pictures of at most 16 colours, and not the same picture.

@@ -12,8 +12,8 @@
 namespace websterd {
 namespace {
 
-using lexidor::testing::DataFormat;
-using lexidor::testing::WriteTinyDictionary;
+using lexidor::test_support::DataFormat;
+using lexidor::test_support::WriteTinyDictionary;
 
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

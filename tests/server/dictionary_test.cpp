@@ -14,9 +14,9 @@
 namespace websterd {
 namespace {
 
-using lexidor::testing::DataFormat;
-using lexidor::testing::DictdBase64;
-using lexidor::testing::WriteTinyDictionary;
+using lexidor::test_support::DataFormat;
+using lexidor::test_support::DictdBase64;
+using lexidor::test_support::WriteTinyDictionary;
 
 std::string Texts(const Dictionary& dictionary, size_t word) {
     std::vector<std::shared_ptr<const std::string>> texts;

@@ -51,7 +51,7 @@ TEST(DictdNumberTest, DecodesDigitsMostSignificantFirst) {
 TEST(DictdNumberTest, ReadsWhatTheTestWriterWrites) {
     for (const uint64_t value : {uint64_t{0}, uint64_t{63}, uint64_t{64}, uint64_t{4095},
                                  uint64_t{1234567}, (uint64_t{1} << 48) - 1}) {
-        EXPECT_EQ(DecodeDictdNumber(lexidor::testing::DictdBase64(value)), value);
+        EXPECT_EQ(DecodeDictdNumber(lexidor::test_support::DictdBase64(value)), value);
     }
 }
 

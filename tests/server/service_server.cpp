@@ -7,7 +7,7 @@
 namespace websterd::testing {
 
 void ServiceTest::SetUp() {
-    using lexidor::testing::TinyEntry;
+    using lexidor::test_support::TinyEntry;
     const std::vector<TinyEntry> entries = {
         {"apple", "apple\n   The fruit of the {apple tree}; see also {pear}.\n"},
         {"apple tree", "apple tree\n   A tree of the genus Malus.\n"},
@@ -15,9 +15,10 @@ void ServiceTest::SetUp() {
         {"banana", "banana\n   A long yellow fruit.\n"},
         {"pear", "pear\n   The fruit of a tree of the genus Pyrus.\n"},
     };
-    dictionaryBase_ = lexidor::testing::WriteTinyDictionary(directory_.Path(), "tiny", entries,
-                                                            lexidor::testing::DataFormat::kDictzip)
-                          .string();
+    dictionaryBase_ =
+        lexidor::test_support::WriteTinyDictionary(directory_.Path(), "tiny", entries,
+                                                   lexidor::test_support::DataFormat::kDictzip)
+            .string();
     std::string error;
     databases_ = Databases::Load({{"dictionary", dictionaryBase_}}, error);
     ASSERT_TRUE(databases_) << error;

@@ -51,15 +51,15 @@ TEST(PatternTest, StarsAndQuestionMarksMatchWholeWordsCaseBlind) {
 class WordSearchTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::vector<lexidor::testing::TinyEntry> entries = {{"00-database-url", "url"}};
+        std::vector<lexidor::test_support::TinyEntry> entries = {{"00-database-url", "url"}};
         for (int i = 0; i < 600; ++i) {
             entries.push_back({"w" + std::to_string(1000 + i), "text"});
         }
         for (const char* word : {"bat", "Bet", "bit", "but", "bot", "byte", "bate"}) {
             entries.push_back({word, "text"});
         }
-        const auto base = lexidor::testing::WriteTinyDictionary(
-            scratch_.Path(), "words", entries, lexidor::testing::DataFormat::kPlain);
+        const auto base = lexidor::test_support::WriteTinyDictionary(
+            scratch_.Path(), "words", entries, lexidor::test_support::DataFormat::kPlain);
         std::string error;
         dictionary_ = Dictionary::Load(base.string(), error);
         ASSERT_NE(dictionary_, nullptr) << error;

@@ -18,8 +18,8 @@
 namespace lexidor {
 namespace {
 
-using testing::TempDir;
-using testing::WriteFile;
+using test_support::TempDir;
+using test_support::WriteFile;
 
 constexpr int kWriters = 4;
 constexpr int kWritesEach = 40;

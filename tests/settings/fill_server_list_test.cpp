@@ -12,8 +12,8 @@
 namespace lexidor {
 namespace {
 
-using testing::TempDir;
-using testing::WriteFile;
+using test_support::TempDir;
+using test_support::WriteFile;
 
 using Messages = std::vector<std::pair<unsigned, std::string>>;
 

@@ -12,9 +12,9 @@
 namespace profile {
 namespace {
 
-using lexidor::testing::ReadFile;
-using lexidor::testing::TempDir;
-using lexidor::testing::WriteFile;
+using lexidor::test_support::ReadFile;
+using lexidor::test_support::TempDir;
+using lexidor::test_support::WriteFile;
 
 constexpr const char* kFixture =
     "; Lexidor settings\n"

@@ -17,9 +17,9 @@ void PrintTo(const WindowPosition& position, std::ostream* out) {
 
 namespace {
 
-using testing::ReadFile;
-using testing::TempDir;
-using testing::WriteFile;
+using test_support::ReadFile;
+using test_support::TempDir;
+using test_support::WriteFile;
 
 // ---- Settings path ----
 

@@ -17,8 +17,8 @@
 namespace lexidor {
 namespace {
 
-using testing::TempDir;
-using testing::WriteFile;
+using test_support::TempDir;
+using test_support::WriteFile;
 
 constexpr BesideExecutable kWritable = BesideExecutable::kWritable;
 constexpr BesideExecutable kNotWritable = BesideExecutable::kNotWritable;

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace lexidor::testing {
+namespace lexidor::test_support {
 
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "lexidor-settings-XXXXXX");
@@ -47,4 +47,4 @@ std::string ReadFile(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-}  // namespace lexidor::testing
+}  // namespace lexidor::test_support

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace lexidor::testing {
+namespace lexidor::test_support {
 
 class TempDir {
   public:
@@ -30,4 +30,4 @@ void WriteFile(const std::string& path, std::string_view bytes);
 // The file's bytes; "<missing>" when it cannot be opened.
 std::string ReadFile(const std::string& path);
 
-}  // namespace lexidor::testing
+}  // namespace lexidor::test_support

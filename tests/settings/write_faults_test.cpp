@@ -17,9 +17,9 @@
 namespace profile {
 namespace {
 
-using lexidor::testing::ReadFile;
-using lexidor::testing::TempDir;
-using lexidor::testing::WriteFile;
+using lexidor::test_support::ReadFile;
+using lexidor::test_support::TempDir;
+using lexidor::test_support::WriteFile;
 
 constexpr const char* kOld = "; kept\n[Lexidor]\nxpos=10\nnServers=1\nserver0=dict.example\n";
 constexpr const char* kNew = "; kept\n[Lexidor]\nxpos=-250\nnServers=1\nserver0=dict.example\n";

@@ -17,7 +17,7 @@
 #include <map>
 #include <vector>
 
-namespace lexidor::testing {
+namespace lexidor::test_support {
 namespace {
 
 [[noreturn]] void Die(const char* what) {
@@ -244,4 +244,4 @@ RefusingPort::~RefusingPort() {
     ::close(socket_);
 }
 
-}  // namespace lexidor::testing
+}  // namespace lexidor::test_support

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <thread>
 
-namespace lexidor::testing {
+namespace lexidor::test_support {
 
 // The bytes of one reply: each line with CR LF, then the end-of-response mark 0x80.
 std::string Reply(std::initializer_list<std::string_view> lines);
@@ -94,4 +94,4 @@ class RefusingPort {
     uint16_t port_ = 0;
 };
 
-}  // namespace lexidor::testing
+}  // namespace lexidor::test_support

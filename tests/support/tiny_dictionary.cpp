@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string_view>
 
-namespace lexidor::testing {
+namespace lexidor::test_support {
 namespace {
 
 void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
@@ -122,4 +122,4 @@ std::filesystem::path WriteTinyDictionary(const std::filesystem::path& directory
     return base;
 }
 
-}  // namespace lexidor::testing
+}  // namespace lexidor::test_support

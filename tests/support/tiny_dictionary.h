@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace lexidor::testing {
+namespace lexidor::test_support {
 
 struct TinyEntry {
     std::string headword;
@@ -37,4 +37,4 @@ std::filesystem::path WriteTinyDictionary(const std::filesystem::path& directory
 // for tests that write index lines of their own.
 std::string DictdBase64(uint64_t value);
 
-}  // namespace lexidor::testing
+}  // namespace lexidor::test_support

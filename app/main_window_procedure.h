@@ -1,17 +1,17 @@
 #pragma once
 
 // LEXIDORPROC, the main window's procedure: takes each message of the main window with its
-// numbers (app/window_messages.h) and routes it to the code that handles it: the life-cycle
+// numbers (protocol/window_messages.h) and routes it to the code that handles it: the life-cycle
 // messages, the commands, the appended transcript and the socket notification. Messages it
 // does not handle get the default handling, which only acts on WM_CLOSE (the window is
 // destroyed). It owns no widget: the window side is reached through MainWindowOps and Host.
 // No Qt here.
 
 #include "app/main_window_ops.h"
-#include "app/window_messages.h"
 #include "net/connection_manager.h"
 #include "protocol/host.h"
 #include "protocol/requests.h"
+#include "protocol/window_messages.h"
 
 namespace lexidor {
 

@@ -1,4 +1,4 @@
-#include "app/lexidor_proc.h"
+#include "app/main_window_procedure.h"
 
 #include <algorithm>
 #include <string>

@@ -1,4 +1,4 @@
-#include "settings/servers_dialog.h"
+#include "app/servers_dialog.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -6,12 +6,12 @@
 #include <cstring>
 #include <new>
 
-#include "resources/dialog_messages.h"
+#include "app/control_text.h"
+#include "app/list_controls.h"
+#include "protocol/window_messages.h"
 #include "resources/resource_ids.h"
 #include "resources/three_d_look.h"
-#include "settings/dialog_text.h"
 #include "settings/fill_server_list.h"
-#include "settings/list_controls.h"
 #include "settings/settings_file.h"
 
 namespace lexidor {

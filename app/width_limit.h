@@ -4,12 +4,22 @@
 // width shows. Typing, pasting or dropping text that would not fit is refused as a whole. Text
 // set by the program is left alone, and a text that is already too wide (set by the program)
 // may still be edited as long as the edit makes it narrower.
+//
+// A template says which fields scroll: a single-line edit without ES_AUTOHSCROLL and an
+// editable combo box without CBS_AUTOHSCROLL do not. The builder only makes the widgets; the
+// windows built from a template call LimitFieldsToWidth on what it made.
 
 class QLineEdit;
 
 namespace lexidor {
 
+class BuiltDialog;
+struct DialogTemplate;
+
 void LimitTextToWidth(QLineEdit* edit);
+
+// Limits every field of built that its template marks as not scrolling sideways.
+void LimitFieldsToWidth(const DialogTemplate& dialogTemplate, const BuiltDialog& built);
 
 // The width in pixels that edit shows text in.
 int VisibleTextWidth(const QLineEdit* edit);

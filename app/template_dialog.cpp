@@ -1,9 +1,10 @@
-#include "resources/template_dialog.h"
+#include "app/template_dialog.h"
 
 #include <QKeyEvent>
 #include <QPushButton>
 
-#include "resources/dialog_messages.h"
+#include "app/width_limit.h"
+#include "protocol/window_messages.h"
 #include "resources/resource_ids.h"
 
 namespace lexidor {
@@ -12,6 +13,7 @@ TemplateDialog::TemplateDialog(const DialogTemplate& dialogTemplate, QWidget* ow
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       built_(dialogTemplate, this) {
     setModal(true);
+    LimitFieldsToWidth(dialogTemplate, built_);
     // Without an owner the window system places the dialog.
     if (owner != nullptr) {
         const QRect position = built_.toPixels(dialogTemplate.x, dialogTemplate.y, 0, 0);

@@ -1,10 +1,17 @@
-#include "resources/width_limit.h"
+// The width limit of single-line fields, as a validator that measures the text it is offered.
 
+#include "app/width_limit.h"
+
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QValidator>
+#include <cstddef>
+
+#include "resources/dialog_builder.h"
+#include "resources/dialog_template.h"
 
 namespace lexidor {
 namespace {
@@ -58,6 +65,26 @@ int VisibleTextWidth(const QLineEdit* edit) {
 
 void LimitTextToWidth(QLineEdit* edit) {
     edit->setValidator(new WidthLimitValidator(edit));
+}
+
+void LimitFieldsToWidth(const DialogTemplate& dialogTemplate, const BuiltDialog& built) {
+    using namespace style;
+    const auto has = [](const ControlTemplate& control, uint32_t bits) {
+        return (control.style & bits) == bits;
+    };
+    // The builder keeps every control, in template order.
+    for (std::size_t i = 0; i < dialogTemplate.controls.size(); ++i) {
+        const ControlTemplate& control = dialogTemplate.controls[i];
+        QWidget* widget = built.controls()[i];
+        if (control.kind == ControlKind::Edit && !has(control, ES_MULTILINE) &&
+            !has(control, ES_AUTOHSCROLL)) {
+            LimitTextToWidth(static_cast<QLineEdit*>(widget));
+        } else if (control.kind == ControlKind::ComboBox &&
+                   (control.style & CBS_TYPE_MASK) == CBS_DROPDOWN &&
+                   !has(control, CBS_AUTOHSCROLL)) {
+            LimitTextToWidth(static_cast<QComboBox*>(widget)->lineEdit());
+        }
+    }
 }
 
 }  // namespace lexidor

@@ -1,4 +1,4 @@
-#include "settings/list_controls.h"
+#include "app/list_controls.h"
 
 #include <QComboBox>
 #include <QListWidget>

@@ -11,8 +11,8 @@
 
 namespace lexidor {
 
-struct ClientCore {
-    ClientCore(Host& host, const char* iniPath, wsock::MessageWindow& window)
+struct DictionaryClient {
+    DictionaryClient(Host& host, const char* iniPath, wsock::MessageWindow& window)
         : requests(host, connection),
           interpreter(host, connection, requests.requestSent),
           connection(host, iniPath, window, reader, interpreter) {}

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "resources/template_dialog.h"
+#include "app/template_dialog.h"
 
 namespace lexidor {
 
