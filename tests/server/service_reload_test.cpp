@@ -14,9 +14,9 @@
 namespace websterd::testing {
 namespace {
 
-using lexidor::testing::DataFormat;
-using lexidor::testing::TinyEntry;
-using lexidor::testing::WriteTinyDictionary;
+using lexidor::test_support::DataFormat;
+using lexidor::test_support::TinyEntry;
+using lexidor::test_support::WriteTinyDictionary;
 
 const std::vector<TinyEntry> kMedical = {
     {"aspirin", "aspirin\n   A drug against pain.\n"},
