@@ -190,16 +190,16 @@ HeadwordTrie HeadwordTrie::Build(const std::vector<std::string_view>& words) {
     return trie;
 }
 
-void HeadwordTrie::FindWithin(std::string_view query, unsigned maxEdits,
-                              std::vector<Match>& matches) const {
+bool HeadwordTrie::FindWithin(std::string_view query, unsigned maxEdits,
+                              std::vector<Match>& matches, uint64_t stepBudget) const {
     maxEdits = std::min(maxEdits, kMaxEdits);
     if (query.size() > kMaxWordLength + kMaxEdits) {
-        return;
+        return true;
     }
     // No longer word is within reach, so the walk never goes deeper.
     const size_t deepest = std::min(query.size() + maxEdits, kMaxWordLength);
     if (deepest == 0) {
-        return;  // no word is empty
+        return true;  // no word is empty
     }
     const QueryCharacters characters(query, deepest);
     const int reach = static_cast<int>(maxEdits);
@@ -223,19 +223,26 @@ void HeadwordTrie::FindWithin(std::string_view query, unsigned maxEdits,
     std::array<Siblings, kMaxWordLength + 2> pending;
     pending[1] = {0, rootChildCount_, 0, reach == 0, rows[1].atMost[reach] << 1};
     size_t depth = 1;
+    uint64_t steps = 0;  // siblings looked at, whether entered or passed over
     while (depth > 0) {
+        if (steps > stepBudget) {
+            return false;
+        }
         Siblings& siblings = pending[depth];
         if (siblings.matchOnly) {
+            const uint32_t from = siblings.next;
             while (siblings.next != siblings.end &&
                    (characters.At(depth, edges_[siblings.next].label) & siblings.places) == 0) {
                 ++siblings.next;
             }
+            steps += siblings.next - from;
         }
         if (siblings.next == siblings.end) {
             --depth;
             continue;
         }
         const uint32_t number = siblings.next++;
+        ++steps;
         const Edge edge = edges_[number];
         const unsigned around = characters.At(depth, edge.label);
         Row& row = rows[depth + 1];
@@ -265,6 +272,7 @@ void HeadwordTrie::FindWithin(std::string_view query, unsigned maxEdits,
             pending[depth] = {node.firstChild, childrenEnd, parentMatching, matchOnly, places};
         }
     }
+    return true;
 }
 
 }  // namespace websterd

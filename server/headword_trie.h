@@ -33,8 +33,11 @@ class HeadwordTrie {
 
     // Appends, in word order, every word that is at most maxEdits edits from query, an edit
     // being the insertion, deletion or change of one character or the swap of two neighbouring
-    // ones. maxEdits is at most kMaxEdits (a larger one counts as that).
-    void FindWithin(std::string_view query, unsigned maxEdits, std::vector<Match>& matches) const;
+    // ones. maxEdits is at most kMaxEdits (a larger one counts as that). The walk looks at no
+    // more than about stepBudget nodes: when it would look at more, it stops there, leaves the
+    // words found so far and returns false.
+    bool FindWithin(std::string_view query, unsigned maxEdits, std::vector<Match>& matches,
+                    uint64_t stepBudget = UINT64_MAX) const;
 
   private:
     static constexpr uint32_t kNoWord = UINT32_MAX;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "server/ascii_text.h"
+#include "server/word_pattern.h"
 
 namespace websterd {
 namespace {
@@ -27,58 +28,28 @@ bool IsPattern(std::string_view word) {
 }
 
 bool MatchesPattern(std::string_view pattern, std::string_view word) {
-    // Greedy matching that, on a mismatch, lets the last '*' take one more character; linear
-    // in practice and never worse than the product of the two lengths.
-    size_t p = 0;
-    size_t w = 0;
-    size_t starAt = std::string_view::npos;
-    size_t starMatchedUpTo = 0;
-    while (w < word.size()) {
-        if (p < pattern.size() && pattern[p] == '*') {
-            starAt = p++;
-            starMatchedUpTo = w;
-        } else if (p < pattern.size() &&
-                   (pattern[p] == '?' || FoldCase(pattern[p]) == FoldCase(word[w]))) {
-            ++p;
-            ++w;
-        } else if (starAt != std::string_view::npos) {
-            p = starAt + 1;
-            w = ++starMatchedUpTo;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*') {
-        ++p;
-    }
-    return p == pattern.size();
+    uint64_t steps = 0;
+    return WordPattern(FoldCase(pattern)).Matches(word, steps);
 }
 
 std::vector<size_t> FindPatternMatches(const Dictionary& dictionary, std::string_view pattern,
-                                       size_t limit) {
+                                       size_t limit, uint64_t stepBudget) {
     std::vector<size_t> matches;
-    // Only headwords that begin with the pattern's text before its first wildcard can match,
-    // and only those as long as the pattern's characters other than '*' (exactly that long
-    // when there is no '*').
-    const std::string_view literalStart = pattern.substr(0, pattern.find_first_of("*?"));
-    const auto stars = static_cast<size_t>(std::count(pattern.begin(), pattern.end(), '*'));
-    const size_t shortest = pattern.size() - stars;
-    const size_t longest = stars > 0 ? SIZE_MAX : shortest;
-    ForEachListedWithPrefix(dictionary, literalStart, [&](size_t word) {
-        const std::string_view headword = dictionary.Word(word);
-        if (headword.size() >= shortest && headword.size() <= longest &&
-            MatchesPattern(pattern, headword)) {
+    const WordPattern compiled(FoldCase(pattern));
+    uint64_t steps = 0;
+    ForEachListedWithPrefix(dictionary, compiled.LiteralPrefix(), [&](size_t word) {
+        if (compiled.Matches(dictionary.Word(word), steps)) {
             matches.push_back(word);
         }
-        return matches.size() < limit;
+        return matches.size() < limit && steps < stepBudget;
     });
     return matches;
 }
 
 std::vector<size_t> SuggestSpellings(const Dictionary& dictionary, std::string_view word,
-                                     size_t limit) {
+                                     size_t limit, uint64_t stepBudget) {
     std::vector<HeadwordTrie::Match> found;
-    dictionary.Trie().FindWithin(FoldCase(word), kSpellingEdits, found);
+    dictionary.Trie().FindWithin(FoldCase(word), kSpellingEdits, found, stepBudget);
     std::erase_if(
         found, [&](const HeadwordTrie::Match& match) { return !dictionary.IsListed(match.word); });
     // found is in word order already; a stable sort by distance keeps that order among equals.

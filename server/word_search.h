@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,14 +19,21 @@ bool IsPattern(std::string_view word);
 // Whether word, as a whole, matches pattern, case ignored.
 bool MatchesPattern(std::string_view pattern, std::string_view word);
 
+// Every search below does a bounded amount of work, counted in steps (a headword tried, a
+// character compared, a node of the spelling trie looked at), so that no request costs much
+// more than a lookup, whatever its shape. A search that uses up its budget stops there and
+// gives what it has found so far.
+inline constexpr uint64_t kPatternStepBudget = 60'000;
+inline constexpr uint64_t kSpellingStepBudget = 200'000;
+
 // The headwords that match pattern, in order, at most limit of them.
 std::vector<size_t> FindPatternMatches(const Dictionary& dictionary, std::string_view pattern,
-                                       size_t limit);
+                                       size_t limit, uint64_t stepBudget = kPatternStepBudget);
 
 // Headwords within two edits of word (see HeadwordTrie::FindWithin), nearest first and in
 // order among equals, at most limit of them.
 std::vector<size_t> SuggestSpellings(const Dictionary& dictionary, std::string_view word,
-                                     size_t limit);
+                                     size_t limit, uint64_t stepBudget = kSpellingStepBudget);
 
 // The headwords that begin with prefix, in order, at most limit of them.
 std::vector<size_t> FindEndings(const Dictionary& dictionary, std::string_view prefix,

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <random>
 #include <set>
 #include <string>
@@ -200,6 +201,30 @@ TEST(HeadwordTrieTest, LongestWordsAndQueries) {
     EXPECT_EQ(Search(trie, words, longest + "qq", 2), BruteForce(words, longest + "qq", 2));
     EXPECT_TRUE(Search(trie, words, longest + "qqq", 2).empty());
     EXPECT_TRUE(Search(trie, words, std::string(5000, 'q'), 2).empty());
+}
+
+TEST(HeadwordTrieTest, AWalkOverItsBudgetStopsWithWhatItFoundSoFar) {
+    // Many words within reach of the query, so that the full walk looks at many nodes.
+    std::vector<std::string> words;
+    for (char a = 'a'; a <= 'z'; ++a) {
+        for (char b = 'a'; b <= 'z'; ++b) {
+            words.push_back(std::string{a, b});
+            words.push_back(std::string{a, b, 'x'});
+        }
+    }
+    const HeadwordTrie trie = Build(words);
+    std::vector<HeadwordTrie::Match> all;
+    ASSERT_TRUE(trie.FindWithin("ab", 2, all));
+    ASSERT_GT(all.size(), 100u);
+    for (const uint64_t budget : {uint64_t{0}, uint64_t{10}, uint64_t{200}}) {
+        std::vector<HeadwordTrie::Match> some;
+        EXPECT_FALSE(trie.FindWithin("ab", 2, some, budget)) << budget;
+        // In word order, the words found before the stop are the first ones of the whole walk.
+        ASSERT_LT(some.size(), all.size()) << budget;
+        for (size_t i = 0; i < some.size(); ++i) {
+            EXPECT_EQ(some[i].word, all[i].word) << budget;
+        }
+    }
 }
 
 }  // namespace

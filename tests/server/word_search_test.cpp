@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+
+#include "server/word_pattern.h"
 #include "tests/server/scratch_directory.h"
 #include "tests/support/tiny_dictionary.h"
 
@@ -39,6 +43,22 @@ TEST(PatternTest, StarsAndQuestionMarksMatchWholeWordsCaseBlind) {
         {"* *", "icecream", false},
         {"a*aab", "aaaaaaaaaaaaaab", true},
         {"a*aab", "aaaaaaaaaaaaaaa", false},
+        // Runs of stars count as one, and a '?' between them still needs its character.
+        {"a***b", "ab", true},
+        {"a**?**b", "ab", false},
+        {"a**?**b", "axb", true},
+        {"*?*?*", "a", false},
+        {"*?*?*", "ab", true},
+        // The start and the end may not share characters of the word.
+        {"ab*ba", "aba", false},
+        {"ab*ba", "abba", true},
+        {"a*a", "a", false},
+        // A middle piece found at its first place must leave room for the end.
+        {"*ab*b", "abab", true},
+        {"*ab*b", "ab", false},
+        {"*a?c*d", "xabcabcd", true},
+        {"*a?c*d", "xabcd", true},
+        {"*a?c*d", "xacd", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(MatchesPattern(c.pattern, c.word), c.matches) << c.pattern << " ~ " << c.word;
@@ -46,6 +66,26 @@ TEST(PatternTest, StarsAndQuestionMarksMatchWholeWordsCaseBlind) {
     EXPECT_TRUE(IsPattern("a*"));
     EXPECT_TRUE(IsPattern("?"));
     EXPECT_FALSE(IsPattern("plain word"));
+}
+
+TEST(PatternTest, CompiledPatternKnowsWhatEveryMatchBeginsAndEndsWith) {
+    struct Case {
+        const char* pattern;
+        const char* prefix;
+        const char* suffix;
+        size_t shortest;
+    };
+    const Case cases[] = {
+        {"abc", "abc", "abc", 3}, {"ab?d", "ab", "d", 4},     {"ab*", "ab", "", 2},
+        {"*ness", "", "ness", 4}, {"un***ly", "un", "ly", 4}, {"?*?", "", "", 2},
+        {"a?b*c?d", "a", "d", 6}, {"*", "", "", 0},
+    };
+    for (const Case& c : cases) {
+        const WordPattern pattern(c.pattern);
+        EXPECT_EQ(pattern.LiteralPrefix(), c.prefix) << c.pattern;
+        EXPECT_EQ(pattern.LiteralSuffix(), c.suffix) << c.pattern;
+        EXPECT_EQ(pattern.ShortestMatch(), c.shortest) << c.pattern;
+    }
 }
 
 class WordSearchTest : public ::testing::Test {
@@ -99,6 +139,24 @@ TEST_F(WordSearchTest, SuggestionsComeNearestFirstAndStopAtTheLimit) {
               (std::vector<std::string>{"Bet", "bat", "bit"}));
     EXPECT_EQ(SuggestSpellings(*dictionary_, "w100", 20).size(), 20u);
     EXPECT_TRUE(SuggestSpellings(*dictionary_, "00-database-ur", 20).empty());
+}
+
+TEST_F(WordSearchTest, SearchesOverTheirBudgetStopWithTheFirstOfWhatTheyWouldFind) {
+    // One w-word in ten ends in 9: matches all along the table.
+    const std::vector<size_t> all = FindPatternMatches(*dictionary_, "*9", 500, UINT64_MAX);
+    ASSERT_EQ(all.size(), 60u);
+    for (const uint64_t budget : {uint64_t{0}, uint64_t{100}, uint64_t{600}}) {
+        const std::vector<size_t> some = FindPatternMatches(*dictionary_, "*9", 500, budget);
+        ASSERT_LT(some.size(), all.size()) << budget;
+        EXPECT_TRUE(std::equal(some.begin(), some.end(), all.begin())) << budget;
+    }
+    // A pattern no headword can match costs its budget and is answered with nothing.
+    EXPECT_TRUE(FindPatternMatches(*dictionary_, "*|", 500, 50).empty());
+
+    const std::vector<size_t> near = SuggestSpellings(*dictionary_, "w1555", 20, UINT64_MAX);
+    ASSERT_EQ(near.size(), 20u);
+    const std::vector<size_t> fewer = SuggestSpellings(*dictionary_, "w1555", 20, 30);
+    EXPECT_LT(fewer.size(), near.size());
 }
 
 }  // namespace
