@@ -14,13 +14,14 @@ constexpr int kLargeBuffer = 256 * 1024;
 }  // namespace
 
 std::unique_ptr<Databases> Databases::Load(
-    const std::vector<std::pair<std::string, std::string>>& specs, std::string& error) {
+    const std::vector<std::pair<std::string, std::string>>& specs, std::string& error,
+    size_t replyCacheBytes) {
     // Loading makes large buffers that live only until the tables are built. With a fixed
     // threshold each of them is mapped on its own and given back when freed; left to itself,
     // the allocator raises the threshold after the first such buffer and keeps the later ones
     // in its heap for the rest of the run.
     mallopt(M_MMAP_THRESHOLD, kLargeBuffer);
-    std::unique_ptr<Databases> databases(new Databases());
+    std::unique_ptr<Databases> databases(new Databases(replyCacheBytes));
     for (const auto& [name, basePath] : specs) {
         const std::string folded = FoldCase(name);
         for (const auto& [earlier, unused] : databases->indexes_) {
@@ -62,6 +63,28 @@ const Dictionary* Databases::Find(std::string_view indexName) const {
         }
     }
     return nullptr;
+}
+
+std::string Databases::ReplyKey(const Dictionary& index, std::string_view request) const {
+    // The index's place among these, then a blank that ends the number, then the request.
+    size_t place = 0;
+    while (indexes_[place].second.get() != &index) {
+        ++place;
+    }
+    std::string key = std::to_string(place);
+    key += ' ';
+    key += request;
+    return key;
+}
+
+std::shared_ptr<const std::string> Databases::FindReply(const Dictionary& index,
+                                                        std::string_view request) const {
+    return replies_.Find(ReplyKey(index, request));
+}
+
+void Databases::StoreReply(const Dictionary& index, std::string_view request,
+                           std::string reply) const {
+    replies_.Store(ReplyKey(index, request), std::move(reply));
 }
 
 }  // namespace websterd

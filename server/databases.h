@@ -1,5 +1,7 @@
 // Every index the server offers, by name, loaded once at start-up and then only read, by all
-// threads at once. It does not know which index a connection has chosen; see request_handler.h.
+// threads at once, with the finished replies to the requests made of them. It does not know
+// which index a connection has chosen, nor how a reply is made; see request_handler.h. The
+// replies kept belong to these indexes: loading them afresh starts with none.
 #pragma once
 
 #include <memory>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "server/dictionary.h"
+#include "server/text_cache.h"
 
 namespace websterd {
 
@@ -16,16 +19,30 @@ class Databases {
   public:
     // specs: index name -> base path (".index" and ".dict.dz" or ".dict" appended). On failure
     // returns null and says why (naming the index and the missing file) in error.
+    // Up to replyCacheBytes of finished replies are kept (0 keeps none).
     static std::unique_ptr<Databases> Load(
-        const std::vector<std::pair<std::string, std::string>>& specs, std::string& error);
+        const std::vector<std::pair<std::string, std::string>>& specs, std::string& error,
+        size_t replyCacheBytes = kDefaultReplyCacheBytes);
+
+    static constexpr size_t kDefaultReplyCacheBytes = 32u << 20;
 
     // The index of that name, case ignored; null if none.
     const Dictionary* Find(std::string_view indexName) const;
 
+    // The reply kept for request (any text that names what was asked) on index, one of these
+    // databases; null when there is none.
+    std::shared_ptr<const std::string> FindReply(const Dictionary& index,
+                                                 std::string_view request) const;
+
+    // Keeps reply as the one for request on index, within the budget.
+    void StoreReply(const Dictionary& index, std::string_view request, std::string reply) const;
+
   private:
-    Databases() = default;
+    explicit Databases(size_t replyCacheBytes) : replies_(replyCacheBytes) {}
+    std::string ReplyKey(const Dictionary& index, std::string_view request) const;
 
     std::vector<std::pair<std::string, std::unique_ptr<Dictionary>>> indexes_;
+    mutable TextCache<std::string> replies_;
 };
 
 }  // namespace websterd

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "server/data_file.h"
-#include "server/entry_cache.h"
+#include "server/text_cache.h"
 #include "server/headword_trie.h"
 
 namespace websterd {

@@ -117,21 +117,36 @@ void Session::SelectIndex(std::string_view name, std::string& reply) {
 
 void Session::Define(const Dictionary& dictionary, std::string_view word,
                      std::string& reply) const {
+    // A DEFINE's reply depends on nothing but its word and the index, and a found word's costs
+    // most of the server's time: converting and framing its text. Each is made once.
+    const std::string request = "DEFINE " + std::string(word);
+    if (const auto kept = databases_->FindReply(dictionary, request)) {
+        reply += *kept;
+        return;
+    }
+    const size_t start = reply.size();
+    if (AppendDefinition(dictionary, word, reply)) {
+        databases_->StoreReply(dictionary, request, reply.substr(start));
+    }
+}
+
+bool Session::AppendDefinition(const Dictionary& dictionary, std::string_view word,
+                               std::string& reply) const {
     if (IsPattern(word)) {
         AppendWordList(reply, "WILD", dictionary,
                        FindPatternMatches(dictionary, word, kMaxListedWords));
-        return;
+        return true;
     }
     const std::optional<size_t> found = dictionary.Find(word);
     if (!found) {
         AppendWordList(reply, "SPELLING", dictionary,
                        SuggestSpellings(dictionary, word, kMaxSpellingSuggestions));
-        return;
+        return true;
     }
     std::vector<std::shared_ptr<const std::string>> entries;
     if (!dictionary.ReadEntries(*found, entries)) {
         AppendRecoverableError(reply, "the definition cannot be read");
-        return;
+        return false;
     }
     const DefinitionText definition = MakeDefinitionText(dictionary.Word(*found), entries);
     AppendTextLine(reply, "DEFINITION " + std::to_string(definition.crossReferences.size()));
@@ -145,6 +160,7 @@ void Session::Define(const Dictionary& dictionary, std::string_view word,
         at = end + 1;
     }
     AppendEndOfReply(reply);
+    return true;
 }
 
 void Session::CompleteWord(const Dictionary& dictionary, std::string_view prefix,

@@ -1,7 +1,7 @@
 // One connection's conversation with the server, without the sockets: it takes one request
 // line at a time and appends the whole reply, in the framing the client reads (reply_lines.h).
 // A session remembers only which index the connection has chosen; everything else it reads
-// from the shared, read-only databases. The caller cuts the byte stream into lines and
+// from the shared, read-only databases, which also keep its finished DEFINE replies. The caller cuts the byte stream into lines and
 // enforces their length (see AppendRequestTooLong).
 #pragma once
 
@@ -35,6 +35,10 @@ class Session {
   private:
     void SelectIndex(std::string_view name, std::string& reply);
     void Define(const Dictionary& dictionary, std::string_view word, std::string& reply) const;
+    // The reply to a DEFINE made afresh; false when it is an error of the moment (a text that
+    // cannot be read), not to be kept.
+    bool AppendDefinition(const Dictionary& dictionary, std::string_view word,
+                          std::string& reply) const;
     void CompleteWord(const Dictionary& dictionary, std::string_view prefix,
                       std::string& reply) const;
     void ListEndings(const Dictionary& dictionary, std::string_view prefix,

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -209,11 +210,55 @@ TEST_P(RequestHandlerTest, ManySessionsAskAtOnceFromTheStart) {
     }
 }
 
+TEST_P(RequestHandlerTest, RepliesKeptAreTheRepliesMadeAfresh) {
+    // The same databases with no replies kept: every reply there is made afresh.
+    const auto dictionary = WriteTinyDictionary(scratch_.Path(), "tiny", kDictionary, GetParam());
+    const auto thesaurus = WriteTinyDictionary(scratch_.Path(), "thes", kThesaurus, GetParam());
+    std::string error;
+    const auto uncached = Databases::Load(
+        {{"dictionary", dictionary.string()}, {"thesaurus", thesaurus.string()}}, error, 0);
+    ASSERT_NE(uncached, nullptr) << error;
+    Session fresh(*uncached);
+    // Found, found in another case, misspelled, a pattern; and the same word in the other
+    // index, whose reply must not be the first index's.
+    const std::vector<std::string> requests = {
+        "DEFINE apple", "DEFINE APPLE", "DEFINE aple", "DEFINE ap*", "DEFINE cold",
+        "INDEX thesaurus", "DEFINE cold", "DEFINE apple", "INDEX dictionary", "DEFINE cold"};
+    for (int round = 0; round < 2; ++round) {
+        for (const std::string& request : requests) {
+            std::string expected;
+            fresh.HandleLine(request, expected);
+            EXPECT_EQ(Ask(request), expected) << request << " in round " << round;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(DataFormats, RequestHandlerTest,
                          ::testing::Values(DataFormat::kPlain, DataFormat::kDictzip),
                          [](const auto& info) {
                              return info.param == DataFormat::kPlain ? "Plain" : "Dictzip";
                          });
+
+TEST(ReplyCacheTest, AReplyThatCouldNotBeMadeIsNotKept) {
+    websterd::testing::ScratchDirectory scratch;
+    const auto base = WriteTinyDictionary(scratch.Path(), "tiny", kDictionary, DataFormat::kPlain);
+    std::string error;
+    const auto databases = Databases::Load({{"dictionary", base.string()}}, error);
+    ASSERT_NE(databases, nullptr) << error;
+    Session session(*databases);
+    // The text file cut short after loading: the entry cannot be read for now.
+    const std::filesystem::path text = base.string() + ".dict";
+    const uintmax_t length = std::filesystem::file_size(text);
+    std::filesystem::resize_file(text, 0);
+    std::string reply;
+    session.HandleLine("DEFINE banana", reply);
+    EXPECT_EQ(reply, "ERROR RECOVERABLE the definition cannot be read\r\n\x80");
+    std::filesystem::resize_file(text, length);
+    WriteTinyDictionary(scratch.Path(), "tiny", kDictionary, DataFormat::kPlain);
+    reply.clear();
+    session.HandleLine("DEFINE banana", reply);
+    EXPECT_EQ(reply, "DEFINITION 0\r\nbanana\r\n   A long fruit.\r\n\x80");
+}
 
 // Text that breaks every rule of the wire at once: long lines with and without blanks, many
 // cross references, bytes outside ASCII. Every reply must still be clean.

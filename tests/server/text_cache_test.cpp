@@ -1,9 +1,10 @@
-// The cache of entry texts: its budget, and many threads filling it at once.
-#include "server/entry_cache.h"
+// The cache of texts: its budget (keys counted in it), and many threads filling it at once.
+#include "server/text_cache.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -60,6 +61,34 @@ TEST(EntryCacheTest, ManyThreadsReadAndFillItAtOnce) {
         thread.join();
     }
     EXPECT_EQ(wrong, 0);
+}
+
+TEST(TextCacheTest, TextKeysCountAgainstTheBudget) {
+    // 16 shards of 100 bytes. A long key with a short text is too large for a shard; a short
+    // one with the same text is kept.
+    TextCache<std::string> cache(1600);
+    cache.Store(std::string(60, 'k'), std::string(50, 't'));
+    EXPECT_EQ(cache.Find(std::string(60, 'k')), nullptr);
+    cache.Store("key", std::string(50, 't'));
+    EXPECT_NE(cache.Find("key"), nullptr);
+
+    // Filling it far past its budget: what is kept is each key with its own text, the newest
+    // among them, and never more than the budget holds (every key and text here takes at
+    // least 24 bytes, so a shard holds at most 4).
+    const auto keyOf = [](int i) { return "request " + std::to_string(i); };
+    for (int i = 0; i < 2000; ++i) {
+        cache.Store(keyOf(i), keyOf(i) + " reply");
+    }
+    int kept = 0;
+    for (int i = 0; i < 2000; ++i) {
+        if (const auto text = cache.Find(keyOf(i))) {
+            ++kept;
+            EXPECT_EQ(*text, keyOf(i) + " reply");
+        }
+    }
+    EXPECT_LE(kept, 16 * 4);
+    EXPECT_NE(cache.Find(keyOf(1999)), nullptr);
+    EXPECT_EQ(cache.Find("key"), nullptr) << "the oldest went first";
 }
 
 }  // namespace
