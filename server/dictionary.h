@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "server/data_file.h"
-#include "server/text_cache.h"
 #include "server/headword_trie.h"
+#include "server/text_cache.h"
 
 namespace websterd {
 

@@ -49,9 +49,12 @@ bool ParseIndex(std::string_view text, std::pair<std::string, std::string>& inde
     return true;
 }
 
+constexpr uint64_t kMostReplyCacheMegabytes = 65536;
+
 // Options without a short form are told apart by values above any character.
 enum LongOnly : int {
     kIdleTimeout = 256,
+    kReplyCache,
 };
 
 constexpr option kOptions[] = {
@@ -62,6 +65,7 @@ constexpr option kOptions[] = {
     {"max-connections", required_argument, nullptr, 'm'},
     {"threads", required_argument, nullptr, 't'},
     {"user", required_argument, nullptr, 'u'},
+    {"reply-cache", required_argument, nullptr, kReplyCache},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -187,6 +191,12 @@ ParseResult ParseOptions(const std::vector<std::string>& arguments, ServiceOptio
                 }
                 options.user = value;
                 break;
+            case kReplyCache:
+                if (!ParseUnsigned(value, kMostReplyCacheMegabytes, number)) {
+                    return invalid("a number of megabytes from 0 to 65536");
+                }
+                options.replyCacheBytes = static_cast<size_t>(number) << 20;
+                break;
         }
     }
     if (optind < argv.Count()) {
@@ -212,6 +222,8 @@ std::string UsageText() {
            "  -t, --threads=N              event loops; 0 is one per core (default 0)\n"
            "  -u, --user=NAME              started as root: serve as this unprivileged user,\n"
            "                               switched to once the port is bound (required)\n"
+           "      --reply-cache=MEGABYTES  keep finished replies up to this size; 0 keeps\n"
+           "                               none (default 32)\n"
            "  -h, --help                   show this text\n"
            "  -V, --version                show the version\n"
            "\n"

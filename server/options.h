@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "server/databases.h"
+
 namespace websterd {
 
 struct ServiceOptions {
@@ -32,6 +34,8 @@ struct ServiceOptions {
     unsigned threads = 0;
     // The unprivileged user to serve as when started as root; empty when not given.
     std::string user;
+    // Finished replies kept in memory, in bytes (given in megabytes); 0 keeps none.
+    size_t replyCacheBytes = Databases::kDefaultReplyCacheBytes;
 };
 
 enum class ParseResult { kRun, kShowHelp, kShowVersion, kError };

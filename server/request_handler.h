@@ -1,8 +1,8 @@
 // One connection's conversation with the server, without the sockets: it takes one request
 // line at a time and appends the whole reply, in the framing the client reads (reply_lines.h).
 // A session remembers only which index the connection has chosen; everything else it reads
-// from the shared, read-only databases, which also keep its finished DEFINE replies. The caller cuts the byte stream into lines and
-// enforces their length (see AppendRequestTooLong).
+// from the shared, read-only databases, which also keep its finished DEFINE replies. The caller
+// cuts the byte stream into lines and enforces their length (see AppendRequestTooLong).
 #pragma once
 
 #include <string>

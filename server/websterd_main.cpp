@@ -46,7 +46,7 @@ sigset_t BlockServiceSignals() {
 void Reload(const websterd::ServiceOptions& options, websterd::CurrentDatabases& databases) {
     std::string error;
     std::unique_ptr<const websterd::Databases> reloaded =
-        websterd::Databases::Load(options.indexes, error);
+        websterd::Databases::Load(options.indexes, error, options.replyCacheBytes);
     if (!reloaded) {
         websterd::Log("reload on SIGHUP failed, still serving the databases loaded before: " +
                       error);
@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
         return Fail(error);
     }
     std::unique_ptr<const websterd::Databases> loaded =
-        websterd::Databases::Load(options.indexes, error);
+        websterd::Databases::Load(options.indexes, error, options.replyCacheBytes);
     if (!loaded) {
         return Fail(error);
     }

@@ -222,8 +222,8 @@ TEST_P(RequestHandlerTest, RepliesKeptAreTheRepliesMadeAfresh) {
     // Found, found in another case, misspelled, a pattern; and the same word in the other
     // index, whose reply must not be the first index's.
     const std::vector<std::string> requests = {
-        "DEFINE apple", "DEFINE APPLE", "DEFINE aple", "DEFINE ap*", "DEFINE cold",
-        "INDEX thesaurus", "DEFINE cold", "DEFINE apple", "INDEX dictionary", "DEFINE cold"};
+        "DEFINE apple",    "DEFINE APPLE", "DEFINE aple",  "DEFINE ap*",       "DEFINE cold",
+        "INDEX thesaurus", "DEFINE cold",  "DEFINE apple", "INDEX dictionary", "DEFINE cold"};
     for (int round = 0; round < 2; ++round) {
         for (const std::string& request : requests) {
             std::string expected;

@@ -24,16 +24,18 @@ TEST(OptionsTest, DefaultsServeTheTwoDebianDatabasesOnTheWebsterPort) {
     EXPECT_EQ(options.idleTimeout, std::chrono::hours(1));
     EXPECT_EQ(options.threads, 0u);  // one event loop per core
     EXPECT_EQ(options.user, "");
+    EXPECT_EQ(options.replyCacheBytes, size_t{32} << 20);
 }
 
 TEST(OptionsTest, ReadsEveryOption) {
     ServiceOptions options;
     std::string error;
-    ASSERT_EQ(ParseOptions({"--listen", "::1", "--port", "0", "--index", "dictionary=/d/tiny",
-                            "--index", "medical=/d/med=2", "--idle-timeout", "0.25",
-                            "--max-connections", "3", "--threads", "2", "--user", "nobody"},
-                           options, error),
-              ParseResult::kRun)
+    ASSERT_EQ(
+        ParseOptions({"--listen", "::1", "--port", "0", "--index", "dictionary=/d/tiny", "--index",
+                      "medical=/d/med=2", "--idle-timeout", "0.25", "--max-connections", "3",
+                      "--threads", "2", "--user", "nobody", "--reply-cache", "5"},
+                     options, error),
+        ParseResult::kRun)
         << error;
     EXPECT_EQ(options.listenAddress, "::1");
     EXPECT_EQ(options.port, 0);
@@ -43,6 +45,7 @@ TEST(OptionsTest, ReadsEveryOption) {
     EXPECT_EQ(options.maxConnections, 3u);
     EXPECT_EQ(options.threads, 2u);
     EXPECT_EQ(options.user, "nobody");
+    EXPECT_EQ(options.replyCacheBytes, size_t{5} << 20);
 }
 
 // Each way of giving a value that getopt_long users expect, short forms and glued values too.
@@ -138,6 +141,8 @@ TEST(OptionsTest, RefusesBadArgumentsSayingWhich) {
         {{"--idle-timeout", "2s"}, "for --idle-timeout"},
         {{"--max-connections", "0"}, "for --max-connections"},
         {{"--threads", "99999"}, "for --threads"},
+        {{"--reply-cache", "65537"}, "for --reply-cache"},
+        {{"--reply-cache=-1"}, "for --reply-cache"},
         {{"--user="}, "for --user"},
     };
     for (const Case& c : cases) {
