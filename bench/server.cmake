@@ -18,3 +18,7 @@ target_link_libraries(floor_server PRIVATE Threads::Threads)
 # TCP_NODELAY on its connections (see the file).
 add_library(dictd_nodelay_shim MODULE ${CMAKE_CURRENT_LIST_DIR}/dictd_nodelay_shim.cpp)
 target_link_libraries(dictd_nodelay_shim PRIVATE ${CMAKE_DL_LIBS})
+
+# The costliest pattern over a search of pattern shapes, beside a found DEFINE.
+add_executable(bench_server_pattern_shapes ${CMAKE_CURRENT_LIST_DIR}/server_pattern_shapes_bench.cpp)
+target_link_libraries(bench_server_pattern_shapes PRIVATE websterd_core benchmark::benchmark)

@@ -36,6 +36,9 @@ std::vector<size_t> FindPatternMatches(const Dictionary& dictionary, std::string
                                        size_t limit, uint64_t stepBudget) {
     std::vector<size_t> matches;
     const WordPattern compiled(FoldCase(pattern));
+    if (compiled.ShortestMatch() > HeadwordTrie::kMaxWordLength) {
+        return matches;  // no headword is that long
+    }
     uint64_t steps = 0;
     ForEachListedWithPrefix(dictionary, compiled.LiteralPrefix(), [&](size_t word) {
         if (compiled.Matches(dictionary.Word(word), steps)) {
