@@ -32,9 +32,10 @@ void RaiseDescriptorLimit(unsigned maxConnections, unsigned loops) {
     limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
     ::setrlimit(RLIMIT_NOFILE, &limit);
     if (limit.rlim_cur < wanted) {
-        Log("the descriptor limit " + std::to_string(limit.rlim_cur) +
-            " is below what --max-connections " + std::to_string(maxConnections) +
-            " needs; connections beyond it wait");
+        Log(LogPriority::kWarning, "the descriptor limit " + std::to_string(limit.rlim_cur) +
+                                       " is below what --max-connections " +
+                                       std::to_string(maxConnections) +
+                                       " needs; connections beyond it wait");
     }
 }
 

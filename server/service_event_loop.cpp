@@ -126,7 +126,8 @@ void EventLoop::AcceptWaiting(Clock::time_point now) {
         }
         const int fault = errno;
         if (fault == EMFILE || fault == ENFILE || fault == ENOBUFS || fault == ENOMEM) {
-            Log(std::string("accept: ") + std::strerror(fault) + "; accepting rests a moment");
+            Log(LogPriority::kWarning,
+                std::string("accept: ") + std::strerror(fault) + "; accepting rests a moment");
             PauseAccepting(now);
             return;
         }
@@ -144,7 +145,7 @@ void EventLoop::Admit(ScopedFd socket, const sockaddr* peer, Clock::time_point n
         // Best effort: a new socket's send buffer is empty, so this short reply fits at once.
         [[maybe_unused]] const ssize_t sent = ::send(socket.Get(), kTooManyConnections.data(),
                                                      kTooManyConnections.size(), MSG_NOSIGNAL);
-        Log(peerName + " refused (too many connections)");
+        Log(LogPriority::kWarning, peerName + " refused (too many connections)");
         return;
     }
     const int on = 1;

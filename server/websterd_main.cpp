@@ -24,7 +24,7 @@ constexpr int kCannotStart = 1;
 constexpr int kBadCommandLine = 2;
 
 int Fail(const std::string& error, int status = kCannotStart) {
-    websterd::Log(error);
+    websterd::Log(websterd::LogPriority::kError, error);
     return status;
 }
 
@@ -48,8 +48,9 @@ void Reload(const websterd::ServiceOptions& options, websterd::CurrentDatabases&
     std::unique_ptr<const websterd::Databases> reloaded =
         websterd::Databases::Load(options.indexes, error, options.replyCacheBytes);
     if (!reloaded) {
-        websterd::Log("reload on SIGHUP failed, still serving the databases loaded before: " +
-                      error);
+        websterd::Log(
+            websterd::LogPriority::kError,
+            "reload on SIGHUP failed, still serving the databases loaded before: " + error);
         return;
     }
     databases.Replace(std::move(reloaded));

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -83,6 +84,12 @@ WebsterdProcess::WebsterdProcess(const std::vector<std::string>& arguments, cons
     std::vector<std::string> environment;
     for (char** variable = environ; *variable != nullptr; ++variable) {
         environment.emplace_back(*variable);
+    }
+    if (launch.stderrAsJournal) {
+        struct stat status {};
+        ::fstat(stderrPipe[1], &status);
+        environment.push_back("JOURNAL_STREAM=" + std::to_string(status.st_dev) + ":" +
+                              std::to_string(status.st_ino));
     }
     const bool handsOver = !launch.handedOverSockets.empty();
     if (handsOver) {

@@ -27,6 +27,9 @@ struct Launch {
     // Listening sockets handed over the way systemd does: as descriptors 3, 4, ... with
     // LISTEN_FDS and LISTEN_PID set for the new process.
     std::vector<int> handedOverSockets;
+    // stderr announced as the journal the way systemd does, by JOURNAL_STREAM naming its
+    // device and inode.
+    bool stderrAsJournal = false;
 };
 
 class WebsterdProcess {

@@ -1,6 +1,7 @@
 # Tests of websterd's service. The option, framing and time-out tests need nothing else; the
 # others start the real websterd executable over a tiny dictionary and talk to it on loopback.
 add_executable(service_unit_tests
+    ${CMAKE_CURRENT_LIST_DIR}/log_priority_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/service_deadlines_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/service_options_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/service_request_lines_test.cpp
@@ -12,6 +13,7 @@ gtest_discover_tests(service_unit_tests)
 add_executable(service_tests
     ${CMAKE_CURRENT_LIST_DIR}/service_activation_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/service_conversation_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/service_journal_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/service_lifecycle_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/service_limits_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/service_privileges_test.cpp
