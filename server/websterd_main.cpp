@@ -41,12 +41,17 @@ sigset_t BlockServiceSignals() {
     return signals;
 }
 
+// At the start and at every reload alike.
+std::unique_ptr<const websterd::Databases> LoadDatabases(const websterd::ServiceOptions& options,
+                                                         std::string& error) {
+    return websterd::Databases::Load(options.indexes, error, options.replyCacheBytes);
+}
+
 // Loads the databases anew while the old ones keep serving; only a complete new set replaces
 // them.
 void Reload(const websterd::ServiceOptions& options, websterd::CurrentDatabases& databases) {
     std::string error;
-    std::unique_ptr<const websterd::Databases> reloaded =
-        websterd::Databases::Load(options.indexes, error, options.replyCacheBytes);
+    std::unique_ptr<const websterd::Databases> reloaded = LoadDatabases(options, error);
     if (!reloaded) {
         websterd::Log(
             websterd::LogPriority::kError,
@@ -98,8 +103,7 @@ int main(int argc, char** argv) {
     if (!OpenListeners(options, listeners, error) || !websterd::SettleUser(options.user, error)) {
         return Fail(error);
     }
-    std::unique_ptr<const websterd::Databases> loaded =
-        websterd::Databases::Load(options.indexes, error, options.replyCacheBytes);
+    std::unique_ptr<const websterd::Databases> loaded = LoadDatabases(options, error);
     if (!loaded) {
         return Fail(error);
     }

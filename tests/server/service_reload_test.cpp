@@ -89,9 +89,10 @@ class ReloadTest : public ServiceTest {
 
 TEST_F(ReloadTest, OpenConnectionsAndNewOnesAnswerFromTheReloadedDatabases) {
     TestClient open(port_);
-    ASSERT_TRUE(open.Send("DEFINE cherry\r\n"));
-    const std::string before = open.ReadReplies(1);
-    ASSERT_EQ(before, RepliesNow({"DEFINE cherry"}));
+    // pear's reply is now kept with the databases; the new ones must not give it again.
+    ASSERT_TRUE(open.Send("DEFINE cherry\r\nDEFINE pear\r\n"));
+    const std::string before = open.ReadReplies(2);
+    ASSERT_EQ(before, RepliesNow({"DEFINE cherry", "DEFINE pear"}));
     ASSERT_TRUE(before.starts_with("SPELLING")) << before;
     // Half a request is in when the reload lands; the rest comes after it.
     ASSERT_TRUE(open.Send("DEFINE che"));
@@ -126,6 +127,29 @@ TEST_F(ReloadTest, ChosenIndexStaysChosen) {
     const std::string selected = RepliesNow({"INDEX medical"});
     EXPECT_EQ(reply, RepliesNow({"INDEX medical", "DEFINE cherry"}).substr(selected.size()));
     EXPECT_NE(reply.find("Not a drug"), std::string::npos) << reply;
+}
+
+// Replies keep coming, whole and in order, while the databases are swapped under them again
+// and again; the sets replaced are let go only once no connection answers from them.
+TEST_F(ReloadTest, RequestsInFlightAcrossReloadsAreAllAnswered) {
+    constexpr int kRequests = 400;
+    std::string requests;
+    std::vector<std::string> lines;
+    for (int i = 0; i < kRequests; ++i) {
+        lines.push_back(i % 2 == 0 ? "DEFINE apple" : "ENDINGS ap");
+        requests += lines.back() + "\r\n";
+    }
+    std::vector<std::unique_ptr<TestClient>> clients;
+    for (int i = 0; i < 4; ++i) {
+        clients.push_back(std::make_unique<TestClient>(port_));
+        ASSERT_TRUE(clients.back()->Send(requests));
+    }
+    for (int reload = 0; reload < 3; ++reload) {
+        Reload("websterd: reloaded the databases on SIGHUP\n");
+    }
+    for (const std::unique_ptr<TestClient>& client : clients) {
+        EXPECT_EQ(client->ReadReplies(kRequests), RepliesNow(lines));
+    }
 }
 
 TEST_F(ReloadTest, FailedReloadKeepsServingTheDatabasesLoadedBefore) {
