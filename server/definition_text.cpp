@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "server/ascii_text.h"
+#include "server/headword_fold.h"
 #include "server/headword_trie.h"
 
 namespace websterd {
@@ -46,7 +47,7 @@ std::string CleanWord(std::string_view reference) {
 class CrossReferenceList {
   public:
     CrossReferenceList(std::string_view headword, std::vector<std::string>& words)
-        : foldedHeadword_(FoldCase(headword)), words_(words) {}
+        : foldedHeadword_(Fold(headword)), words_(words) {}
 
     void Offer(std::string_view reference) {
         std::string word = CleanWord(reference);
@@ -54,7 +55,7 @@ class CrossReferenceList {
             words_.size() >= kMaxCrossReferences) {
             return;
         }
-        std::string folded = FoldCase(word);
+        std::string folded = Fold(word);
         if (folded == foldedHeadword_ ||
             std::find(seen_.begin(), seen_.end(), folded) != seen_.end()) {
             return;

@@ -15,7 +15,7 @@
 namespace websterd {
 
 struct DefinitionText {
-    // In order of first appearance, each once (case ignored), never the headword itself.
+    // In order of first appearance, each once (compared folded), never the headword itself.
     std::vector<std::string> crossReferences;
     // Every entry's lines, each ended by LF, without empty lines at an entry's end; one empty
     // line between two entries.

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <future>
 
-#include "server/ascii_text.h"
 #include "server/file_reading.h"
+#include "server/headword_fold.h"
 #include "server/index_lines.h"
 
 namespace websterd {
@@ -24,24 +24,7 @@ bool IsDatabaseDescription(std::string_view foldedWord) {
     return foldedWord.starts_with("00-") || foldedWord.starts_with("00database");
 }
 
-// Compares the first prefix.size() characters of word, folded, with prefix (already folded).
-int ComparePrefix(std::string_view word, std::string_view foldedPrefix) {
-    return CompareFolded(word.substr(0, foldedPrefix.size()), foldedPrefix);
-}
-
 }  // namespace
-
-int CompareFolded(std::string_view a, std::string_view b) {
-    const size_t common = std::min(a.size(), b.size());
-    for (size_t i = 0; i < common; ++i) {
-        const auto x = static_cast<unsigned char>(FoldCase(a[i]));
-        const auto y = static_cast<unsigned char>(FoldCase(b[i]));
-        if (x != y) {
-            return x < y ? -1 : 1;
-        }
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
 
 std::unique_ptr<Dictionary> Dictionary::Load(const std::string& basePath, std::string& error) {
     const std::string indexPath = basePath + ".index";
@@ -76,7 +59,9 @@ bool Dictionary::ReadIndex(const std::string& indexText) {
         return false;
     }
     words_.reserve(lines.HeadwordBytes());
+    keys_.reserve(lines.HeadwordBytes());
     wordStarts_.reserve(lines.Count() + 1);
+
     entryStarts_.reserve(lines.Count() + 1);
     entries_.reserve(lines.Count());
     wordStarts_.push_back(0);
@@ -87,6 +72,8 @@ bool Dictionary::ReadIndex(const std::string& indexText) {
             lastWord = foldedWord;
             words_.append(lines.Spelled(line));
             wordStarts_.push_back(static_cast<uint32_t>(words_.size()));
+            keys_.append(foldedWord);
+            keys_.resize(words_.size(), '\0');
             entryStarts_.push_back(static_cast<uint32_t>(entries_.size()));
             listed_.push_back(!IsDatabaseDescription(foldedWord));
         }
@@ -101,6 +88,7 @@ bool Dictionary::ReadIndex(const std::string& indexText) {
     // The table is read for the rest of the run: give back what growing it left spare.
     words_.shrink_to_fit();
     wordStarts_.shrink_to_fit();
+    keys_.shrink_to_fit();
     entryStarts_.shrink_to_fit();
     entries_.shrink_to_fit();
     listed_.shrink_to_fit();
@@ -111,30 +99,33 @@ bool Dictionary::ReadIndex(const std::string& indexText) {
 }
 
 HeadwordTrie Dictionary::BuildTrie() const {
-    const std::string folded = FoldCase(words_);  // folding keeps every character in its place
-    std::vector<std::string_view> views;
-    views.reserve(WordCount());
+    std::vector<std::string_view> keys;
+    keys.reserve(WordCount());
     for (size_t word = 0; word < WordCount(); ++word) {
-        views.push_back(std::string_view(folded).substr(wordStarts_[word], Word(word).size()));
+        keys.push_back(Key(word));
     }
-    return HeadwordTrie::Build(views);
+    return HeadwordTrie::Build(keys);
 }
 
 std::optional<size_t> Dictionary::Find(std::string_view word) const {
-    const auto [first, last] = PrefixRange(word);
-    if (first != last && Word(first).size() == word.size()) {
+    const std::string key = Fold(word);
+    const auto [first, last] = PrefixRange(key);
+    if (first != last && Key(first).size() == key.size()) {
         return first;
     }
     return std::nullopt;
 }
 
 std::pair<size_t, size_t> Dictionary::PrefixRange(std::string_view prefix) const {
-    const std::string foldedPrefix = FoldCase(prefix);
+    const std::string foldedPrefix = Fold(prefix);
+    const auto comparePrefix = [&](size_t word) {
+        return Key(word).substr(0, foldedPrefix.size()).compare(foldedPrefix);
+    };
     size_t low = 0;
     size_t high = WordCount();
     while (low < high) {
         const size_t middle = low + (high - low) / 2;
-        if (ComparePrefix(Word(middle), foldedPrefix) < 0) {
+        if (comparePrefix(middle) < 0) {
             low = middle + 1;
         } else {
             high = middle;
@@ -144,7 +135,7 @@ std::pair<size_t, size_t> Dictionary::PrefixRange(std::string_view prefix) const
     high = WordCount();
     while (low < high) {
         const size_t middle = low + (high - low) / 2;
-        if (ComparePrefix(Word(middle), foldedPrefix) <= 0) {
+        if (comparePrefix(middle) <= 0) {
             low = middle + 1;
         } else {
             high = middle;

@@ -1,12 +1,12 @@
 // One dictd-format database, loaded once and then only read, by any number of threads.
 //
-// The ".index" file is read whole at start-up into a compact table of headwords sorted without
-// regard to letter case, each with the entries that the index gives for it, in index order;
-// the text itself stays in the ".dict" or ".dict.dz" file and is read on demand. Headwords are
-// kept in their 7-bit form, so that every word a client is sent is one it can send back, and
-// lines that differ only in the case of their headword make one headword with several entries.
-// Searching (spelling, patterns, completion) lives in word_search.h; replies in
-// request_handler.h.
+// The ".index" file is read whole at start-up into a compact table of headwords sorted by
+// their folded form (headword_fold.h), each with the entries that the index gives for it, in
+// index order; the text itself stays in the ".dict" or ".dict.dz" file and is read on demand.
+// Each headword is kept twice: in its 7-bit form, so that every word a client is sent is one it
+// can send back, and folded once here, so that lookups compare keys without folding them again.
+// Lines whose headwords fold alike make one headword with several entries. Searching
+// (spelling, patterns, completion) lives in word_search.h; replies in request_handler.h.
 #pragma once
 
 #include <cstdint>
@@ -38,19 +38,22 @@ class Dictionary {
     size_t WordCount() const { return wordStarts_.size() - 1; }
 
     // The headword with the given number (0 .. WordCount() - 1), numbered in folded order.
-    std::string_view Word(size_t word) const {
-        return std::string_view(words_).substr(wordStarts_[word],
-                                               wordStarts_[word + 1] - wordStarts_[word]);
+    std::string_view Word(size_t word) const { return Part(words_, word); }
+
+    // Its folded form, the key that it is sorted and compared by.
+    std::string_view Key(size_t word) const {
+        const std::string_view slot = Part(keys_, word);
+        return slot.substr(0, slot.find('\0'));
     }
 
     // False for the database's own description ("00-database-info" and the like): those can be
     // defined by name but are never offered as a candidate word.
     bool IsListed(size_t word) const { return listed_[word]; }
 
-    // The headword equal to word when case is ignored.
+    // The headword that folds like word.
     std::optional<size_t> Find(std::string_view word) const;
 
-    // The headwords [first, last) that begin with prefix when case is ignored.
+    // The headwords [first, last) whose keys begin with the folded form of prefix.
     std::pair<size_t, size_t> PrefixRange(std::string_view prefix) const;
 
     // The text of each entry of a headword, in index order; false when one cannot be read.
@@ -66,6 +69,11 @@ class Dictionary {
     Dictionary() : cache_(kCacheBytes) {}
     bool ReadIndex(const std::string& indexText);
     HeadwordTrie BuildTrie() const;
+
+    std::string_view Part(const std::string& text, size_t word) const {
+        return std::string_view(text).substr(wordStarts_[word],
+                                             wordStarts_[word + 1] - wordStarts_[word]);
+    }
 
     static constexpr size_t kCacheBytes = 4u << 20;
 
@@ -87,8 +95,11 @@ class Dictionary {
     };
 
     std::unique_ptr<DataFile> data_;
-    std::string words_;                  // the headwords, one after another
-    std::vector<uint32_t> wordStarts_;   // where each begins in words_; one more at the end
+    std::string words_;                 // the headwords, one after another
+    std::vector<uint32_t> wordStarts_;  // where each begins in words_; one more at the end
+    // Each headword's key in the same place as the headword in words_; a key is never longer,
+    // and a shorter one is filled up with NULs, which no headword holds.
+    std::string keys_;
     std::vector<uint32_t> entryStarts_;  // each headword's first entry; one more at the end
     std::vector<Entry> entries_;
     std::vector<bool> listed_;
@@ -98,8 +109,5 @@ class Dictionary {
     size_t skippedLines_ = 0;
     mutable EntryCache cache_;
 };
-
-// Compares two words the way the table is sorted: byte by byte after folding case.
-int CompareFolded(std::string_view a, std::string_view b);
 
 }  // namespace websterd

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "server/ascii_text.h"
+#include "server/headword_fold.h"
 #include "server/index_line.h"
 
 namespace websterd {
@@ -12,6 +13,7 @@ IndexLines::IndexLines(std::string_view indexText, const IndexLimits& limits) {
     // lines only makes the tables grow.
     lines_.reserve(indexText.size() / 16 + 1);
     spelled_.reserve(indexText.size() / 2);
+    folded_.reserve(indexText.size() / 2);
     size_t at = 0;
     while (at < indexText.size()) {
         const size_t end = std::min(indexText.find('\n', at), indexText.size());
@@ -33,10 +35,18 @@ IndexLines::IndexLines(std::string_view indexText, const IndexLimits& limits) {
             ++skipped_;
             continue;
         }
-        lines_.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(length), line->offset,
+        const size_t foldedStart = folded_.size();
+        AppendFolded(std::string_view(spelled_).substr(start), folded_);
+        if (folded_.size() == foldedStart) {  // nothing but apostrophes
+            spelled_.resize(start);
+            ++skipped_;
+            continue;
+        }
+        lines_.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(length),
+                          static_cast<uint32_t>(foldedStart),
+                          static_cast<uint32_t>(folded_.size() - foldedStart), line->offset,
                           line->length});
     }
-    folded_ = FoldCase(spelled_);  // folding keeps every character in its place
 }
 
 std::vector<uint32_t> IndexLines::SortedOrder() const {

@@ -1,8 +1,9 @@
-// The readable lines of a whole ".index" file: each one's headword in its 7-bit form and
-// folded, and its entry's place in the text, in file order; and the order that sorts them by
-// folded headword. Lines that cannot be read (index_line.h), whose headword is empty or too long
-// once made 7-bit, or whose entry lies outside the text or past the given limits are passed over
-// and counted. Grouping the lines into headwords is the dictionary's business (dictionary.h).
+// The readable lines of a whole ".index" file: each one's headword in its 7-bit form and folded
+// (headword_fold.h), and its entry's place in the text, in file order; and the order that sorts
+// them by folded headword. Lines that cannot be read (index_line.h), whose headword is too long
+// once made 7-bit or has nothing left once folded, or whose entry lies outside the text or past
+// the given limits are passed over and counted. Grouping the lines into headwords is the
+// dictionary's business (dictionary.h).
 #pragma once
 
 #include <cstdint>
@@ -27,8 +28,13 @@ class IndexLines {
     size_t SkippedCount() const { return skipped_; }
     size_t HeadwordBytes() const { return spelled_.size(); }  // of all lines together
 
-    std::string_view Spelled(uint32_t line) const { return Part(spelled_, line); }
-    std::string_view Folded(uint32_t line) const { return Part(folded_, line); }
+    std::string_view Spelled(uint32_t line) const {
+        return std::string_view(spelled_).substr(lines_[line].start, lines_[line].length);
+    }
+    std::string_view Folded(uint32_t line) const {
+        return std::string_view(folded_).substr(lines_[line].foldedStart,
+                                                lines_[line].foldedLength);
+    }
     uint64_t EntryOffset(uint32_t line) const { return lines_[line].entryOffset; }
     uint64_t EntryLength(uint32_t line) const { return lines_[line].entryLength; }
 
@@ -38,19 +44,17 @@ class IndexLines {
 
   private:
     struct Line {
-        uint32_t start;  // where the headword begins in spelled_ and in folded_
+        uint32_t start;  // where the headword begins in spelled_
         uint32_t length;
+        uint32_t foldedStart;  // and in folded_
+        uint32_t foldedLength;
         uint64_t entryOffset;
         uint64_t entryLength;
     };
 
-    std::string_view Part(const std::string& text, uint32_t line) const {
-        return std::string_view(text).substr(lines_[line].start, lines_[line].length);
-    }
-
     std::vector<Line> lines_;
     std::string spelled_;  // the 7-bit headwords, one after another
-    std::string folded_;   // the same, case folded
+    std::string folded_;   // the same, folded
     size_t skipped_ = 0;
 };
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "server/ascii_text.h"
+#include "server/headword_fold.h"
 #include "server/word_pattern.h"
 
 namespace websterd {
@@ -35,13 +36,13 @@ bool MatchesPattern(std::string_view pattern, std::string_view word) {
 std::vector<size_t> FindPatternMatches(const Dictionary& dictionary, std::string_view pattern,
                                        size_t limit, uint64_t stepBudget) {
     std::vector<size_t> matches;
-    const WordPattern compiled(FoldCase(pattern));
+    const WordPattern compiled(Fold(pattern));
     if (compiled.ShortestMatch() > HeadwordTrie::kMaxWordLength) {
         return matches;  // no headword is that long
     }
     uint64_t steps = 0;
     ForEachListedWithPrefix(dictionary, compiled.LiteralPrefix(), [&](size_t word) {
-        if (compiled.Matches(dictionary.Word(word), steps)) {
+        if (compiled.Matches(dictionary.Key(word), steps)) {
             matches.push_back(word);
         }
         return matches.size() < limit && steps < stepBudget;
@@ -52,7 +53,7 @@ std::vector<size_t> FindPatternMatches(const Dictionary& dictionary, std::string
 std::vector<size_t> SuggestSpellings(const Dictionary& dictionary, std::string_view word,
                                      size_t limit, uint64_t stepBudget) {
     std::vector<HeadwordTrie::Match> found;
-    dictionary.Trie().FindWithin(FoldCase(word), kSpellingEdits, found, stepBudget);
+    dictionary.Trie().FindWithin(Fold(word), kSpellingEdits, found, stepBudget);
     std::erase_if(
         found, [&](const HeadwordTrie::Match& match) { return !dictionary.IsListed(match.word); });
     // found is in word order already; a stable sort by distance keeps that order among equals.
@@ -79,9 +80,10 @@ std::vector<size_t> FindEndings(const Dictionary& dictionary, std::string_view p
 
 Completion Complete(const Dictionary& dictionary, std::string_view prefix) {
     Completion completion;
+    const std::string foldedPrefix = Fold(prefix);
     size_t firstWord = 0;
     size_t lastWord = 0;
-    ForEachListedWithPrefix(dictionary, prefix, [&](size_t word) {
+    ForEachListedWithPrefix(dictionary, foldedPrefix, [&](size_t word) {
         if (completion.matchCount++ == 0) {
             firstWord = word;
         }
@@ -97,18 +99,17 @@ Completion Complete(const Dictionary& dictionary, std::string_view prefix) {
         completion.word = first;
         return completion;
     }
-    // In sorted order, what the first and the last share is what all of them share.
-    const std::string_view last = dictionary.Word(lastWord);
-    size_t common = 0;
-    while (common < first.size() && common < last.size() &&
-           FoldCase(first[common]) == FoldCase(last[common])) {
-        ++common;
-    }
-    const size_t blank = first.find(' ', prefix.size());
-    common = std::min(common, blank);
-    if (common > prefix.size()) {
+    // In sorted order, what the first and the last share is what all of them share. The
+    // shared part is found among the keys and sent as the first headword spells it.
+    const std::string_view firstKey = dictionary.Key(firstWord);
+    const std::string_view lastKey = dictionary.Key(lastWord);
+    size_t common = static_cast<size_t>(
+        std::mismatch(firstKey.begin(), firstKey.end(), lastKey.begin(), lastKey.end()).first -
+        firstKey.begin());
+    common = std::min(common, firstKey.find(' ', foldedPrefix.size()));
+    if (common > foldedPrefix.size()) {
         completion.kind = Completion::Kind::kCompleted;
-        completion.word = first.substr(0, common);
+        completion.word = first.substr(0, SpelledLengthOf(first, common));
     } else {
         completion.kind = Completion::Kind::kAmbiguous;
     }

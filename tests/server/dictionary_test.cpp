@@ -87,6 +87,25 @@ TEST_F(DictionaryTest, PrefixRangeCoversExactlyTheWordsThatBeginWithIt) {
     EXPECT_EQ(dictionary->PrefixRange(""), Range(0, 7));
 }
 
+TEST_F(DictionaryTest, HeadwordsThatFoldAlikeAreOneHeadwordWithItsKey) {
+    const std::string index =
+        "Anim'e\tA\tC\n"
+        "Animal\tC\tC\n"
+        "anime\tE\tC\n"
+        "''\tG\tC\n";  // nothing left once folded
+    std::string error;
+    const auto dictionary = Dictionary::Load(WriteDatabase(index), error);
+    ASSERT_NE(dictionary, nullptr) << error;
+    ASSERT_EQ(dictionary->WordCount(), 2u);
+    EXPECT_EQ(dictionary->Word(0), "Animal");
+    EXPECT_EQ(dictionary->Key(0), "animal");
+    EXPECT_EQ(dictionary->Word(1), "Anim'e");
+    EXPECT_EQ(dictionary->Key(1), "anime");
+    EXPECT_EQ(Texts(*dictionary, 1), "[01][45]");
+    EXPECT_EQ(dictionary->Find("ANIME"), 1u);
+    EXPECT_EQ(dictionary->SkippedLines(), 1u);
+}
+
 TEST_F(DictionaryTest, DamagedIndexLinesArePassedOverAndCounted) {
     const std::string index =
         "good\tA\tC\r\n"

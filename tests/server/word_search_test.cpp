@@ -159,5 +159,57 @@ TEST_F(WordSearchTest, SearchesOverTheirBudgetStopWithTheFirstOfWhatTheyWouldFin
     EXPECT_LT(fewer.size(), near.size());
 }
 
+// Headwords written with an apostrophe for an accent, as GCIDE's index writes them, are found
+// the way a person types them, by every search.
+TEST(FoldedSearchTest, AccentedHeadwordsAreFoundAsTyped) {
+    websterd::testing::ScratchDirectory scratch;
+    std::vector<lexidor::test_support::TinyEntry> entries;
+    for (const char* word :
+         {"Caf'e", "caf'e latte", "Cafeneh", "Naivet'e", "naive", "Abb'e", "Adam's apple", "Cab"}) {
+        entries.push_back({word, "text"});
+    }
+    const auto base = lexidor::test_support::WriteTinyDictionary(
+        scratch.Path(), "accents", entries, lexidor::test_support::DataFormat::kPlain);
+    std::string error;
+    const auto dictionary = Dictionary::Load(base.string(), error);
+    ASSERT_NE(dictionary, nullptr) << error;
+    const auto words = [&](const std::vector<size_t>& numbers) {
+        std::vector<std::string> spelled;
+        for (const size_t number : numbers) {
+            spelled.emplace_back(dictionary->Word(number));
+        }
+        return spelled;
+    };
+    using Words = std::vector<std::string>;
+
+    for (const char* typed : {"cafe", "CAFE", "Caf'e", "caf'E"}) {
+        const auto found = dictionary->Find(typed);
+        ASSERT_TRUE(found.has_value()) << typed;
+        EXPECT_EQ(dictionary->Word(*found), "Caf'e") << typed;
+    }
+    EXPECT_EQ(words({*dictionary->Find("adams apple")}), Words{"Adam's apple"});
+    EXPECT_EQ(words({*dictionary->Find("naivete")}), Words{"Naivet'e"});
+
+    EXPECT_EQ(words(SuggestSpellings(*dictionary, "cafw", 20)), (Words{"Caf'e", "Cab"}));
+    EXPECT_EQ(words(SuggestSpellings(*dictionary, "naivte", 20)), (Words{"naive", "Naivet'e"}));
+
+    EXPECT_EQ(words(FindEndings(*dictionary, "CAFE", 500)),
+              (Words{"Caf'e", "caf'e latte", "Cafeneh"}));
+    EXPECT_EQ(words(FindEndings(*dictionary, "caf'e ", 500)), Words{"caf'e latte"});
+
+    EXPECT_EQ(words(FindPatternMatches(*dictionary, "caf?", 500)), Words{"Caf'e"});
+    EXPECT_EQ(words(FindPatternMatches(*dictionary, "*t'e", 500)),
+              (Words{"caf'e latte", "Naivet'e"}));
+
+    const Completion shared = Complete(*dictionary, "caf");
+    EXPECT_EQ(shared.kind, Completion::Kind::kCompleted);
+    EXPECT_EQ(shared.word, "Caf'e");  // what "cafe", "cafe latte" and "cafeneh" share
+    const Completion one = Complete(*dictionary, "NAIVET");
+    EXPECT_EQ(one.kind, Completion::Kind::kCompleted);
+    EXPECT_EQ(one.word, "Naivet'e");
+    const Completion blank = Complete(*dictionary, "adam");
+    EXPECT_EQ(blank.word, "Adam's apple");
+}
+
 }  // namespace
 }  // namespace websterd
