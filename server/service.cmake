@@ -25,3 +25,4 @@ target_link_libraries(websterd_service PUBLIC websterd_service_base websterd_cor
 
 add_executable(websterd ${CMAKE_CURRENT_LIST_DIR}/websterd_main.cpp)
 target_link_libraries(websterd PRIVATE websterd_service)
+install(TARGETS websterd RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch prefix and checks what lands there: the files, the
+# validators' verdict on the desktop file, the metainfo and the manual pages, and the programs
+# themselves. The installed websterd serves the system's dictionaries on a free loopback port;
+# the installed client, offscreen, with its install folder read-only, is driven through a first
+# start (the Servers dialog) and one Define, and its settings must land in the user's
+# configuration folder. A portable copy in a writable folder must keep them beside itself.
+#
+#   installed_program_test.sh BUILD_DIR USER_DRIVER_PLUGIN
+set -euo pipefail
+build=$1
+driver=$2
+desktop_id=org.lexidor.lexidor
+here=$(dirname "$0")
+
+scratch=$(mktemp -d)
+server_pid=
+cleanup() {
+    [[ -n "$server_pid" ]] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+    chmod -R u+w "$scratch" 2>/dev/null
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+prefix=$scratch/prefix
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+echo "-- installed files"
+# Exactly the listed files, and no others.
+diff <(grep -v '^#' "$here/installed_files.txt" | sort) <(cd "$prefix" && find . -type f | sed 's|^\./||' | sort) ||
+    fail "the installed files differ from installed_files.txt (< listed, > installed)"
+[[ -x "$prefix/bin/lexidor" && -x "$prefix/bin/websterd" ]] || fail "programs not executable"
+grep -qx "ExecStart=$prefix/bin/websterd" "$prefix/lib/systemd/system/websterd.service" ||
+    fail "the installed service does not start the installed websterd"
+
+echo "-- validators"
+if command -v desktop-file-validate >/dev/null; then
+    desktop-file-validate "$prefix/share/applications/$desktop_id.desktop" ||
+        fail "desktop-file-validate"
+else
+    echo "skipped: desktop-file-validate not found (Debian package desktop-file-utils)"
+fi
+if command -v appstreamcli >/dev/null; then
+    appstreamcli validate --no-net "$prefix/share/metainfo/$desktop_id.metainfo.xml" >/dev/null ||
+        fail "appstreamcli validate"
+else
+    echo "skipped: appstreamcli not found (Debian package appstream)"
+fi
+if command -v man >/dev/null; then
+    for page in share/man/man1/lexidor.1.gz share/man/man8/websterd.8.gz; do
+        warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$prefix/$page" 2>&1 >/dev/null)
+        [[ -z "$warnings" ]] || fail "man -l $page warns: $warnings"
+    done
+else
+    echo "skipped: man not found (Debian package man-db)"
+fi
+
+echo "-- the installed websterd"
+# The programs run as a user who cannot write the install folder: root may write anywhere
+# (and websterd refuses to serve as root), so they run as nobody then.
+run_as=()
+if [[ $(id -u) -eq 0 ]]; then
+    run_as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+fi
+"${run_as[@]}" "$prefix/bin/websterd" --listen 127.0.0.1 --port 0 >"$scratch/websterd.out" 2>"$scratch/websterd.err" &
+server_pid=$!
+for _ in $(seq 200); do
+    [[ -s "$scratch/websterd.out" ]] && break
+    kill -0 "$server_pid" 2>/dev/null || fail "websterd ended: $(cat "$scratch/websterd.err")"
+    sleep 0.05
+done
+listening=$(head -n 1 "$scratch/websterd.out")
+[[ "$listening" == "listening on 127.0.0.1:"* ]] || fail "websterd said: $listening"
+port=${listening##*:}
+
+mkdir -p "$scratch/plugins/generic"
+cp "$driver" "$scratch/plugins/generic/"
+chmod 0755 "$scratch"
+chmod 0555 "$prefix/bin"
+
+# Runs a client executable through one first start and one Define of "lexicon", with the
+# given configuration folder; the report lands in report.txt.
+run_client() {
+    local client=$1 config=$2
+    mkdir -p "$config" "$scratch/home"
+    [[ ${#run_as[@]} -eq 0 ]] || chown 65534:65534 "$config" "$scratch/home" "$scratch"
+    rm -f "$scratch/report.txt"
+    env -i PATH="$PATH" HOME="$scratch/home" XDG_CONFIG_HOME="$config" \
+        QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH="$scratch/plugins" \
+        QT_QPA_GENERIC_PLUGINS=lexidoruser \
+        LEXIDOR_USER_SERVER=127.0.0.1 LEXIDOR_USER_PORT="$port" LEXIDOR_USER_WORD=lexicon \
+        LEXIDOR_USER_EXPECT=vocabulary LEXIDOR_USER_REPORT="$scratch/report.txt" \
+        timeout 60 "${run_as[@]}" "$client" >"$scratch/client.log" 2>&1 ||
+        fail "$client ended with status $?: $(cat "$scratch/client.log")"
+    [[ -f "$scratch/report.txt" ]] || fail "no report from the driven client"
+}
+
+# A settings file holding the server the Servers dialog added and the word looked up.
+check_settings() {
+    local file=$1
+    [[ -f "$file" ]] || fail "no settings file at $file"
+    for line in nServers=1 server0=127.0.0.1 "port0=$port" nWords=1 w0=lexicon; do
+        grep -q "^$line"$'\r\\?$' "$file" || fail "$file lacks $line: $(cat "$file")"
+    done
+}
+
+echo "-- the installed client, its folder read-only"
+run_client "$prefix/bin/lexidor" "$scratch/config"
+grep -qx "desktop file: $desktop_id" "$scratch/report.txt" ||
+    fail "the window names another desktop file: $(head -n 1 "$scratch/report.txt")"
+grep -q "vocabulary" "$scratch/report.txt" || fail "no definition: $(cat "$scratch/report.txt")"
+check_settings "$scratch/config/lexidor/lexidor.ini"
+[[ ! -e "$prefix/bin/lexidor.ini" ]] || fail "a settings file appeared in the install folder"
+
+echo "-- a portable copy in a writable folder"
+mkdir -p "$scratch/portable"
+cp "$prefix/bin/lexidor" "$scratch/portable/"
+[[ ${#run_as[@]} -eq 0 ]] || chown -R 65534:65534 "$scratch/portable"
+run_client "$scratch/portable/lexidor" "$scratch/portable-config"
+check_settings "$scratch/portable/lexidor.ini"
+[[ -z "$(ls -A "$scratch/portable-config")" ]] || fail "the portable copy wrote its settings elsewhere"
+echo "installed program: all checks passed"
