@@ -34,6 +34,13 @@ echo "-- installed files"
 diff <(grep -v '^#' "$here/installed_files.txt" | sort) <(cd "$prefix" && find . -type f | sed 's|^\./||' | sort) ||
     fail "the installed files differ from installed_files.txt (< listed, > installed)"
 [[ -x "$prefix/bin/lexidor" && -x "$prefix/bin/websterd" ]] || fail "programs not executable"
+# Each PNG is as large as its folder says (width and height stand at bytes 16 to 23).
+for png in "$prefix"/share/icons/hicolor/*x*/apps/*.png; do
+    size=$(basename "$(dirname "$(dirname "$png")")")
+    read -r w3 w2 w1 w0 h3 h2 h1 h0 < <(od -An -tu1 -j16 -N8 "$png")
+    pixels="$(((w3 << 24) | (w2 << 16) | (w1 << 8) | w0))x$(((h3 << 24) | (h2 << 16) | (h1 << 8) | h0))"
+    [[ "$pixels" == "$size" ]] || fail "$png is $pixels, not $size"
+done
 grep -qx "ExecStart=$prefix/bin/websterd" "$prefix/lib/systemd/system/websterd.service" ||
     fail "the installed service does not start the installed websterd"
 
