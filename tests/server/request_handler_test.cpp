@@ -147,6 +147,29 @@ TEST_P(RequestHandlerTest, IndexSelectsTheDatabaseForLaterRequests) {
     EXPECT_EQ(Ask("COMPLETE ban"), "COMPLETION banana\r\n\x80");
 }
 
+// Databases loaded anew: the session keeps the index it chose by name, has none while the new
+// set lacks it, and an INDEX that failed chose nothing.
+TEST_P(RequestHandlerTest, RebindKeepsTheChosenIndexByName) {
+    const std::string thesaurusDefinition =
+        "DEFINITION 2\r\n1 chilly\r\n2 frigid\r\ncold\r\n   adj: chilly, frigid\r\n\x80";
+    ASSERT_EQ(Ask("INDEX thesaurus"), "\x80");
+    ASSERT_EQ(Ask("INDEX unknown"), "ERROR RECOVERABLE unknown index unknown\r\n\x80");
+    std::string error;
+    const std::unique_ptr<Databases> dictionaryOnly = Databases::Load(
+        {{"dictionary",
+          WriteTinyDictionary(scratch_.Path(), "only", kDictionary, GetParam()).string()}},
+        error);
+    ASSERT_NE(dictionaryOnly, nullptr) << error;
+
+    session_->Rebind(*dictionaryOnly);
+    EXPECT_EQ(Ask("DEFINE cold"), "ERROR RECOVERABLE no index selected\r\n\x80");
+    session_->Rebind(*databases_);
+    EXPECT_EQ(Ask("DEFINE cold"), thesaurusDefinition);
+    EXPECT_EQ(Ask("INDEX dictionary"), "\x80");
+    session_->Rebind(*dictionaryOnly);
+    EXPECT_EQ(Ask("COMPLETE ban"), "COMPLETION banana\r\n\x80");
+}
+
 TEST_P(RequestHandlerTest, EchoedIndexNameIsMadeSevenBitAndKeptToOneLine) {
     const std::string reply = Ask("INDEX caf\xC3\xA9\x80\x01" + std::string(900, 'x'));
     const std::string start = "ERROR RECOVERABLE unknown index cafe";
