@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix and checks what lands there: the files, the
-# validators' verdict on the desktop file, the metainfo and the manual pages, and the programs
-# themselves. The installed websterd serves the system's dictionaries on a free loopback port;
+# validators' verdict on the desktop file, the metainfo, the systemd units and the manual pages,
+# and the programs themselves. The installed websterd serves the system's dictionaries on a free loopback port;
 # the installed client, offscreen, with its install folder read-only, is driven through a first
 # start (the Servers dialog) and one Define, and its settings must land in the user's
 # configuration folder. A portable copy in a writable folder must keep them beside itself.
@@ -56,6 +56,14 @@ if command -v appstreamcli >/dev/null; then
         fail "appstreamcli validate"
 else
     echo "skipped: appstreamcli not found (Debian package appstream)"
+fi
+if command -v systemd-analyze >/dev/null; then
+    # The installed service names the installed websterd, so the units verify where they lie.
+    report=$(systemd-analyze verify --man=no "$prefix/lib/systemd/system/websterd.socket" \
+        "$prefix/lib/systemd/system/websterd.service" 2>&1) || fail "systemd-analyze verify: $report"
+    [[ -z "$report" ]] || fail "systemd-analyze verify complained: $report"
+else
+    echo "skipped: systemd-analyze not found (Debian package systemd)"
 fi
 if command -v man >/dev/null; then
     for page in share/man/man1/lexidor.1.gz share/man/man8/websterd.8.gz; do
