@@ -228,9 +228,10 @@ std::string UsageText() {
            "  -V, --version                show the version\n"
            "\n"
            "Prints \"listening on ADDRESS:PORT\" once it accepts connections; stops on SIGINT\n"
-           "or SIGTERM. Started by systemd with sockets handed over (LISTEN_FDS), it serves\n"
-           "those instead of --listen and --port. Exit status: 0 after a stop, 1 when it\n"
-           "cannot start, 2 for a bad command line.\n";
+           "or SIGTERM; SIGHUP loads the databases anew without dropping a connection.\n"
+           "Started by systemd with sockets handed over (LISTEN_FDS), it serves those\n"
+           "instead of --listen and --port. Exit status: 0 after a stop, 1 when it cannot\n"
+           "start, 2 for a bad command line.\n";
 }
 
 std::string VersionText() {
