@@ -110,7 +110,7 @@ run_client() {
         LEXIDOR_USER_SERVER=127.0.0.1 LEXIDOR_USER_PORT="$port" LEXIDOR_USER_WORD=lexicon \
         LEXIDOR_USER_EXPECT=vocabulary LEXIDOR_USER_REPORT="$scratch/report.txt" \
         timeout 60 "${run_as[@]}" "$client" >"$scratch/client.log" 2>&1 ||
-        fail "$client ended with status $?: $(cat "$scratch/client.log")"
+        fail "$client ended with status $?: $(cat "$scratch/client.log" "$scratch/report.txt" 2>/dev/null)"
     [[ -f "$scratch/report.txt" ]] || fail "no report from the driven client"
 }
 

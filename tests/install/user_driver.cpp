@@ -7,7 +7,7 @@
 // Read from the environment: LEXIDOR_USER_SERVER and LEXIDOR_USER_PORT (the server to add),
 // LEXIDOR_USER_WORD (the word), LEXIDOR_USER_EXPECT (a piece of text that ends the wait) and
 // LEXIDOR_USER_REPORT (the report's path). The report holds "desktop file: NAME", then
-// "transcript:" and the transcript; the wait ends after 20 seconds whatever it holds.
+// "transcript:" and the transcript. After 20 seconds without the expected text it gives up.
 
 #include <QApplication>
 #include <QComboBox>
@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <cstdlib>
 
 namespace {
 
@@ -56,6 +57,10 @@ class UserDriver : public QObject {
 
     // One action a tick, as a person would make them one after another.
     void Step() {
+        if (stage_ != Stage::kDone && deadline_.hasExpired()) {
+            GiveUp();
+            return;
+        }
         if (QWidget* dialog = QApplication::activeModalWidget()) {
             FillServersDialog(dialog);
             return;
@@ -75,8 +80,7 @@ class UserDriver : public QObject {
                 }
                 return;
             case Stage::kWait:
-                if (transcript->toPlainText().contains(Setting("LEXIDOR_USER_EXPECT")) ||
-                    deadline_.hasExpired()) {
+                if (transcript->toPlainText().contains(Setting("LEXIDOR_USER_EXPECT"))) {
                     WriteReport(transcript->toPlainText());
                     stage_ = Stage::kDone;
                     FindButton(window, "&Quit")->click();
@@ -101,6 +105,18 @@ class UserDriver : public QObject {
         port->setText(Setting("LEXIDOR_USER_PORT"));
         FindButton(dialog, "&Add")->click();
         stage_ = Stage::kDefine;
+    }
+
+    // A window the driver does not know (a message box, say) or an answer that never came:
+    // the report says what was on screen, and the run ends at once with status 3.
+    void GiveUp() {
+        QWidget* window = MainWindow();
+        auto* transcript =
+            window ? FindByAccessibleName<QPlainTextEdit>(window, "Transcript") : nullptr;
+        QWidget* modal = QApplication::activeModalWidget();
+        WriteReport((modal ? "open window: " + modal->windowTitle() + "\n" : QString()) +
+                    (transcript ? transcript->toPlainText() : QString()));
+        std::_Exit(3);
     }
 
     static QWidget* MainWindow() {
