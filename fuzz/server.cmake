@@ -1,6 +1,9 @@
 # websterd's core: request lines against a small database, and arbitrary index files and
-# entry texts. Every reply must keep to the wire's rules.
-lexidor_fuzz_target(fuzz_server_requests 50000 ${CMAKE_CURRENT_LIST_DIR}/server_requests_fuzz.cpp
+# entry texts. Every reply must keep to the wire's rules. The requests are built from a
+# dictionary of request shapes: keywords, index names, headwords and wildcard patterns.
+lexidor_fuzz_target(fuzz_server_requests 50000
+    DICTIONARY ${CMAKE_CURRENT_LIST_DIR}/server_requests.dict
+    ${CMAKE_CURRENT_LIST_DIR}/server_requests_fuzz.cpp
     ${PROJECT_SOURCE_DIR}/tests/server/scratch_directory.cpp)
 target_link_libraries(fuzz_server_requests PRIVATE websterd_core lexidor_tiny_dictionary)
 
