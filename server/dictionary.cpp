@@ -85,6 +85,11 @@ bool Dictionary::ReadIndex(const std::string& indexText) {
         }
     }
     entryStarts_.push_back(static_cast<uint32_t>(entries_.size()));
+    for (size_t word = 0; word < listed_.size(); ++word) {
+        if (!listed_[word]) {
+            unlisted_.push_back(static_cast<uint32_t>(word));
+        }
+    }
     // The table is read for the rest of the run: give back what growing it left spare.
     words_.shrink_to_fit();
     wordStarts_.shrink_to_fit();
@@ -142,6 +147,12 @@ std::pair<size_t, size_t> Dictionary::PrefixRange(std::string_view prefix) const
         }
     }
     return {first, low};
+}
+
+size_t Dictionary::ListedCount(size_t first, size_t last) const {
+    const auto from = std::lower_bound(unlisted_.begin(), unlisted_.end(), first);
+    const auto to = std::lower_bound(from, unlisted_.end(), last);
+    return last - first - static_cast<size_t>(to - from);
 }
 
 bool Dictionary::ReadEntries(size_t word,

@@ -50,6 +50,9 @@ class Dictionary {
     // defined by name but are never offered as a candidate word.
     bool IsListed(size_t word) const { return listed_[word]; }
 
+    // How many of the headwords [first, last) are listed, counted without a walk over them.
+    size_t ListedCount(size_t first, size_t last) const;
+
     // The headword that folds like word.
     std::optional<size_t> Find(std::string_view word) const;
 
@@ -103,6 +106,7 @@ class Dictionary {
     std::vector<uint32_t> entryStarts_;  // each headword's first entry; one more at the end
     std::vector<Entry> entries_;
     std::vector<bool> listed_;
+    std::vector<uint32_t> unlisted_;  // the headwords not listed, in order; there are few
     // Built from the table above in the background; declared after it, so that it is waited
     // for before the table is freed.
     std::shared_future<HeadwordTrie> trie_;

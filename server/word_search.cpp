@@ -81,18 +81,19 @@ std::vector<size_t> FindEndings(const Dictionary& dictionary, std::string_view p
 Completion Complete(const Dictionary& dictionary, std::string_view prefix) {
     Completion completion;
     const std::string foldedPrefix = Fold(prefix);
-    size_t firstWord = 0;
-    size_t lastWord = 0;
-    ForEachListedWithPrefix(dictionary, foldedPrefix, [&](size_t word) {
-        if (completion.matchCount++ == 0) {
-            firstWord = word;
-        }
-        lastWord = word;
-        return true;
-    });
+    // Counted from the range's ends: a prefix such as "a" begins some ten thousand headwords.
+    auto [firstWord, lastWord] = dictionary.PrefixRange(prefix);
+    completion.matchCount = dictionary.ListedCount(firstWord, lastWord);
     if (completion.matchCount == 0) {
         return completion;
     }
+    // The range holds a listed headword, so these stop within it, after the few not listed.
+    while (!dictionary.IsListed(firstWord)) {
+        ++firstWord;
+    }
+    do {
+        --lastWord;
+    } while (!dictionary.IsListed(lastWord));
     const std::string_view first = dictionary.Word(firstWord);
     if (completion.matchCount == 1) {
         completion.kind = Completion::Kind::kCompleted;

@@ -91,7 +91,12 @@ TEST(PatternTest, CompiledPatternKnowsWhatEveryMatchBeginsAndEndsWith) {
 class WordSearchTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::vector<lexidor::test_support::TinyEntry> entries = {{"00-database-url", "url"}};
+        // The database's own entries, which are never offered, sort among listed headwords.
+        std::vector<lexidor::test_support::TinyEntry> entries = {{"00-database-url", "url"},
+                                                                 {"00-database-short", "short"},
+                                                                 {"00 x", "text"},
+                                                                 {"000", "text"},
+                                                                 {"00zz", "text"}};
         for (int i = 0; i < 600; ++i) {
             entries.push_back({"w" + std::to_string(1000 + i), "text"});
         }
@@ -209,6 +214,32 @@ TEST(FoldedSearchTest, AccentedHeadwordsAreFoundAsTyped) {
     EXPECT_EQ(one.word, "Naivet'e");
     const Completion blank = Complete(*dictionary, "adam");
     EXPECT_EQ(blank.word, "Adam's apple");
+}
+
+TEST_F(WordSearchTest, CompletionCountsOnlyListedHeadwordsWhereverTheOthersSort) {
+    using Kind = Completion::Kind;
+    struct Case {
+        const char* prefix;
+        Kind kind;
+        const char* word;
+        size_t count;
+    };
+    const Case cases[] = {
+        {"00", Kind::kAmbiguous, "", 3},  // "00 x", "000", "00zz" around the two not listed
+        {"00-", Kind::kNoMatch, "", 0},   // only entries that are not listed
+        {"00 ", Kind::kCompleted, "00 x", 0},    {"w", Kind::kCompleted, "w1", 0},
+        {"w1", Kind::kAmbiguous, "", 600},       {"W159", Kind::kAmbiguous, "", 10},
+        {"w1599", Kind::kCompleted, "w1599", 0},
+    };
+    for (const Case& c : cases) {
+        const Completion completion = Complete(*dictionary_, c.prefix);
+        EXPECT_EQ(completion.kind, c.kind) << c.prefix;
+        if (c.kind == Kind::kCompleted) {
+            EXPECT_EQ(completion.word, c.word) << c.prefix;
+        } else {
+            EXPECT_EQ(completion.matchCount, c.count) << c.prefix;
+        }
+    }
 }
 
 }  // namespace
