@@ -87,9 +87,9 @@ void MessageAdapter::ConnectControls() {
     }
     connect(window_.noIndexBox(), &QCheckBox::clicked, this,
             [this] { SendCommand(IDC_NOINDEX, BN_CLICKED); });
-    // The program's own changes of the word list are made with its signals blocked, so this
-    // is the user's choice alone, by mouse or by the arrow keys.
-    connect(window_.wordList(), &QComboBox::currentIndexChanged, this,
+    // Only the user's choice, by mouse or by the keys, is "activated", also when it leaves
+    // the selection where it was: the first item, which the program selects, can be taken too.
+    connect(window_.wordList(), &QComboBox::activated, this,
             [this] { SendCommand(IDC_WORDLIST, CBN_SELCHANGE); });
     connect(window_.serverList(), &QListWidget::itemDoubleClicked, this,
             [this] { SendCommand(IDC_SERVERLIST, LBN_DBLCLK); });

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QSignalBlocker>
 
 #include "app/control_text.h"
 
@@ -36,13 +35,11 @@ void WidgetHost::AlertBeep() {
 }
 
 void WidgetHost::ResetWordList() {
-    const QSignalBlocker quiet(window_.wordList());
     window_.wordList()->clear();
 }
 
 void WidgetHost::AddCandidateWord(const char* word) {
     QComboBox* list = window_.wordList();
-    const QSignalBlocker quiet(list);
     list->addItem(QString::fromUtf8(word));
     list->setCurrentIndex(0);
 }

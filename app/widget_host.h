@@ -3,7 +3,7 @@
 // The Host that the protocol, request and connection code use, over the main window's widgets.
 // Transcript pieces are not written here: each goes to the main window's procedure as
 // WM_APPENDTEXT, sent at once, whose handler appends it. The word list's program-made changes
-// emit no selection signal, so that they never reach the word box.
+// never reach the word box: only a choice of the user's activates an item.
 
 #include <functional>
 

@@ -8,6 +8,7 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QValidator>
+#include <algorithm>
 #include <cstddef>
 
 #include "resources/dialog_builder.h"
@@ -20,6 +21,34 @@ namespace {
 constexpr int kLineEditHorizontalMargin = 2;
 constexpr int kCaretWidth = 1;
 
+qsizetype FirstLineBreak(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\r' || text[i] == u'\n') {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// Removes from text what an insertion that ended at caret brought from its first line break
+// on, and moves caret to the cut; returns whether it cut. The text before the insertion held
+// no line break, so the first one is the insertion's.
+bool CutInsertionAtLineBreak(QString& text, int& caret) {
+    const qsizetype lineBreak = FirstLineBreak(text);
+    if (lineBreak < 0) {
+        return false;
+    }
+    // A caret at or before the break cannot be the end of the insertion that brought it; the
+    // safe reading is then that everything from the break on came with it.
+    const qsizetype insertionEnd =
+        caret > lineBreak ? std::min<qsizetype>(caret, text.size()) : text.size();
+    text.remove(lineBreak, insertionEnd - lineBreak);
+    caret = static_cast<int>(lineBreak);
+    return true;
+}
+
+// A validator sees every change of the field's text, the program's own included, and may
+// change it before it is shown.
 class WidthLimitValidator final : public QValidator {
   public:
     explicit WidthLimitValidator(QLineEdit* edit) : QValidator(edit), edit_(edit) {
@@ -28,7 +57,11 @@ class WidthLimitValidator final : public QValidator {
                 [this](const QString& text) { shownText_ = text; });
     }
 
-    State validate(QString& input, int& /*position*/) const override {
+    State validate(QString& input, int& position) const override {
+        // A line break has to go whatever the width: a refused change would keep it.
+        if (CutInsertionAtLineBreak(input, position)) {
+            return Acceptable;
+        }
         if (input == shownText_) {
             return Acceptable;  // what is shown is never refused, however it came there
         }

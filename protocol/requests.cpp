@@ -1,6 +1,7 @@
 #include "protocol/requests.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "protocol/transcript.h"
 
@@ -75,6 +76,8 @@ void Requests::Endings() {
 bool Requests::ReadWord(char (&word)[kWordSize]) {
     const int length = host_.GetWordBoxText(word, kWordSize);
     word[kWordSize - 1] = '\0';
+    // A line break would end the request early and make the rest a request of its own.
+    word[std::strcspn(word, "\r\n")] = '\0';
     return length > 0 && word[0] != '\0';
 }
 

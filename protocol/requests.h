@@ -6,7 +6,8 @@
 // separator line into the transcript, and Define keeps the word history.
 //
 // The commands never wait for a reply and ignore what the link returns: a failed send has been
-// reported by the link, and the command goes on with its next step.
+// reported by the link, and the command goes on with its next step. Every request is one line:
+// a word is used up to its first CR or LF.
 
 #include <cstdint>
 
@@ -34,7 +35,8 @@ class Requests {
     enum class Lookup { kDictionary, kThesaurus };
 
     void LookUp(Lookup lookup);
-    // Reads the word box into word; returns false when it is empty.
+    // Reads the word box into word, up to its first CR or LF; returns false when that leaves
+    // it empty.
     bool ReadWord(char (&word)[kWordSize]);
     // Sends the one request line "keyword argument\r\n".
     void Send(const char* keyword, const char* argument);

@@ -2,6 +2,7 @@
 // Enter, Escape, the lookups, Copy and Paste, the word list, no INDEX, Servers, About, Quit and
 // the server list's double-click.
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -162,6 +163,27 @@ class CommandsTest : public QObject {
         QCOMPARE(server_->Accepted(), 0);  // nothing is looked up
     }
 
+    // The word box is one line: of two copied transcript lines it takes the first, and the
+    // lookup is the one request of that line.
+    void copiedLinesPastedIntoTheWordBoxLookUpTheFirstLine() {
+        AppendPiece(*program_, "cold adj.\r\n");
+        AppendPiece(*program_, "chilly\r\n");
+        QTextCursor selection(program_->outputPane()->document());
+        selection.setPosition(0);
+        selection.setPosition(12, QTextCursor::KeepAnchor);  // "cold adj." and "ch"
+        program_->outputPane()->setTextCursor(selection);
+        QTest::mouseClick(program_->window().button(IDC_COPY), Qt::LeftButton);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("cold adj.\nch"));
+
+        QTest::mouseClick(program_->window().button(IDC_PASTE), Qt::LeftButton);
+        QCOMPARE(program_->wordBox()->currentText(), QStringLiteral("cold adj."));
+        QTest::mouseClick(program_->defineButton(), Qt::LeftButton);
+        const QByteArray wire("INDEX dictionary\r\nDEFINE cold adj.\r\n");
+        QVERIFY(server_->WaitForReceived(size_t(wire.size())));
+        QTest::qWait(kSettleMs);
+        QCOMPARE(QByteArray::fromStdString(server_->Received()), wire);
+    }
+
     void aCandidateChosenByKeyboardLandsInTheWordBox() {
         Host& host = program_->host();
         host.SetWordBoxText("alp");
@@ -181,6 +203,66 @@ class CommandsTest : public QObject {
         QCOMPARE(program_->wordBox()->currentText(), QStringLiteral("alpaca"));
         QTest::keyClick(wordList, Qt::Key_Up);
         QCOMPARE(program_->wordBox()->currentText(), QStringLiteral("alpine"));
+        QTest::qWait(kSettleMs);
+        QCOMPARE(server_->Accepted(), 0);
+    }
+
+    // Choosing in the open list counts even when it leaves the selection where it was: the
+    // first item, which the program selected, and the only item of a one-word list.
+    void aCandidateChosenInTheOpenListLandsInTheWordBox_data() {
+        QTest::addColumn<QStringList>("candidates");
+        QTest::addColumn<QList<int>>("keys");  // pressed in the open list before choosing
+        QTest::addColumn<bool>("byClick");     // else by Enter
+        QTest::addColumn<int>("clickedRow");
+        QTest::addColumn<QString>("chosen");
+        const QStringList spellings{QStringLiteral("receive"), QStringLiteral("relieve"),
+                                    QStringLiteral("recede")};
+        QTest::newRow("first item, clicked")
+            << spellings << QList<int>{} << true << 0 << QStringLiteral("receive");
+        QTest::newRow("only item, clicked")
+            << QStringList{QStringLiteral("receive")} << QList<int>{} << true << 0
+            << QStringLiteral("receive");
+        QTest::newRow("last item, clicked")
+            << spellings << QList<int>{} << true << 2 << QStringLiteral("recede");
+        QTest::newRow("first item, Enter")
+            << spellings << QList<int>{} << false << -1 << QStringLiteral("receive");
+        QTest::newRow("only item, Return after Down")
+            << QStringList{QStringLiteral("receive")} << QList<int>{Qt::Key_Down} << false << -1
+            << QStringLiteral("receive");
+        QTest::newRow("second item, Enter after Down")
+            << spellings << QList<int>{Qt::Key_Down} << false << -1 << QStringLiteral("relieve");
+        QTest::newRow("first item, Enter after Down and Up")
+            << spellings << QList<int>{Qt::Key_Down, Qt::Key_Up} << false << -1
+            << QStringLiteral("receive");
+    }
+    void aCandidateChosenInTheOpenListLandsInTheWordBox() {
+        QFETCH(QStringList, candidates);
+        QFETCH(QList<int>, keys);
+        QFETCH(bool, byClick);
+        QFETCH(int, clickedRow);
+        QFETCH(QString, chosen);
+        Host& host = program_->host();
+        host.SetWordBoxText("recieve");
+        host.ResetWordList();
+        for (const QString& word : candidates) {
+            host.AddCandidateWord(word.toUtf8().constData());
+        }
+        QComboBox* wordList = program_->window().wordList();
+        wordList->setFocus();
+        wordList->showPopup();
+        QAbstractItemView* view = wordList->view();
+        QVERIFY(QTest::qWaitForWindowExposed(view->window()));
+        for (const int key : keys) {
+            QTest::keyClick(view, Qt::Key(key));
+        }
+        if (byClick) {
+            const QRect item = view->visualRect(view->model()->index(clickedRow, 0));
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
+        } else {
+            QTest::keyClick(view, Qt::Key_Return);
+        }
+        QTRY_VERIFY(!view->isVisible());
+        QCOMPARE(program_->wordBox()->currentText(), chosen);
         QTest::qWait(kSettleMs);
         QCOMPARE(server_->Accepted(), 0);
     }
