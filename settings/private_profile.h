@@ -12,8 +12,9 @@
 
 namespace profile {
 
-// A value that begins with a decimal number (optional minus sign) gives that number taken as a
-// signed 16-bit integer; any other text gives 0; a missing value gives defaultValue.
+// A value that begins with a decimal number (optional minus sign), after any blanks and tabs,
+// gives that number taken as a signed 16-bit integer; any other text gives 0; a missing value
+// gives defaultValue.
 int GetPrivateProfileInt(const char* section, const char* key, int defaultValue, const char* path);
 
 // Copies at most size - 1 characters of the value (or of defaultValue) and a NUL into buffer;

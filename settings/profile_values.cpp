@@ -1,11 +1,15 @@
 #include "settings/profile_values.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
 namespace profile {
 
 int ProfileIntFromText(std::string_view text) {
+    // A value kept with blanks around it (quoted, so that they survive) still reads as the
+    // number it holds.
+    text.remove_prefix(std::min(text.find_first_not_of(" \t"), text.size()));
     bool negative = false;
     if (!text.empty() && text.front() == '-') {
         negative = true;

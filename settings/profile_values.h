@@ -11,8 +11,9 @@
 
 namespace profile {
 
-// A text that begins with a decimal number (optional minus sign) gives that number taken as a
-// signed 16-bit integer (so "65535" gives -1); any other text, the empty one included, gives 0.
+// A text that begins with a decimal number (optional minus sign), after any blanks and tabs,
+// gives that number taken as a signed 16-bit integer (so "65535" gives -1); any other text, the
+// empty one included, gives 0.
 int ProfileIntFromText(std::string_view text);
 
 // The part of a value that fits a buffer of bufferSize bytes with its NUL: at most

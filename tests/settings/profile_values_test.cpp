@@ -34,6 +34,10 @@ const IntCase kIntCases[] = {
     {"WrapsAbove", "65535", -1},
     {"WrapsToZero", "65536", 0},
     {"WrapsBelow", "-32769", 32767},
+    // Blanks and tabs before the number are passed over.
+    {"LeadingBlank", " 7650", 7650},
+    {"LeadingBlanksAndTab", "  \t42", 42},
+    {"LeadingBlankThenMinus", " -3", -3},
     {"ManyDigits", "1234567890123456789012345", -8327},  // the number modulo 65536 is 57209
     // Not a number at all.
     {"Empty", "", 0},
@@ -43,6 +47,9 @@ const IntCase kIntCases[] = {
     {"DoubleMinus", "--5", 0},
     {"PlusSign", "+5", 0},
     {"Hexadecimal", "0x1F", 0},
+    {"BlanksOnly", "   ", 0},
+    {"BlankAfterMinus", "- 5", 0},
+    {"LineFeedBeforeNumber", "\n5", 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Values, ProfileIntTest, ::testing::ValuesIn(kIntCases),

@@ -115,10 +115,21 @@ const PortCase kPortCases[] = {
     {"Highest", "65535", 65535},
     {"Negative", "-1", 65535},
     {"BeyondSixteenBits", "70000", 4464},
+    {"QuotedWithLeadingBlank", "\" 7650\"", 7650},
 };
 
 INSTANTIATE_TEST_SUITE_P(ServerEntries, ServerPortTest, ::testing::ValuesIn(kPortCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The writer keeps the blanks of a port typed with them; reading it back still gives its number.
+TEST(ServerEntries, APortTypedWithBlanksReadsBackAsItsNumber) {
+    TempDir dir;
+    const std::string path = dir.Path("lexidor.ini");
+    AddServerEntry(path.c_str(), "127.0.0.1", " 7650");
+    AddServerEntry(path.c_str(), "127.0.0.1", "\t2628 ");
+    EXPECT_EQ(ReadServerPort(path.c_str(), 0), 7650);
+    EXPECT_EQ(ReadServerPort(path.c_str(), 1), 2628);
+}
 
 TEST(ServerEntries, ReadsCountAndAddresses) {
     TempDir dir;
