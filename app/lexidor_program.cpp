@@ -59,25 +59,23 @@ struct LexidorProgram::Parts {
                [this](const char* piece) {
                    adapter.SendMessage(WM_APPENDTEXT, 0, reinterpret_cast<intptr_t>(piece));
                }),
-          core(host, iniPath, adapter),
+          core(host, iniPath, sockets, adapter),
           operations(window, iniPath,
                      ProgramHooks{[&program] { program.RestoreControlProcedures(); },
                                   [&program](int exitCode) { program.QuitMessageLoop(exitCode); }}),
           procedure(operations, host, core.requests, core.connection, iniPath),
-          keyboard(window, [this](int id) { adapter.SendCommand(id, BN_CLICKED); }) {
-        wsock::SetSocketWatcher(&watcher);
-    }
-    ~Parts() { wsock::SetSocketWatcher(nullptr); }
+          keyboard(window, [this](int id) { adapter.SendCommand(id, BN_CLICKED); }) {}
 
     ThreeDLookRegistration look;
     MainWindow window;
+    QtSocketWatcher watcher;
+    wsock::SocketsLayer sockets{&watcher};
     MessageAdapter adapter;
     WidgetHost host;
     DictionaryClient core;
     WindowOperations operations;
     MainWindowProcedure procedure;
     DialogKeyboard keyboard;
-    QtSocketWatcher watcher;
     std::unique_ptr<InputProc> inputProc;
     std::unique_ptr<OutputProc> outputProc;
 };
@@ -89,7 +87,11 @@ LexidorProgram::~LexidorProgram() {
     // A connection still open after the loop is closed without a word.
     parts_->core.connection.DisconnectServer();
     if (socketsStarted_) {
-        options_.cleanUpSockets();
+        if (options_.cleanUpSockets) {
+            options_.cleanUpSockets();
+        } else {
+            parts_->sockets.WSACleanup();
+        }
     }
     // The parts go in reverse order, the 3-D look last.
 }
@@ -169,7 +171,9 @@ void LexidorProgram::RestoreSettings() {
 
 bool LexidorProgram::StartSockets() {
     wsock::WSADATA data{};
-    if (options_.startSockets(kSocketsVersion, &data) != 0) {
+    const int started = options_.startSockets ? options_.startSockets(kSocketsVersion, &data)
+                                              : parts_->sockets.WSAStartup(kSocketsVersion, &data);
+    if (started != 0) {
         ShowSocketsError(window(), "Could not find winsock.dll!");
         return false;
     }

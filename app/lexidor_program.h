@@ -39,10 +39,11 @@ struct StartupOptions {
     // The settings file; empty for the one LocateSettingsFile chooses (beside the executable
     // when it can be written there).
     std::string iniPath;
-    // The sockets start-up and clean-up; a clean-up follows only a start-up that returned 0.
-    std::function<int(uint16_t versionRequested, wsock::WSADATA* data)> startSockets =
-        wsock::WSAStartup;
-    std::function<int()> cleanUpSockets = wsock::WSACleanup;
+    // Stand-ins for the sockets start-up and clean-up, for start-ups that are to fail; empty
+    // for the program's own sockets layer, which a stand-in leaves unstarted. A clean-up
+    // follows only a start-up that returned 0.
+    std::function<int(uint16_t versionRequested, wsock::WSADATA* data)> startSockets;
+    std::function<int()> cleanUpSockets;
 };
 
 class LexidorProgram;

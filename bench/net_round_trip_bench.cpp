@@ -75,18 +75,15 @@ bool RoundTrip(DictionaryClient& core, QuietHost& host, wsock::PollWatcher& watc
     return true;
 }
 
-// The sockets layer started, with a poll watcher, for the lifetime of the object.
+// A sockets layer over a poll watcher, started for the lifetime of the object.
 struct SocketsStarted {
     SocketsStarted() {
         wsock::WSADATA data;
-        wsock::WSAStartup(0x0101, &data);
-        wsock::SetSocketWatcher(&watcher);
+        layer.WSAStartup(0x0101, &data);
     }
-    ~SocketsStarted() {
-        wsock::SetSocketWatcher(nullptr);
-        wsock::WSACleanup();
-    }
+    ~SocketsStarted() { layer.WSACleanup(); }
     wsock::PollWatcher watcher;
+    wsock::SocketsLayer layer{&watcher};
 };
 
 void BM_ClientRoundTrip(benchmark::State& state) {
@@ -96,7 +93,7 @@ void BM_ClientRoundTrip(benchmark::State& state) {
     // The word box holds "cat" and no INDEX is checked, so Define sends the one DEFINE line.
     QuietHost host("cat", true);
     QueueWindow window;
-    DictionaryClient core(host, settings.Path(), window);
+    DictionaryClient core(host, settings.Path(), sockets.layer, window);
 
     const int textLines = static_cast<int>(state.range(0));
     const std::string reply = DefinitionReply(textLines);

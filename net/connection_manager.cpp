@@ -1,18 +1,18 @@
-// The connection manager: server choice, connect, the close and send paths, and the two
+// The connection manager: the search for a server, the close and send paths, and the two
 // window-procedure cases that belong to the connection.
 
 #include "net/connection_manager.h"
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 
-#include "net/library_error_text.h"
-#include "net/socket_errors.h"
+#include "net/connection_reports.h"
+#include "net/server_choice.h"
+#include "net/server_connect.h"
 #include "net/wsock.h"
-#include "protocol/transcript.h"
 #include "protocol/window_messages.h"
-#include "settings/settings_file.h"
 
 namespace lexidor {
 namespace {
@@ -21,55 +21,33 @@ constexpr const char* kServiceName = "webster";
 
 }  // namespace
 
-ConnectionManager::ConnectionManager(Host& host, const char* iniPath, wsock::MessageWindow& window,
-                                     ResponseReader& reader, ReplyLineHandler& lineHandler)
-    : host_(host), iniPath_(iniPath), window_(window), reader_(reader), lineHandler_(lineHandler) {}
+ConnectionManager::ConnectionManager(Host& host, const char* iniPath, wsock::SocketsLayer& sockets,
+                                     wsock::MessageWindow& window, ResponseReader& reader)
+    : host_(host), iniPath_(iniPath), sockets_(sockets), window_(window), reader_(reader) {}
 
 wsock::SOCKET ConnectionManager::ConnectToHost(const char* host, uint16_t port,
                                                const char* service) {
-    wsock::sockaddr_in record;
-    std::memset(&record, 0, sizeof record);
-    record.sin_family = wsock::AF_INET;
+    const ConnectOutcome outcome = ConnectSocket(sockets_, host, port, service);
+    ReportConnectFailure(host_, host, outcome);
+    return outcome.socket;
+}
 
-    const uint32_t address = wsock::inet_addr(host);
-    if (address != wsock::INADDR_NONE) {
-        record.sin_addr.s_addr = address;
-    } else {
-        const wsock::hostent* entry = wsock::gethostbyname(host);
-        if (entry == nullptr) {
-            ReportSocketError(host_, ("Lexidor: " + std::string(host) + ": unknown host").c_str());
-            return wsock::INVALID_SOCKET;
-        }
-        std::memcpy(&record.sin_addr.s_addr, entry->h_addr_list[0], sizeof record.sin_addr);
+ConnectOutcome ConnectionManager::Attempt(const std::string& address, uint16_t port) {
+    ReportTrying(host_, address.c_str(), port);
+    ConnectOutcome outcome = ConnectSocket(sockets_, address.c_str(), port, kServiceName);
+    ReportConnectFailure(host_, address.c_str(), outcome);
+    if (outcome.socket == wsock::INVALID_SOCKET) {
+        return outcome;
     }
-
-    if (port != 0) {
-        record.sin_port = wsock::htons(port);
-    } else {
-        const wsock::servent* entry = wsock::getservbyname(service, "tcp");
-        if (entry == nullptr) {
-            ReportSocketError(host_, "Lexidor: getservbyname failed");
-            return wsock::INVALID_SOCKET;
-        }
-        record.sin_port = static_cast<uint16_t>(entry->s_port);
+    // Without read notifications no reply would ever be read: such a connection is no use,
+    // and the search goes on as after a failed connect.
+    if (sockets_.WSAAsyncSelect(outcome.socket, window_, WM_SOCKETEVENT, wsock::FD_READ) != 0) {
+        const int systemError = errno;
+        ReportNoNotifications(host_, sockets_.WSAGetLastError());
+        sockets_.closesocket(outcome.socket);
+        return ConnectOutcome{wsock::INVALID_SOCKET, ConnectStep::kNone, 0, systemError};
     }
-
-    const wsock::SOCKET s = wsock::socket(wsock::AF_INET, wsock::SOCK_STREAM, 0);
-    if (s < 0) {
-        ReportSocketError(host_, "Lexidor: could not get socket");
-        return wsock::INVALID_SOCKET;
-    }
-    if (wsock::connect(s, reinterpret_cast<const wsock::sockaddr*>(&record), sizeof record) < 0) {
-        // The pass over the entries writes errno's text after this returns: it is to describe
-        // the connect, not whatever the report and the close did afterwards.
-        const int connectErrno = errno;
-        PrintOutput(host_, "Lexidor: could not connect to host %s\r\n", host);
-        ReportSocketError(host_, "");
-        wsock::closesocket(s);
-        errno = connectErrno;
-        return wsock::INVALID_SOCKET;
-    }
-    return s;
+    return outcome;
 }
 
 void ConnectionManager::OpenServer() {
@@ -77,69 +55,44 @@ void ConnectionManager::OpenServer() {
         CloseServer();
     }
 
-    std::string address;
-    uint16_t port = 0;
-    const auto tryEntry = [&](int index) {
-        port = ReadServerPort(iniPath_, index);
-        PrintOutput(host_, "Trying webster server at address %s, port %u ...\r\n", address.c_str(),
-                    static_cast<unsigned>(port));
-        serverSocket = ConnectToHost(address.c_str(), port, kServiceName);
-    };
-
-    // The selected line's position is taken as the entry number, even where an empty entry
-    // before it makes the two differ.
-    const int selection = host_.GetServerListSelection();
-    if (selection >= 0) {
-        address = ReadServerAddress(iniPath_, selection);
-        if (!address.empty()) {
-            tryEntry(selection);
+    std::optional<ServerEntry> reached =
+        EntryForSelection(iniPath_, host_.GetServerListSelection());
+    if (reached) {
+        serverSocket = Attempt(reached->address, reached->port).socket;
+    }
+    for (int index = 0, count = EntryCount(iniPath_); serverSocket == -1 && index < count;
+         ++index) {
+        reached = EntryAt(iniPath_, index);
+        if (!reached) {
+            continue;
+        }
+        const ConnectOutcome outcome = Attempt(reached->address, reached->port);
+        serverSocket = outcome.socket;
+        if (serverSocket == -1) {
+            ReportPassFailure(host_, reached->address.c_str(), outcome.systemError);
         }
     }
 
     if (serverSocket == -1) {
-        const int count = ReadServerCount(iniPath_);
-        for (int index = 0; index < count && serverSocket == -1; ++index) {
-            address = ReadServerAddress(iniPath_, index);
-            if (address.empty()) {
-                continue;
-            }
-            tryEntry(index);
-            if (serverSocket == -1) {
-                const int attemptErrno = errno;
-                PrintOutput(host_, "Problem with server host %s\r\n", address.c_str());
-                PrintOutput(host_, "webster server error: %s\r\n", LibraryErrorText(attemptErrno));
-            }
-        }
-    }
-
-    if (serverSocket == -1) {
-        host_.SetStatusText("Error:");
-        host_.SetCaption("Lexidor");
-        PrintOutput(host_, "\r\n**********\r\n");
-        PrintOutput(host_, "Couldn't access a webster host.  Be sure to set at least one\r\n");
-        PrintOutput(host_, "Webster address and port in the options dialog.  I have opted to\r\n");
-        PrintOutput(host_, "use \"webster\" as the default service name for Lexidor\r\n");
-        PrintOutput(host_, "if this causes problems please let me know. vantre\r\n");
+        ReportNoServerReached(host_);
         return;
     }
 
-    PrintOutput(host_, "Connected to host %s\r\n", address.c_str());
-    host_.SetStatusText("Lexidor Ver. 0.8");
-    host_.SetCaption(("Lexidor : " + address + " (" + std::to_string(port) + ")").c_str());
-    wsock::WSAAsyncSelect(serverSocket, window_, WM_SOCKETEVENT, wsock::FD_READ);
+    ReportConnected(host_, reached->address.c_str(), reached->port);
 }
 
 void ConnectionManager::CloseServer() {
-    const int closeErrno = errno;
-    host_.SetStatusText("Webster Server Error:");
-    PrintOutput(host_, "Webster server error: %s\n", LibraryErrorText(closeErrno));
-    PrintOutput(host_, "Webster server connection closed.\n");
+    CloseWithError(errno);
+}
+
+void ConnectionManager::CloseWithError(int systemError) {
+    ReportClosed(host_, systemError);
     DisconnectServer();
 }
 
 void ConnectionManager::DisconnectServer() {
     if (serverSocket != -1) {
-        wsock::closesocket(serverSocket);
+        sockets_.closesocket(serverSocket);
         serverSocket = -1;
     }
 }
@@ -154,8 +107,8 @@ int ConnectionManager::SendRequest(const char* text) {
     // A request line is at most a keyword and a 511-character word; a shorter count sent is
     // not followed up.
     const int length = static_cast<int>(std::strlen(text));
-    if (wsock::send(serverSocket, text, length, 0) < 0) {
-        PrintOutput(host_, "Error sending to webster server: %s\n", LibraryErrorText(errno));
+    if (sockets_.send(serverSocket, text, length, 0) < 0) {
+        ReportSendFailure(host_, errno);
         return 0;
     }
     return 1;
@@ -168,21 +121,23 @@ void ConnectionManager::ReadServerData() {
             return;
         }
     }
-    const int count =
-        wsock::recv(serverSocket, reader_.receiveBuffer, ResponseReader::kReceiveSize, 0);
+    int receiveError = 0;
+    const int count = reader_.ReceiveAndTake(
+        [&](char* buffer, int size) {
+            const int received = sockets_.recv(serverSocket, buffer, size, 0);
+            receiveError = errno;
+            return received;
+        },
+        *lineHandler_);
     if (count == 0) {
         CloseServer();  // the held bytes stay for the next connection
         return;
     }
-    if (count < 0) {
-        // A failed receive is never data: nothing there yet is no event at all, and any other
-        // failure ends the connection as the peer's close would.
-        if (wsock::WSAGetLastError() != wsock::WSAEWOULDBLOCK) {
-            CloseServer();
-        }
-        return;
+    // A failed receive is never data: nothing there yet is no event at all, and any other
+    // failure ends the connection as the peer's close would.
+    if (count < 0 && sockets_.WSAGetLastError() != wsock::WSAEWOULDBLOCK) {
+        CloseWithError(receiveError);
     }
-    reader_.TakeReceived(count, lineHandler_);
 }
 
 // Only FD_READ is asked for, so no other event is looked for here: the peer's close shows as a
@@ -190,7 +145,7 @@ void ConnectionManager::ReadServerData() {
 void ConnectionManager::OnSocketEvent(uintptr_t /*wParam*/, intptr_t lParam) {
     const uint16_t error = wsock::WSAGETSELECTERROR(lParam);
     if (error != 0) {
-        PrintOutput(host_, "\r\nError: select error (%d)\r\n", static_cast<int>(error));
+        ReportSelectError(host_, error);
         return;
     }
     if (wsock::WSAGETSELECTEVENT(lParam) == wsock::FD_READ) {

@@ -1,15 +1,18 @@
 #pragma once
 
-// The connection manager: owns the one TCP connection to a webster server. It picks a server
-// from the settings file (the selected server-list line first, then one pass over every entry),
-// resolves, connects, registers for read notifications, sends requests and closes, reporting
-// each step in the transcript, the status line and the caption. It also supplies the main
-// window procedure's cases for the socket message and the server-list double-click, and
-// ReadServerData, which receives into the response reader.
+// The connection manager: owns the one TCP connection to a webster server. OpenServer walks
+// the settings entries in their order (net/server_choice.h), makes one attempt at each until
+// one connects (net/server_connect.h) and takes read notifications; SendRequest and CloseServer are
+// the protocol's link to it. Every text it writes comes from net/connection_reports.h. It also
+// supplies the main window procedure's cases for the socket message and the server-list
+// double-click, and ReadServerData, which has the response reader receive from the connection.
 
 #include <cstdint>
+#include <string>
 
+#include "net/server_connect.h"
 #include "net/socket_watcher.h"
+#include "net/sockets_layer.h"
 #include "protocol/host.h"
 #include "protocol/response_reader.h"
 #include "protocol/server_link.h"
@@ -18,10 +21,14 @@ namespace lexidor {
 
 class ConnectionManager : public ServerLink {
   public:
-    // iniPath: the settings file, read afresh at every attempt. window receives WM_SOCKETEVENT.
-    // The reader and the line handler (the interpreter) get what ReadServerData receives.
-    ConnectionManager(Host& host, const char* iniPath, wsock::MessageWindow& window,
-                      ResponseReader& reader, ReplyLineHandler& lineHandler);
+    // iniPath: the settings file, read afresh at every attempt. The socket message goes to
+    // window. The reader receives what ReadServerData reads.
+    ConnectionManager(Host& host, const char* iniPath, wsock::SocketsLayer& sockets,
+                      wsock::MessageWindow& window, ResponseReader& reader);
+
+    // Where ReadServerData hands the lines it cuts: the interpreter, which itself closes
+    // through this manager, so it is handed over once both exist.
+    void DeliverLinesTo(ReplyLineHandler& lineHandler) { lineHandler_ = &lineHandler; }
 
     // Returns the connected socket, or -1 after reporting the failure.
     wsock::SOCKET ConnectToHost(const char* host, uint16_t port, const char* service);
@@ -38,11 +45,18 @@ class ConnectionManager : public ServerLink {
     wsock::SOCKET serverSocket = -1;
 
   private:
+    // One attempt at address and port, reported as ConnectToHost reports it, with the read
+    // notifications asked for on success; the outcome tells the pass what the failure was.
+    ConnectOutcome Attempt(const std::string& address, uint16_t port);
+    // Reports the close with the C library's text for systemError and closes.
+    void CloseWithError(int systemError);
+
     Host& host_;
     const char* iniPath_;
+    wsock::SocketsLayer& sockets_;
     wsock::MessageWindow& window_;
     ResponseReader& reader_;
-    ReplyLineHandler& lineHandler_;
+    ReplyLineHandler* lineHandler_ = nullptr;
 };
 
 }  // namespace lexidor

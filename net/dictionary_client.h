@@ -1,10 +1,14 @@
 #pragma once
 
 // Everything of the client that is not the window: the response reader and interpreter, the
-// connection manager and the requests, wired to one host and one settings file. The desktop
-// program owns one; tests build fresh ones.
+// connection manager and the requests, wired to one host, one settings file and one sockets
+// layer. The desktop program owns one; tests build fresh ones.
+//
+// The parts are made in the order they need each other; the one loop among them, the
+// interpreter closing through the connection that feeds it lines, is closed once both exist.
 
 #include "net/connection_manager.h"
+#include "net/sockets_layer.h"
 #include "protocol/requests.h"
 #include "protocol/response_interpreter.h"
 #include "protocol/response_reader.h"
@@ -12,16 +16,20 @@
 namespace lexidor {
 
 struct DictionaryClient {
-    DictionaryClient(Host& host, const char* iniPath, wsock::MessageWindow& window)
-        : requests(host, connection),
-          interpreter(host, connection, requests.requestSent),
-          connection(host, iniPath, window, reader, interpreter) {}
+    DictionaryClient(Host& host, const char* iniPath, wsock::SocketsLayer& sockets,
+                     wsock::MessageWindow& window)
+        : connection(host, iniPath, sockets, window, reader),
+          requests(host, connection),
+          interpreter(host, connection, requests.requestSent) {
+        connection.DeliverLinesTo(interpreter);
+    }
+    DictionaryClient(const DictionaryClient&) = delete;
+    DictionaryClient& operator=(const DictionaryClient&) = delete;
 
-    // The members refer to each other; each is only used after all are constructed.
     ResponseReader reader;
+    ConnectionManager connection;
     Requests requests;
     ResponseInterpreter interpreter;
-    ConnectionManager connection;
 };
 
 }  // namespace lexidor

@@ -55,8 +55,7 @@ const char* SocketErrorText(int code) {
     return "unknown error";
 }
 
-void ReportSocketError(Host& host, const char* message) {
-    const int code = wsock::WSAGetLastError();
+void ReportSocketError(Host& host, const char* message, int code) {
     PrintOutput(host, "\r\n%s (%d)\r\n%s\r\n", message, code, SocketErrorText(code));
 }
 

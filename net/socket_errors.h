@@ -1,8 +1,7 @@
 #pragma once
 
 // Socket error reporting: the one place where a Windows Sockets error code becomes words. The
-// connection attempt calls ReportSocketError right after a failed sockets call, before any
-// other sockets call can change the last error.
+// connection attempt takes the code of a failed sockets call at once and hands it here.
 //
 // It knows the 22 codes of its table; every other code reads "unknown error".
 
@@ -13,8 +12,8 @@ namespace lexidor {
 // The English text for a Windows Sockets error code, or "unknown error".
 const char* SocketErrorText(int code);
 
-// Writes "\r\n<message> (<code>)\r\n<text>\r\n" to the transcript, the code being
-// wsock::WSAGetLastError(). message may be empty; it is written as it stands.
-void ReportSocketError(Host& host, const char* message);
+// Writes "\r\n<message> (<code>)\r\n<text>\r\n" to the transcript. message may be empty; it
+// is written as it stands.
+void ReportSocketError(Host& host, const char* message, int code);
 
 }  // namespace lexidor

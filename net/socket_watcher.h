@@ -1,10 +1,10 @@
 #pragma once
 
 // How the sockets layer learns, on the program's one thread, that a socket has something to
-// read. WSAAsyncSelect arms a watch; the watcher calls back when the socket becomes readable;
-// the sockets layer then posts the socket message to the window and disarms the watch until
-// the next recv, as Windows Sockets does. The desktop program implements the watcher with
-// QSocketNotifier; tests use PollWatcher (net/poll_watcher.h).
+// read. The sockets layer's WSAAsyncSelect arms a watch; the watcher calls back when the socket
+// becomes readable; the sockets layer then posts the socket message to the window and disarms the
+// watch until the next recv, as Windows Sockets does. The desktop program implements the watcher
+// with QSocketNotifier; tests use PollWatcher (net/poll_watcher.h).
 //
 // No Qt here.
 
@@ -35,9 +35,5 @@ class SocketWatcher {
     // Stops watching s; called before s is closed.
     virtual void Forget(SOCKET s) = 0;
 };
-
-// The watcher that WSAAsyncSelect uses; installed once by the program (or a test) before the
-// first connection. Not owned.
-void SetSocketWatcher(SocketWatcher* watcher);
 
 }  // namespace wsock

@@ -3,8 +3,12 @@
 // The sockets layer: the Windows Sockets 1.1 operations the program uses, with their names,
 // records and error codes, mapped onto BSD sockets and getaddrinfo. Start-up and clean-up,
 // the last error code, address and service lookup, one kind of stream socket, blocking
-// connect, send, recv, closesocket, and WSAAsyncSelect for read notifications through the
-// installed SocketWatcher (net/socket_watcher.h).
+// connect, send, recv, closesocket, and WSAAsyncSelect for read notifications through a
+// SocketWatcher (net/socket_watcher.h).
+//
+// What Windows Sockets keeps per task is one SocketsLayer object (net/sockets_layer.h); here
+// are the names, records and codes its calls use, and what keeps no state (byte order, dotted
+// addresses, the error code mapping) as free functions.
 //
 // It does not offer what the program never calls (select, bind, listen, accept, datagrams,
 // events other than FD_READ), and it turns no error code into words (net/socket_errors.h
@@ -17,6 +21,7 @@
 #include <cstdint>
 
 #include "net/socket_watcher.h"
+#include "net/sockets_layer.h"
 
 namespace wsock {
 
@@ -83,7 +88,7 @@ int WsaErrorFromErrno(int errnoValue);
 // consulted for EAI_SYSTEM.
 int WsaErrorFromResolver(int resolverError, int errnoValue);
 
-// ---- Start-up -------------------------------------------------------------------------------
+// ---- Start-up records -----------------------------------------------------------------------
 
 constexpr int WSADESCRIPTION_LEN = 256;
 constexpr int WSASYS_STATUS_LEN = 128;
@@ -96,20 +101,6 @@ struct WSADATA {
     uint16_t iMaxSockets;
     uint16_t iMaxUdpDg;
 };
-
-// This layer offers exactly version 1.1 (0x0101). A request for 1.1 or any later version is
-// granted 1.1, as Windows Sockets grants the highest version it has that does not exceed the
-// request; a request below 1.1 (1.0, 0.x) fails with WSAVERNOTSUPPORTED. The result is 0 or
-// the error code itself (WSAGetLastError is not set, as with Windows Sockets). Each successful
-// start-up is matched by one WSACleanup.
-int WSAStartup(uint16_t versionRequested, WSADATA* data);
-// 0, or SOCKET_ERROR with WSANOTINITIALISED when there was no start-up left to end. Open
-// sockets are not closed by it.
-int WSACleanup();
-
-// The code of the last failed call on this thread. Calls that succeed leave it alone.
-int WSAGetLastError();
-void WSASetLastError(int error);
 
 // ---- Addresses and lookups ------------------------------------------------------------------
 
@@ -146,42 +137,11 @@ struct servent {
 };
 
 uint16_t(htons)(uint16_t hostValue);
-uint16_t(ntohs)(uint16_t netValue);
 
 // A dotted address is four decimal numbers from 0 to 255 joined by dots, and nothing else.
 // Gives its address in network byte order, or INADDR_NONE for every other text (null, empty,
 // a host name, short or padded forms), which 255.255.255.255 itself also gives.
 uint32_t inet_addr(const char* text);
-
-// Looks a host up for IPv4 addresses (a dotted address too). Null on failure, with
-// WSAHOST_NOT_FOUND, WSATRY_AGAIN, WSANO_RECOVERY or WSANO_DATA. The record lives in storage
-// of this thread and stays valid until the thread's next gethostbyname.
-hostent* gethostbyname(const char* name);
-// Looks a service up in the system's service list. Null with WSANO_DATA when there is none.
-// The record lives in storage of this thread until the thread's next getservbyname.
-servent* getservbyname(const char* name, const char* protocol);
-
-// ---- Sockets --------------------------------------------------------------------------------
-
-// Every call below fails with WSANOTINITIALISED before WSAStartup.
-
-SOCKET socket(int family, int type, int protocol);
-// Blocks until the connection is made or has failed. Only AF_INET records of 16 bytes.
-int connect(SOCKET s, const sockaddr* name, int nameLength);
-// Never raises SIGPIPE: a send to a closed connection fails with an error code instead.
-int send(SOCKET s, const char* buffer, int length, int flags);
-// The bytes received, 0 when the peer has closed the connection, SOCKET_ERROR on failure
-// (WSAEWOULDBLOCK when a non-blocking socket has nothing yet). Re-arms the read notification.
-int recv(SOCKET s, char* buffer, int length, int flags);
-// Forgets the socket's notification first, so nothing is posted for it afterwards.
-int closesocket(SOCKET s);
-
-// Asks for (message, s, MAKELONG(FD_READ, 0)) to be posted to window whenever s has data to
-// read or the peer has closed; after each post the notification waits for the next recv on s.
-// Makes s non-blocking. events is FD_READ, or 0 to stop the notifications (s stays
-// non-blocking); any other event fails with WSAEINVAL, as does a call with no SocketWatcher
-// installed.
-int WSAAsyncSelect(SOCKET s, MessageWindow& window, unsigned message, long events);
 
 constexpr intptr_t MAKELONG(uint16_t low, uint16_t high) {
     return static_cast<intptr_t>(static_cast<uint32_t>(low) | (static_cast<uint32_t>(high) << 16));

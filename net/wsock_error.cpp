@@ -1,5 +1,5 @@
-// The last error code and the translation of system and resolver errors into Windows Sockets
-// codes.
+// The translation of system and resolver errors into Windows Sockets codes, and the layer's
+// recording of the last one.
 
 #include "net/wsock.h"
 // System headers after the layer's own: they define some of its names as macros.
@@ -7,12 +7,8 @@
 
 #include <cerrno>
 
-#include "net/wsock_internal.h"
-
 namespace wsock {
 namespace {
-
-thread_local int lastError = 0;
 
 struct ErrnoCode {
     int errnoValue;
@@ -98,24 +94,13 @@ int WsaErrorFromResolver(int resolverError, int errnoValue) {
     }
 }
 
-int WSAGetLastError() {
-    return lastError;
-}
-
-void WSASetLastError(int error) {
-    lastError = error;
-}
-
-namespace detail {
-
-int FailFromErrno() {
+int SocketsLayer::FailFromErrno() {
     return Fail(WsaErrorFromErrno(errno));
 }
 
-int Fail(int code) {
-    lastError = code;
+int SocketsLayer::Fail(int code) {
+    lastError_ = code;
     return SOCKET_ERROR;
 }
 
-}  // namespace detail
 }  // namespace wsock

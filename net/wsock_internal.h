@@ -1,23 +1,36 @@
 #pragma once
 
-// What the sockets layer's own sources share: recording the last error and the hooks between
-// the socket calls and the read notifications. Not for use outside net/wsock_*.cpp.
+// What the sockets layer's own sources share: the records that gethostbyname and
+// getservbyname hand out, kept in the layer until its next lookup of the same kind. Not for
+// use outside net/wsock_*.cpp.
+
+#include <array>
+#include <string>
+#include <vector>
 
 #include "net/wsock.h"
+// System headers after the layer's own: they define some of its names as macros.
+#include <netdb.h>
 
-namespace wsock::detail {
+namespace wsock {
 
-// Sets the last error from the current errno and returns SOCKET_ERROR.
-int FailFromErrno();
-// Sets the last error to code and returns SOCKET_ERROR.
-int Fail(int code);
+struct HostRecord {
+    hostent entry{};
+    std::string name;
+    char* noAliases[1] = {nullptr};
+    std::vector<std::array<char, 4>> addresses;
+    std::vector<char*> addressList;
+};
 
-// True after a WSAStartup not yet matched by WSACleanup; otherwise sets WSANOTINITIALISED.
-bool RequireStartup();
+struct ServiceRecord {
+    servent entry{};
+    ::servent system{};
+    std::vector<char> storage = std::vector<char>(1024);
+};
 
-// A recv on s was made: its read notification may be posted again.
-void RearmNotification(SOCKET s);
-// s is about to be closed: no notification may reach it afterwards.
-void ForgetNotification(SOCKET s);
+struct LookupRecords {
+    HostRecord host;
+    ServiceRecord service;
+};
 
-}  // namespace wsock::detail
+}  // namespace wsock

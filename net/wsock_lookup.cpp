@@ -1,6 +1,6 @@
 // Address conversion, byte order, and the host and service lookups over getaddrinfo and the
-// system's service list. The lookup records live in storage of the calling thread, so that a
-// record stays valid until that thread's next lookup of the same kind.
+// system's service list. The lookup records live in the layer, so that a record stays valid
+// until its next lookup of the same kind.
 
 #include "net/wsock.h"
 // System headers after the layer's own: they define some of its names as macros.
@@ -19,24 +19,7 @@
 namespace wsock {
 namespace {
 
-struct HostRecord {
-    hostent entry{};
-    std::string name;
-    char* noAliases[1] = {nullptr};
-    std::vector<std::array<char, 4>> addresses;
-    std::vector<char*> addressList;
-};
-
 constexpr size_t kMaxServiceStorage = 1 << 20;
-
-struct ServiceRecord {
-    servent entry{};
-    ::servent system{};
-    std::vector<char> storage = std::vector<char>(1024);
-};
-
-thread_local HostRecord hostRecord;
-thread_local ServiceRecord serviceRecord;
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -50,12 +33,6 @@ uint16_t(htons)(uint16_t hostValue) {
     uint16_t netValue;
     std::memcpy(&netValue, bytes, sizeof netValue);
     return netValue;
-}
-
-uint16_t(ntohs)(uint16_t netValue) {
-    uint8_t bytes[2];
-    std::memcpy(bytes, &netValue, sizeof bytes);
-    return static_cast<uint16_t>((bytes[0] << 8) | bytes[1]);
 }
 
 uint32_t inet_addr(const char* text) {
@@ -93,12 +70,12 @@ uint32_t inet_addr(const char* text) {
     return address;
 }
 
-hostent* gethostbyname(const char* name) {
-    if (!detail::RequireStartup()) {
+hostent* SocketsLayer::gethostbyname(const char* name) {
+    if (!RequireStartup()) {
         return nullptr;
     }
     if (name == nullptr) {
-        detail::Fail(WSAEFAULT);
+        Fail(WSAEFAULT);
         return nullptr;
     }
     ::addrinfo hints{};
@@ -108,11 +85,11 @@ hostent* gethostbyname(const char* name) {
     ::addrinfo* found = nullptr;
     const int result = ::getaddrinfo(name, nullptr, &hints, &found);
     if (result != 0) {
-        detail::Fail(WsaErrorFromResolver(result, errno));
+        Fail(WsaErrorFromResolver(result, errno));
         return nullptr;
     }
 
-    HostRecord& record = hostRecord;
+    HostRecord& record = lookupRecords_->host;
     record.name = found->ai_canonname != nullptr ? found->ai_canonname : name;
     record.addresses.clear();
     for (const ::addrinfo* each = found; each != nullptr; each = each->ai_next) {
@@ -128,7 +105,7 @@ hostent* gethostbyname(const char* name) {
     }
     ::freeaddrinfo(found);
     if (record.addresses.empty()) {
-        detail::Fail(WSANO_DATA);
+        Fail(WSANO_DATA);
         return nullptr;
     }
 
@@ -145,15 +122,15 @@ hostent* gethostbyname(const char* name) {
     return &record.entry;
 }
 
-servent* getservbyname(const char* name, const char* protocol) {
-    if (!detail::RequireStartup()) {
+servent* SocketsLayer::getservbyname(const char* name, const char* protocol) {
+    if (!RequireStartup()) {
         return nullptr;
     }
     if (name == nullptr) {
-        detail::Fail(WSAEFAULT);
+        Fail(WSAEFAULT);
         return nullptr;
     }
-    ServiceRecord& record = serviceRecord;
+    ServiceRecord& record = lookupRecords_->service;
     ::servent* found = nullptr;
     int result;
     while ((result = ::getservbyname_r(name, protocol, &record.system, record.storage.data(),
@@ -162,7 +139,7 @@ servent* getservbyname(const char* name, const char* protocol) {
         record.storage.resize(record.storage.size() * 2);
     }
     if (result != 0 || found == nullptr) {
-        detail::Fail(WSANO_DATA);
+        Fail(WSANO_DATA);
         return nullptr;
     }
     record.entry.s_name = found->s_name;

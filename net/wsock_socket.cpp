@@ -11,58 +11,53 @@
 #include <cerrno>
 #include <cstring>
 
-#include "net/wsock_internal.h"
-
 namespace wsock {
 namespace {
 
 static_assert(AF_INET == 2 && SOCK_STREAM == 1, "the system's values are the Windows Sockets ones");
 
-// A connect that a signal interrupted goes on in the background; wait for its end.
+// A connect that a signal interrupted goes on in the background; waits for its end and gives
+// 0 or the system error it failed with.
 int FinishInterruptedConnect(SOCKET s) {
     ::pollfd entry{s, POLLOUT, 0};
     int ready;
     while ((ready = ::poll(&entry, 1, -1)) < 0 && errno == EINTR) {
     }
     if (ready < 0) {
-        return detail::FailFromErrno();
+        return errno;
     }
     int error = 0;
     socklen_t length = sizeof error;
     if (::getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &length) != 0) {
-        return detail::FailFromErrno();
+        return errno;
     }
-    if (error != 0) {
-        errno = error;
-        return detail::FailFromErrno();
-    }
-    return 0;
+    return error;
 }
 
 }  // namespace
 
-SOCKET socket(int family, int type, int protocol) {
-    if (!detail::RequireStartup()) {
+SOCKET SocketsLayer::socket(int family, int type, int protocol) {
+    if (!RequireStartup()) {
         return INVALID_SOCKET;
     }
     const int s = ::socket(family, type | SOCK_CLOEXEC, protocol);
     if (s < 0) {
-        return detail::FailFromErrno();
+        return FailFromErrno();
     }
     return s;
 }
 
-int connect(SOCKET s, const wsock::sockaddr* name, int nameLength) {
-    if (!detail::RequireStartup()) {
+int SocketsLayer::connect(SOCKET s, const wsock::sockaddr* name, int nameLength) {
+    if (!RequireStartup()) {
         return SOCKET_ERROR;
     }
     if (name == nullptr || nameLength < static_cast<int>(sizeof(wsock::sockaddr_in))) {
-        return detail::Fail(WSAEFAULT);
+        return Fail(WSAEFAULT);
     }
     wsock::sockaddr_in record;
     std::memcpy(&record, name, sizeof record);
     if (record.sin_family != AF_INET) {
-        return detail::Fail(WSAEAFNOSUPPORT);
+        return Fail(WSAEAFNOSUPPORT);
     }
     ::sockaddr_in target{};
     target.sin_family = AF_INET;
@@ -72,56 +67,60 @@ int connect(SOCKET s, const wsock::sockaddr* name, int nameLength) {
         return 0;
     }
     if (errno == EINTR) {
-        return FinishInterruptedConnect(s);
+        const int error = FinishInterruptedConnect(s);
+        if (error == 0) {
+            return 0;
+        }
+        errno = error;  // the caller reads errno of a failed connect, as after any system call
     }
-    return detail::FailFromErrno();
+    return FailFromErrno();
 }
 
-int send(SOCKET s, const char* buffer, int length, int flags) {
-    if (!detail::RequireStartup()) {
+int SocketsLayer::send(SOCKET s, const char* buffer, int length, int flags) {
+    if (!RequireStartup()) {
         return SOCKET_ERROR;
     }
     if (length < 0) {
-        return detail::Fail(WSAEINVAL);
+        return Fail(WSAEINVAL);
     }
     ssize_t sent;
     while ((sent = ::send(s, buffer, static_cast<size_t>(length), flags | MSG_NOSIGNAL)) < 0 &&
            errno == EINTR) {
     }
     if (sent < 0) {
-        return detail::FailFromErrno();
+        return FailFromErrno();
     }
     return static_cast<int>(sent);
 }
 
-int recv(SOCKET s, char* buffer, int length, int flags) {
-    if (!detail::RequireStartup()) {
+int SocketsLayer::recv(SOCKET s, char* buffer, int length, int flags) {
+    if (!RequireStartup()) {
         return SOCKET_ERROR;
     }
     if (length < 0) {
-        return detail::Fail(WSAEINVAL);
+        return Fail(WSAEINVAL);
     }
     ssize_t received;
     while ((received = ::recv(s, buffer, static_cast<size_t>(length), flags)) < 0 &&
            errno == EINTR) {
     }
     const int error = errno;
-    detail::RearmNotification(s);
+    RearmNotification(s);
     if (received < 0) {
         errno = error;
-        return detail::FailFromErrno();
+        return FailFromErrno();
     }
     return static_cast<int>(received);
 }
 
-int closesocket(SOCKET s) {
-    if (!detail::RequireStartup()) {
+int SocketsLayer::closesocket(SOCKET s) {
+    if (!RequireStartup()) {
         return SOCKET_ERROR;
     }
-    detail::ForgetNotification(s);
+    ForgetNotification(s);
     // The descriptor is gone after close even when it reports an interruption; never retry.
     if (::close(s) != 0 && errno != EINTR) {
-        return detail::FailFromErrno();
+        return FailFromErrno();
     }
     return 0;
 }

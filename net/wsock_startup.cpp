@@ -1,7 +1,7 @@
-// WSAStartup and WSACleanup: the layer counts its users, as Windows Sockets does, and every
-// socket operation checks that it has been started.
+// The layer's life: made with its watcher, WSAStartup and WSACleanup counting its users as
+// Windows Sockets does, and the check that every socket operation makes that it has been
+// started.
 
-#include <atomic>
 #include <cstring>
 
 #include "net/wsock.h"
@@ -12,8 +12,6 @@ namespace {
 
 constexpr uint16_t kVersion11 = 0x0101;  // low byte major 1, high byte minor 1
 
-std::atomic<int> startupCount{0};
-
 constexpr uint8_t Major(uint16_t version) {
     return version & 0xFF;
 }
@@ -23,7 +21,16 @@ constexpr uint8_t Minor(uint16_t version) {
 
 }  // namespace
 
-int WSAStartup(uint16_t versionRequested, WSADATA* data) {
+SocketsLayer::SocketsLayer(SocketWatcher* watcher)
+    : watcher_(watcher), lookupRecords_(std::make_unique<LookupRecords>()) {}
+
+SocketsLayer::~SocketsLayer() {
+    for (const auto& [s, registration] : registrations_) {
+        watcher_->Forget(s);
+    }
+}
+
+int SocketsLayer::WSAStartup(uint16_t versionRequested, WSADATA* data) {
     if (data == nullptr) {
         return WSAEFAULT;
     }
@@ -39,29 +46,24 @@ int WSAStartup(uint16_t versionRequested, WSADATA* data) {
     if (belowOneOne) {
         return WSAVERNOTSUPPORTED;
     }
-    ++startupCount;
+    ++startupCount_;
     return 0;
 }
 
-int WSACleanup() {
-    int count = startupCount.load();
-    while (count > 0) {
-        if (startupCount.compare_exchange_weak(count, count - 1)) {
-            return 0;
-        }
+int SocketsLayer::WSACleanup() {
+    if (startupCount_ == 0) {
+        return Fail(WSANOTINITIALISED);
     }
-    return detail::Fail(WSANOTINITIALISED);
+    --startupCount_;
+    return 0;
 }
 
-namespace detail {
-
-bool RequireStartup() {
-    if (startupCount.load() > 0) {
+bool SocketsLayer::RequireStartup() {
+    if (startupCount_ > 0) {
         return true;
     }
     Fail(WSANOTINITIALISED);
     return false;
 }
 
-}  // namespace detail
 }  // namespace wsock

@@ -1,8 +1,8 @@
 #pragma once
 
 // The response reader: frames the server's byte stream into reply lines and end-of-response
-// marks. It is a pure function of the bytes it has been given: receiving them from the socket
-// is the connection manager's job (ReadServerData in net/), and what a line means is the
+// marks. It is a pure function of the bytes it has been given: which socket they come from is
+// the connection manager's business (ReadServerData in net/), and what a line means is the
 // interpreter's.
 //
 // A line ends at any byte whose low seven bits are 10 (LF, and 0x8A); the byte 0x80 alone is the
@@ -42,6 +42,18 @@ struct ResponseReader {
     // line and mark to handler, in order, within this call. A count outside 0..kReceiveSize is
     // taken as the nearer end, so that a failed receive's -1 can never be read as data.
     void TakeReceived(int count, ReplyLineHandler& handler);
+
+    // One receive into receiveBuffer: receive(buffer, size) fills at most size bytes and
+    // returns their number, 0 for the peer's close or a negative number for a failure. What
+    // it gave is taken as TakeReceived takes it; the receive's result is returned.
+    template <typename Receive>
+    int ReceiveAndTake(Receive&& receive, ReplyLineHandler& handler) {
+        const int count = receive(receiveBuffer, kReceiveSize);
+        if (count > 0) {
+            TakeReceived(count, handler);
+        }
+        return count;
+    }
 };
 
 }  // namespace lexidor

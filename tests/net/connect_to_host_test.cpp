@@ -65,7 +65,7 @@ TEST_F(ConnectToHost, UnknownHost) {
 // attempt made one.
 TEST_F(ConnectToHost, DottedAddressMakesNoNameLookup) {
     StandInServer server;
-    const wsock::hostent* lastLookup = wsock::gethostbyname("localhost");
+    const wsock::hostent* lastLookup = client.sockets.layer.gethostbyname("localhost");
     ASSERT_NE(lastLookup, nullptr);
     const wsock::SOCKET s = Attempt(kLoopback, server.Port());
     ASSERT_GE(s, 0);
@@ -76,7 +76,7 @@ TEST_F(ConnectToHost, DottedAddressMakesNoNameLookup) {
 TEST_F(ConnectToHost, BroadcastAddressGoesThroughTheNameLookup) {
     // inet_addr cannot tell it from a failure; the name lookup knows it, and the connect to it
     // is what fails, not the lookup.
-    const wsock::hostent* lastLookup = wsock::gethostbyname("localhost");
+    const wsock::hostent* lastLookup = client.sockets.layer.gethostbyname("localhost");
     ASSERT_NE(lastLookup, nullptr);
     EXPECT_EQ(Attempt("255.255.255.255", 2627), -1);
     EXPECT_STREQ(lastLookup->h_name, "255.255.255.255");
@@ -137,10 +137,10 @@ TEST_F(ConnectToHost, NoDescriptorLeftForTheSocket) {
 
 TEST_F(ConnectToHost, NoSocketBeforeTheSocketsLayerIsStarted) {
     // A dotted address and a port need no lookup, so the socket is the first call to fail.
-    wsock::WSACleanup();
+    client.sockets.layer.WSACleanup();
     EXPECT_EQ(Attempt(kLoopback, 2627), -1);
     wsock::WSADATA data;
-    wsock::WSAStartup(0x0101, &data);
+    client.sockets.layer.WSAStartup(0x0101, &data);
     EXPECT_EQ(client.host.transcript,
               "\r\nLexidor: could not get socket (10093)\r\n"
               "A successful WSAStartup() was not called\r\n");

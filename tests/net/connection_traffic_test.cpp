@@ -251,5 +251,25 @@ TEST_F(Traffic, DisconnectWritesNothing) {
     EXPECT_TRUE(server.WaitForClosed(1));
 }
 
+// Each client has a sockets layer of its own: one that is made and destroyed beside another
+// takes nothing of the other's with it, so the other's next connection still hears its replies.
+TEST(TwoClients, DestroyingOneLeavesTheOtherItsReadNotifications) {
+    StandInServer server;
+    Client first;
+    first.settings.WriteServers({{kLoopback, std::to_string(server.Port())}});
+    {
+        Client second;
+        second.settings.WriteServers({{kLoopback, std::to_string(server.Port())}});
+        second.connection.OpenServer();
+        ASSERT_NE(second.connection.serverSocket, -1);
+    }
+
+    first.connection.OpenServer();
+    ASSERT_NE(first.connection.serverSocket, -1);
+    server.AnswerNextLine(Answer{"DEFINITION 0\r\nheard\r\n\x80"});
+    ASSERT_EQ(first.connection.SendRequest("DEFINE cat\r\n"), 1);
+    EXPECT_TRUE(first.PumpUntilTranscriptEndsWith("heard\r\n"));
+}
+
 }  // namespace
 }  // namespace lexidor::test_support

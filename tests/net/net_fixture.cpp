@@ -16,13 +16,11 @@ namespace lexidor::test_support {
 
 SocketsStarted::SocketsStarted() {
     wsock::WSADATA data;
-    EXPECT_EQ(wsock::WSAStartup(0x0101, &data), 0);
-    wsock::SetSocketWatcher(&watcher);
+    EXPECT_EQ(layer.WSAStartup(0x0101, &data), 0);
 }
 
 SocketsStarted::~SocketsStarted() {
-    wsock::SetSocketWatcher(nullptr);
-    wsock::WSACleanup();
+    layer.WSACleanup();
 }
 
 TempSettings::TempSettings() {
@@ -57,7 +55,8 @@ intptr_t SelectParam(uint16_t event, uint16_t error) {
     return wsock::MAKELONG(event, error);
 }
 
-Client::Client() : core(host, settings.Path(), window), connection(core.connection) {}
+Client::Client()
+    : core(host, settings.Path(), sockets.layer, window), connection(core.connection) {}
 
 // A connection the test left open is closed while the sockets layer is still started.
 Client::~Client() {

@@ -1,12 +1,12 @@
 #pragma once
 
-// What the tests of the connection share: the sockets layer started with a PollWatcher
-// installed, a window that queues the posted socket messages, a settings file in a fresh
+// What the tests of the connection share: a sockets layer of their own started over a
+// PollWatcher, a window that queues the posted socket messages, a settings file in a fresh
 // temporary folder, a whole client core over a recording host, and a pump that turns the poll
 // loop and hands each queued notification to the connection until a condition holds.
 //
-// This header stays free of the sockets layer's own header, so that a test may use the
-// system's socket calls beside it.
+// This header stays free of the sockets layer's names and codes (net/wsock.h), so that a test
+// may use the system's socket calls beside it.
 
 #include <cstdint>
 #include <deque>
@@ -17,6 +17,7 @@
 #include "net/dictionary_client.h"
 #include "net/poll_watcher.h"
 #include "net/socket_watcher.h"
+#include "net/sockets_layer.h"
 #include "tests/support/recording_host.h"
 
 namespace lexidor::test_support {
@@ -35,7 +36,7 @@ class QueuedMessageWindow : public wsock::MessageWindow {
     std::deque<PostedMessage> queue;
 };
 
-// Starts the sockets layer and installs a PollWatcher for the lifetime of the object.
+// A sockets layer of its own over a PollWatcher, started for the lifetime of the object.
 class SocketsStarted {
   public:
     SocketsStarted();
@@ -44,6 +45,7 @@ class SocketsStarted {
     SocketsStarted& operator=(const SocketsStarted&) = delete;
 
     wsock::PollWatcher watcher;
+    wsock::SocketsLayer layer{&watcher};
 };
 
 // A settings file in a temporary folder of its own, removed with the object.
@@ -73,8 +75,8 @@ class TempSettings {
 // The lParam of a socket notification: the event in the low word, the error in the high.
 intptr_t SelectParam(uint16_t event, uint16_t error);
 
-// The client without its window: the core over a recording host, a settings file of its own
-// and a queue for the socket notifications, the sockets layer started.
+// The client without its window: the core over a recording host, a settings file, a queue for
+// the socket notifications and a started sockets layer, all of its own.
 struct Client {
     Client();
     ~Client();

@@ -168,7 +168,7 @@ TEST_F(OpenServer, UnknownHostInThePass) {
 }
 
 TEST_F(OpenServer, MissingOrNonNumericPortsAskForTheWebsterService) {
-    if (wsock::getservbyname("webster", "tcp") != nullptr) {
+    if (client.sockets.layer.getservbyname("webster", "tcp") != nullptr) {
         GTEST_SKIP() << "the system's service list names webster";
     }
     client.settings.Write(
@@ -269,6 +269,34 @@ TEST_F(OpenServer, DoubleClickWithoutConnectionOnlySearches) {
     client.connection.OnServerListDoubleClick();
     ASSERT_TRUE(Connected());
     EXPECT_EQ(client.host.transcript, TryingLine(server.Port()) + ConnectedLine());
+}
+
+// A connection whose replies could never be read is no use: an attempt whose read
+// notifications cannot be asked for counts as failed, and the search goes on to the next
+// entry. Here the first layer has no watcher, so every such request fails.
+TEST(OpenServerNotifications, AnAttemptWithoutThemFailsAndTheSearchGoesOn) {
+    StandInServer server;
+    TempSettings settings;
+    settings.WriteServers({{kLoopback, Port(server.Port())}});
+    RecordingHost host;
+    QueuedMessageWindow window;
+    wsock::SocketsLayer sockets(nullptr);
+    wsock::WSADATA data;
+    ASSERT_EQ(sockets.WSAStartup(0x0101, &data), 0);
+    DictionaryClient client(host, settings.Path(), sockets, window);
+
+    client.connection.OpenServer();
+    EXPECT_EQ(client.connection.serverSocket, -1);
+    const std::string report =
+        "\r\nLexidor: could not ask for read notifications (10022)\r\n"
+        "The socket is not already bound to an address\r\n";
+    EXPECT_TRUE(host.transcript.starts_with(TryingLine(server.Port()) + report +
+                                            "Problem with server host 127.0.0.1\r\n"))
+        << host.transcript;
+    EXPECT_TRUE(host.transcript.ends_with(NoHostBlock()));
+    EXPECT_EQ(host.statusText, "Error:");
+    EXPECT_TRUE(server.WaitForClosed(1)) << "the unusable connection is closed";
+    sockets.WSACleanup();
 }
 
 }  // namespace

@@ -63,8 +63,7 @@ TEST(SocketErrorText, CodesOutsideTheTableAreUnknown) {
 
 std::string ReportFor(int code, const char* message) {
     RecordingHost host;
-    wsock::WSASetLastError(code);
-    ReportSocketError(host, message);
+    ReportSocketError(host, message, code);
     return host.transcript;
 }
 
@@ -92,8 +91,7 @@ TEST(ReportSocketError, MessageIsTextNotAFormat) {
 
 TEST(ReportSocketError, ComesAsThreePieces) {
     RecordingHost host;
-    wsock::WSASetLastError(10061);
-    ReportSocketError(host, "m");
+    ReportSocketError(host, "m", 10061);
     EXPECT_EQ(host.pieces, (std::vector<std::string>{"\r\n", "m (10061)\r\n",
                                                      "The attempt to connect was refused\r\n"}));
 }

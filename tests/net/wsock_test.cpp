@@ -41,10 +41,10 @@ sockaddr_in LoopbackRecord(uint16_t port) {
 }
 
 // A connected socket to the loopback port, or INVALID_SOCKET.
-SOCKET ConnectTo(uint16_t port) {
-    const SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+SOCKET ConnectTo(SocketsLayer& layer, uint16_t port) {
+    const SOCKET s = layer.socket(AF_INET, SOCK_STREAM, 0);
     const sockaddr_in record = LoopbackRecord(port);
-    if (s < 0 || connect(s, reinterpret_cast<const sockaddr*>(&record), sizeof record) != 0) {
+    if (s < 0 || layer.connect(s, reinterpret_cast<const sockaddr*>(&record), sizeof record) != 0) {
         return INVALID_SOCKET;
     }
     return s;
@@ -53,51 +53,72 @@ SOCKET ConnectTo(uint16_t port) {
 // ---- Start-up ------------------------------------------------------------------------------
 
 TEST(WSAStartup, GrantsOneOneToRequestsFromOneOneUp) {
+    SocketsLayer layer(nullptr);
     for (uint16_t requested : {0x0101, 0x0201, 0x0202, 0x0102}) {
         WSADATA data;
-        ASSERT_EQ(WSAStartup(requested, &data), 0) << std::hex << requested;
+        ASSERT_EQ(layer.WSAStartup(requested, &data), 0) << std::hex << requested;
         EXPECT_EQ(data.wVersion, 0x0101);
         EXPECT_EQ(data.wVersion & 0xFF, 1);  // major
         EXPECT_EQ(data.wVersion >> 8, 1);    // minor
-        EXPECT_EQ(WSACleanup(), 0);
+        EXPECT_EQ(layer.WSACleanup(), 0);
     }
 }
 
 TEST(WSAStartup, RefusesVersionsBelowOneOne) {
+    SocketsLayer layer(nullptr);
     for (uint16_t requested : {0x0001, 0x0000, 0x0100, 0xFF00}) {
         WSADATA data;
-        EXPECT_EQ(WSAStartup(requested, &data), WSAVERNOTSUPPORTED) << std::hex << requested;
+        EXPECT_EQ(layer.WSAStartup(requested, &data), WSAVERNOTSUPPORTED) << std::hex << requested;
     }
-    EXPECT_EQ(WSAStartup(0x0101, nullptr), WSAEFAULT);
+    EXPECT_EQ(layer.WSAStartup(0x0101, nullptr), WSAEFAULT);
     // None of them counts as a start-up.
-    EXPECT_EQ(socket(AF_INET, SOCK_STREAM, 0), INVALID_SOCKET);
-    EXPECT_EQ(WSAGetLastError(), WSANOTINITIALISED);
+    EXPECT_EQ(layer.socket(AF_INET, SOCK_STREAM, 0), INVALID_SOCKET);
+    EXPECT_EQ(layer.WSAGetLastError(), WSANOTINITIALISED);
 }
 
 TEST(WSAStartup, EveryCallFailsWithoutIt) {
-    WSASetLastError(0);
-    EXPECT_EQ(WSACleanup(), SOCKET_ERROR);
-    EXPECT_EQ(WSAGetLastError(), WSANOTINITIALISED);
+    SocketsLayer layer(nullptr);
+    EXPECT_EQ(layer.WSACleanup(), SOCKET_ERROR);
+    EXPECT_EQ(layer.WSAGetLastError(), WSANOTINITIALISED);
     char byte = 0;
-    for (int result : {socket(AF_INET, SOCK_STREAM, 0), send(3, &byte, 1, 0), recv(3, &byte, 1, 0),
-                       closesocket(3)}) {
+    for (int result : {layer.socket(AF_INET, SOCK_STREAM, 0), layer.send(3, &byte, 1, 0),
+                       layer.recv(3, &byte, 1, 0), layer.closesocket(3)}) {
         EXPECT_EQ(result, SOCKET_ERROR);
-        EXPECT_EQ(WSAGetLastError(), WSANOTINITIALISED);
+        EXPECT_EQ(layer.WSAGetLastError(), WSANOTINITIALISED);
     }
-    EXPECT_EQ(gethostbyname("localhost"), nullptr);
-    EXPECT_EQ(getservbyname("http", "tcp"), nullptr);
+    EXPECT_EQ(layer.gethostbyname("localhost"), nullptr);
+    EXPECT_EQ(layer.getservbyname("http", "tcp"), nullptr);
 }
 
 TEST(WSAStartup, EachStartUpNeedsItsOwnCleanup) {
+    SocketsLayer layer(nullptr);
     WSADATA data;
-    ASSERT_EQ(WSAStartup(0x0101, &data), 0);
-    ASSERT_EQ(WSAStartup(0x0101, &data), 0);
-    EXPECT_EQ(WSACleanup(), 0);
-    const SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_EQ(layer.WSAStartup(0x0101, &data), 0);
+    ASSERT_EQ(layer.WSAStartup(0x0101, &data), 0);
+    EXPECT_EQ(layer.WSACleanup(), 0);
+    const SOCKET s = layer.socket(AF_INET, SOCK_STREAM, 0);
     EXPECT_GE(s, 0);
-    EXPECT_EQ(closesocket(s), 0);
-    EXPECT_EQ(WSACleanup(), 0);
-    EXPECT_EQ(socket(AF_INET, SOCK_STREAM, 0), INVALID_SOCKET);
+    EXPECT_EQ(layer.closesocket(s), 0);
+    EXPECT_EQ(layer.WSACleanup(), 0);
+    EXPECT_EQ(layer.socket(AF_INET, SOCK_STREAM, 0), INVALID_SOCKET);
+}
+
+// Each layer counts its own start-ups and keeps its own last error.
+TEST(WSAStartup, TwoLayersShareNothing) {
+    SocketsLayer started(nullptr);
+    SocketsLayer other(nullptr);
+    WSADATA data;
+    ASSERT_EQ(started.WSAStartup(0x0101, &data), 0);
+    char byte = 0;
+    EXPECT_EQ(started.send(-1, &byte, 1, 0), SOCKET_ERROR);
+    EXPECT_EQ(other.socket(AF_INET, SOCK_STREAM, 0), INVALID_SOCKET);
+    EXPECT_EQ(other.WSAGetLastError(), WSANOTINITIALISED);
+    EXPECT_EQ(started.WSAGetLastError(), WSAENOTSOCK);
+    EXPECT_EQ(other.WSACleanup(), SOCKET_ERROR);
+    const SOCKET s = started.socket(AF_INET, SOCK_STREAM, 0);
+    EXPECT_GE(s, 0);
+    started.closesocket(s);
+    EXPECT_EQ(started.WSACleanup(), 0);
 }
 
 // ---- Byte order and addresses ----------------------------------------------------------------
@@ -108,7 +129,6 @@ TEST(ByteOrder, NetworkOrderIsMostSignificantFirst) {
     std::memcpy(bytes, &net, sizeof bytes);
     EXPECT_EQ(bytes[0], 0x12);
     EXPECT_EQ(bytes[1], 0x34);
-    EXPECT_EQ(ntohs(net), 0x1234);
 }
 
 TEST(InetAddr, DottedAddresses) {
@@ -133,12 +153,13 @@ TEST(InetAddr, EverythingElseIsNoDottedAddress) {
 class Started : public ::testing::Test {
   protected:
     SocketsStarted sockets;
+    SocketsLayer& layer = sockets.layer;
 };
 
 using Lookup = Started;
 
 TEST_F(Lookup, HostByName) {
-    const hostent* entry = gethostbyname("localhost");
+    const hostent* entry = layer.gethostbyname("localhost");
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->h_addrtype, AF_INET);
     EXPECT_EQ(entry->h_length, 4);
@@ -149,7 +170,7 @@ TEST_F(Lookup, HostByName) {
 }
 
 TEST_F(Lookup, HostByNameTakesDottedAddressesAndTheBroadcastAddress) {
-    const hostent* entry = gethostbyname("255.255.255.255");
+    const hostent* entry = layer.gethostbyname("255.255.255.255");
     ASSERT_NE(entry, nullptr);
     uint32_t first;
     std::memcpy(&first, entry->h_addr_list[0], sizeof first);
@@ -158,24 +179,24 @@ TEST_F(Lookup, HostByNameTakesDottedAddressesAndTheBroadcastAddress) {
 }
 
 TEST_F(Lookup, UnknownHostIsHostNotFound) {
-    EXPECT_EQ(gethostbyname("no-such-host.invalid"), nullptr);
-    EXPECT_EQ(WSAGetLastError(), WSAHOST_NOT_FOUND);
-    EXPECT_EQ(gethostbyname(std::string(511, 'a').c_str()), nullptr);
-    EXPECT_EQ(WSAGetLastError(), WSAHOST_NOT_FOUND);
-    EXPECT_EQ(gethostbyname(nullptr), nullptr);
-    EXPECT_EQ(WSAGetLastError(), WSAEFAULT);
+    EXPECT_EQ(layer.gethostbyname("no-such-host.invalid"), nullptr);
+    EXPECT_EQ(layer.WSAGetLastError(), WSAHOST_NOT_FOUND);
+    EXPECT_EQ(layer.gethostbyname(std::string(511, 'a').c_str()), nullptr);
+    EXPECT_EQ(layer.WSAGetLastError(), WSAHOST_NOT_FOUND);
+    EXPECT_EQ(layer.gethostbyname(nullptr), nullptr);
+    EXPECT_EQ(layer.WSAGetLastError(), WSAEFAULT);
 }
 
 TEST_F(Lookup, ServiceByNameKeepsThePortInNetworkOrder) {
-    const servent* entry = getservbyname("http", "tcp");
+    const servent* entry = layer.getservbyname("http", "tcp");
     ASSERT_NE(entry, nullptr) << "the system's service list names http";
     EXPECT_EQ(static_cast<uint16_t>(entry->s_port), htons(80));
     EXPECT_STREQ(entry->s_name, "http");
 }
 
 TEST_F(Lookup, UnknownServiceIsNoData) {
-    EXPECT_EQ(getservbyname("lexidor-no-such-service", "tcp"), nullptr);
-    EXPECT_EQ(WSAGetLastError(), WSANO_DATA);
+    EXPECT_EQ(layer.getservbyname("lexidor-no-such-service", "tcp"), nullptr);
+    EXPECT_EQ(layer.WSAGetLastError(), WSANO_DATA);
 }
 
 // ---- Connect, send, recv ---------------------------------------------------------------------
@@ -184,26 +205,28 @@ using Sockets = Started;
 
 TEST_F(Sockets, RefusedConnect) {
     RefusingPort refusing;
-    const SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+    const SOCKET s = layer.socket(AF_INET, SOCK_STREAM, 0);
     ASSERT_GE(s, 0);
     const sockaddr_in record = LoopbackRecord(refusing.Port());
-    EXPECT_EQ(connect(s, reinterpret_cast<const sockaddr*>(&record), sizeof record), SOCKET_ERROR);
-    EXPECT_EQ(WSAGetLastError(), WSAECONNREFUSED);
-    EXPECT_EQ(closesocket(s), 0);
+    EXPECT_EQ(layer.connect(s, reinterpret_cast<const sockaddr*>(&record), sizeof record),
+              SOCKET_ERROR);
+    EXPECT_EQ(layer.WSAGetLastError(), WSAECONNREFUSED);
+    EXPECT_EQ(layer.closesocket(s), 0);
 }
 
 TEST_F(Sockets, ConnectTakesOnlyInternetRecordsOfSixteenBytes) {
     StandInServer server;
-    const SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+    const SOCKET s = layer.socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in record = LoopbackRecord(server.Port());
-    EXPECT_EQ(connect(s, reinterpret_cast<const sockaddr*>(&record), 8), SOCKET_ERROR);
-    EXPECT_EQ(WSAGetLastError(), WSAEFAULT);
-    EXPECT_EQ(connect(s, nullptr, 16), SOCKET_ERROR);
-    EXPECT_EQ(WSAGetLastError(), WSAEFAULT);
+    EXPECT_EQ(layer.connect(s, reinterpret_cast<const sockaddr*>(&record), 8), SOCKET_ERROR);
+    EXPECT_EQ(layer.WSAGetLastError(), WSAEFAULT);
+    EXPECT_EQ(layer.connect(s, nullptr, 16), SOCKET_ERROR);
+    EXPECT_EQ(layer.WSAGetLastError(), WSAEFAULT);
     record.sin_family = 23;
-    EXPECT_EQ(connect(s, reinterpret_cast<const sockaddr*>(&record), sizeof record), SOCKET_ERROR);
-    EXPECT_EQ(WSAGetLastError(), WSAEAFNOSUPPORT);
-    closesocket(s);
+    EXPECT_EQ(layer.connect(s, reinterpret_cast<const sockaddr*>(&record), sizeof record),
+              SOCKET_ERROR);
+    EXPECT_EQ(layer.WSAGetLastError(), WSAEAFNOSUPPORT);
+    layer.closesocket(s);
     EXPECT_EQ(server.Accepted(), 0);
 }
 
@@ -211,70 +234,71 @@ TEST_F(Sockets, SendAndReceiveBytesUnchanged) {
     StandInServer server;
     const std::string reply = "DEFINITION 0\r\n\x01\xff text\r\n\x80";
     server.AnswerNextLine(Answer{reply});
-    const SOCKET s = ConnectTo(server.Port());
+    const SOCKET s = ConnectTo(layer, server.Port());
     ASSERT_GE(s, 0);
     const std::string request = "DEFINE caf\xe9\r\n";
-    EXPECT_EQ(send(s, request.data(), static_cast<int>(request.size()), 0),
+    EXPECT_EQ(layer.send(s, request.data(), static_cast<int>(request.size()), 0),
               static_cast<int>(request.size()));
     std::string received;
     char buffer[512];
     while (received.size() < reply.size()) {
-        const int count = recv(s, buffer, sizeof buffer, 0);
+        const int count = layer.recv(s, buffer, sizeof buffer, 0);
         ASSERT_GT(count, 0);
         received.append(buffer, static_cast<size_t>(count));
     }
     EXPECT_EQ(received, reply);
     EXPECT_TRUE(server.WaitForReceived(request.size()));
     EXPECT_EQ(server.Received(), request);
-    closesocket(s);
+    layer.closesocket(s);
 }
 
 TEST_F(Sockets, ReceiveGivesZeroOnThePeersClose) {
     StandInServer server;
     server.AnswerNextLine(Answer{"bye", {}, Afterwards::kClose});
-    const SOCKET s = ConnectTo(server.Port());
+    const SOCKET s = ConnectTo(layer, server.Port());
     ASSERT_GE(s, 0);
-    ASSERT_EQ(send(s, "x\n", 2, 0), 2);
+    ASSERT_EQ(layer.send(s, "x\n", 2, 0), 2);
     char buffer[512];
-    EXPECT_EQ(recv(s, buffer, sizeof buffer, 0), 3);
-    EXPECT_EQ(recv(s, buffer, sizeof buffer, 0), 0);
-    closesocket(s);
+    EXPECT_EQ(layer.recv(s, buffer, sizeof buffer, 0), 3);
+    EXPECT_EQ(layer.recv(s, buffer, sizeof buffer, 0), 0);
+    layer.closesocket(s);
 }
 
 TEST_F(Sockets, SendAfterTheConnectionIsGoneFailsWithoutASignal) {
     StandInServer server;
     server.AnswerNextLine(Answer{"", {}, Afterwards::kReset});
-    const SOCKET s = ConnectTo(server.Port());
+    const SOCKET s = ConnectTo(layer, server.Port());
     ASSERT_GE(s, 0);
-    ASSERT_EQ(send(s, "x\n", 2, 0), 2);
+    ASSERT_EQ(layer.send(s, "x\n", 2, 0), 2);
     ASSERT_TRUE(server.WaitForClosed(1));
     char buffer[16];
-    EXPECT_EQ(recv(s, buffer, sizeof buffer, 0), SOCKET_ERROR);
-    EXPECT_EQ(WSAGetLastError(), WSAECONNRESET);
+    EXPECT_EQ(layer.recv(s, buffer, sizeof buffer, 0), SOCKET_ERROR);
+    EXPECT_EQ(layer.WSAGetLastError(), WSAECONNRESET);
     // The process would die of SIGPIPE here if the layer let the system raise it.
-    EXPECT_EQ(send(s, "y\n", 2, 0), SOCKET_ERROR);
-    EXPECT_EQ(WSAGetLastError(), WSAECONNRESET);
-    closesocket(s);
+    EXPECT_EQ(layer.send(s, "y\n", 2, 0), SOCKET_ERROR);
+    EXPECT_EQ(layer.WSAGetLastError(), WSAECONNRESET);
+    layer.closesocket(s);
 }
 
 TEST_F(Sockets, CallsOnNoSocket) {
     char byte = 0;
-    EXPECT_EQ(send(-1, &byte, 1, 0), SOCKET_ERROR);
-    EXPECT_EQ(WSAGetLastError(), WSAENOTSOCK);
-    EXPECT_EQ(recv(-1, &byte, 1, 0), SOCKET_ERROR);
-    EXPECT_EQ(WSAGetLastError(), WSAENOTSOCK);
-    EXPECT_EQ(closesocket(-1), SOCKET_ERROR);
-    EXPECT_EQ(WSAGetLastError(), WSAENOTSOCK);
-    EXPECT_EQ(send(-1, &byte, -1, 0), SOCKET_ERROR);
-    EXPECT_EQ(WSAGetLastError(), WSAEINVAL);
+    EXPECT_EQ(layer.send(-1, &byte, 1, 0), SOCKET_ERROR);
+    EXPECT_EQ(layer.WSAGetLastError(), WSAENOTSOCK);
+    EXPECT_EQ(layer.recv(-1, &byte, 1, 0), SOCKET_ERROR);
+    EXPECT_EQ(layer.WSAGetLastError(), WSAENOTSOCK);
+    EXPECT_EQ(layer.closesocket(-1), SOCKET_ERROR);
+    EXPECT_EQ(layer.WSAGetLastError(), WSAENOTSOCK);
+    EXPECT_EQ(layer.send(-1, &byte, -1, 0), SOCKET_ERROR);
+    EXPECT_EQ(layer.WSAGetLastError(), WSAEINVAL);
 }
 
 TEST_F(Sockets, SuccessLeavesTheLastErrorAlone) {
-    WSASetLastError(WSAETIMEDOUT);
-    const SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+    char byte = 0;
+    ASSERT_EQ(layer.send(-1, &byte, 1, 0), SOCKET_ERROR);
+    const SOCKET s = layer.socket(AF_INET, SOCK_STREAM, 0);
     ASSERT_GE(s, 0);
-    closesocket(s);
-    EXPECT_EQ(WSAGetLastError(), WSAETIMEDOUT);
+    layer.closesocket(s);
+    EXPECT_EQ(layer.WSAGetLastError(), WSAENOTSOCK);
 }
 
 // ---- Read notifications ------------------------------------------------------------------------
@@ -282,19 +306,19 @@ TEST_F(Sockets, SuccessLeavesTheLastErrorAlone) {
 class Notifications : public Started {
   protected:
     void SetUp() override {
-        s = ConnectTo(server.Port());
+        s = ConnectTo(layer, server.Port());
         ASSERT_GE(s, 0);
-        ASSERT_EQ(WSAAsyncSelect(s, window, kMessage, FD_READ), 0);
+        ASSERT_EQ(layer.WSAAsyncSelect(s, window, kMessage, FD_READ), 0);
     }
     void TearDown() override {
         if (s >= 0) {
-            closesocket(s);
+            layer.closesocket(s);
         }
     }
     // The server answers the request line with bytes.
     void ServerSends(const std::string& bytes, Afterwards afterwards = Afterwards::kStayOpen) {
         server.AnswerNextLine(Answer{bytes, {}, afterwards});
-        ASSERT_EQ(send(s, "go\n", 3, 0), 3);
+        ASSERT_EQ(layer.send(s, "go\n", 3, 0), 3);
     }
     // Turns the loop until a notification is queued or a second has passed.
     bool WaitForNotification() {
@@ -325,16 +349,16 @@ TEST_F(Notifications, ReadableDataPostsOneMessageUntilTheNextReceive) {
     EXPECT_EQ(window.queue.size(), 1u);
 
     char buffer[2];
-    EXPECT_EQ(recv(s, buffer, sizeof buffer, 0), 2);
+    EXPECT_EQ(layer.recv(s, buffer, sizeof buffer, 0), 2);
     window.queue.clear();
     ASSERT_TRUE(WaitForNotification()) << "one byte is left to read";
-    EXPECT_EQ(recv(s, buffer, sizeof buffer, 0), 1);
+    EXPECT_EQ(layer.recv(s, buffer, sizeof buffer, 0), 1);
 }
 
 TEST_F(Notifications, NothingToReadIsWouldBlock) {
     char buffer[16];
-    EXPECT_EQ(recv(s, buffer, sizeof buffer, 0), SOCKET_ERROR);
-    EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
+    EXPECT_EQ(layer.recv(s, buffer, sizeof buffer, 0), SOCKET_ERROR);
+    EXPECT_EQ(layer.WSAGetLastError(), WSAEWOULDBLOCK);
     EXPECT_FALSE(sockets.watcher.RunOnce(20));
     EXPECT_TRUE(window.queue.empty());
 }
@@ -344,18 +368,18 @@ TEST_F(Notifications, ThePeersCloseIsAReadEvent) {
     ASSERT_TRUE(WaitForNotification());
     EXPECT_EQ(WSAGETSELECTEVENT(window.queue[0].lParam), FD_READ);
     char buffer[16];
-    EXPECT_EQ(recv(s, buffer, sizeof buffer, 0), 0);
+    EXPECT_EQ(layer.recv(s, buffer, sizeof buffer, 0), 0);
 }
 
 TEST_F(Notifications, ClosedSocketsAreForgotten) {
     EXPECT_TRUE(sockets.watcher.IsWatching(s));
-    closesocket(s);
+    layer.closesocket(s);
     EXPECT_FALSE(sockets.watcher.IsWatching(s));
     s = INVALID_SOCKET;
 }
 
 TEST_F(Notifications, NoEventsStopsTheNotifications) {
-    ASSERT_EQ(WSAAsyncSelect(s, window, kMessage, 0), 0);
+    ASSERT_EQ(layer.WSAAsyncSelect(s, window, kMessage, 0), 0);
     EXPECT_FALSE(sockets.watcher.IsWatching(s));
     ServerSends("abc");
     ASSERT_TRUE(server.WaitForReceived(3));
@@ -366,16 +390,18 @@ TEST_F(Notifications, NoEventsStopsTheNotifications) {
 TEST_F(Notifications, OnlyTheReadEventCanBeAskedFor) {
     constexpr long kWrite = 2, kConnect = 16, kClose = 32;
     for (long events : {kWrite, kConnect, kClose, FD_READ | kClose}) {
-        EXPECT_EQ(WSAAsyncSelect(s, window, kMessage, events), SOCKET_ERROR) << events;
-        EXPECT_EQ(WSAGetLastError(), WSAEINVAL);
+        EXPECT_EQ(layer.WSAAsyncSelect(s, window, kMessage, events), SOCKET_ERROR) << events;
+        EXPECT_EQ(layer.WSAGetLastError(), WSAEINVAL);
     }
 }
 
 TEST_F(Notifications, NeedAWatcher) {
-    SetSocketWatcher(nullptr);
-    EXPECT_EQ(WSAAsyncSelect(s, window, kMessage, FD_READ), SOCKET_ERROR);
-    EXPECT_EQ(WSAGetLastError(), WSAEINVAL);
-    SetSocketWatcher(&sockets.watcher);
+    SocketsLayer withoutWatcher(nullptr);
+    WSADATA data;
+    ASSERT_EQ(withoutWatcher.WSAStartup(0x0101, &data), 0);
+    EXPECT_EQ(withoutWatcher.WSAAsyncSelect(s, window, kMessage, FD_READ), SOCKET_ERROR);
+    EXPECT_EQ(withoutWatcher.WSAGetLastError(), WSAEINVAL);
+    withoutWatcher.WSACleanup();
 }
 
 }  // namespace

@@ -1,0 +1,103 @@
+#pragma once
+
+// One sockets layer: the Windows Sockets 1.1 calls the program makes, as an object that holds
+// what Windows Sockets keeps per task (the start-up count, the last error, the read
+// notifications asked for, the lookup records). The program owns one, and so does each test
+// client, so two of them in one process leave each other alone.
+//
+// The names, records and codes these calls take are in net/wsock.h. This header brings none
+// of them, so that a file may use the system's socket headers beside it.
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+#include "net/socket_watcher.h"
+
+namespace wsock {
+
+struct WSADATA;
+struct hostent;
+struct servent;
+struct sockaddr;
+struct LookupRecords;
+
+// One sockets layer. Not copyable; used from one thread. The watcher announces readable
+// sockets for WSAAsyncSelect; it is not owned and outlives the layer (null: WSAAsyncSelect
+// fails with WSAEINVAL).
+class SocketsLayer {
+  public:
+    explicit SocketsLayer(SocketWatcher* watcher);
+    // Stops the notifications still asked for; open sockets stay open.
+    ~SocketsLayer();
+    SocketsLayer(const SocketsLayer&) = delete;
+    SocketsLayer& operator=(const SocketsLayer&) = delete;
+
+    // A request for 1.1 or any later version is granted 1.1, as Windows Sockets grants the
+    // highest version it has that does not exceed the request; a request below 1.1 (1.0, 0.x)
+    // fails with WSAVERNOTSUPPORTED. The result is 0 or the error code itself (the last error
+    // is not set, as with Windows Sockets). Each successful start-up is matched by one
+    // WSACleanup.
+    int WSAStartup(uint16_t versionRequested, WSADATA* data);
+    // 0, or SOCKET_ERROR with WSANOTINITIALISED when there was no start-up left to end. Open
+    // sockets are not closed by it.
+    int WSACleanup();
+
+    // The code of the last failed call. Calls that succeed leave it alone.
+    int WSAGetLastError() const { return lastError_; }
+
+    // Every call below fails with WSANOTINITIALISED before WSAStartup.
+
+    // Looks a host up for IPv4 addresses (a dotted address too). Null on failure, with
+    // WSAHOST_NOT_FOUND, WSATRY_AGAIN, WSANO_RECOVERY or WSANO_DATA. The record lives in this
+    // layer and stays valid until its next gethostbyname.
+    hostent* gethostbyname(const char* name);
+    // Looks a service up in the system's service list. Null with WSANO_DATA when there is
+    // none. The record lives in this layer until its next getservbyname.
+    servent* getservbyname(const char* name, const char* protocol);
+
+    SOCKET socket(int family, int type, int protocol);
+    // Blocks until the connection is made or has failed. Only AF_INET records of 16 bytes.
+    int connect(SOCKET s, const sockaddr* name, int nameLength);
+    // Never raises SIGPIPE: a send to a closed connection fails with an error code instead.
+    int send(SOCKET s, const char* buffer, int length, int flags);
+    // The bytes received, 0 when the peer has closed the connection, SOCKET_ERROR on failure
+    // (WSAEWOULDBLOCK when a non-blocking socket has nothing yet). Re-arms the read
+    // notification.
+    int recv(SOCKET s, char* buffer, int length, int flags);
+    // Forgets the socket's notification first, so nothing is posted for it afterwards.
+    int closesocket(SOCKET s);
+
+    // Asks for (message, s, MAKELONG(FD_READ, 0)) to be posted to window whenever s has data
+    // to read or the peer has closed; after each post the notification waits for the next
+    // recv on s. Makes s non-blocking. events is FD_READ, or 0 to stop the notifications (s
+    // stays non-blocking); any other event fails with WSAEINVAL, as does a layer without a
+    // watcher.
+    int WSAAsyncSelect(SOCKET s, MessageWindow& window, unsigned message, long events);
+
+  private:
+    struct Registration {
+        MessageWindow* window;
+        unsigned message;
+    };
+
+    // Set the last error (from code, or from the current errno) and return SOCKET_ERROR.
+    int Fail(int code);
+    int FailFromErrno();
+    // True after a WSAStartup not yet matched by WSACleanup; otherwise sets WSANOTINITIALISED.
+    bool RequireStartup();
+
+    void PostReadNotification(SOCKET s);
+    // A recv on s was made: its read notification may be posted again.
+    void RearmNotification(SOCKET s);
+    // s is about to be closed: no notification may reach it afterwards.
+    void ForgetNotification(SOCKET s);
+
+    SocketWatcher* watcher_;
+    std::unordered_map<SOCKET, Registration> registrations_;
+    std::unique_ptr<LookupRecords> lookupRecords_;
+    int startupCount_ = 0;
+    int lastError_ = 0;
+};
+
+}  // namespace wsock
