@@ -40,6 +40,12 @@ class HandedOverSocket {
     uint16_t port_ = 0;
 };
 
+Launch HandingOver(std::vector<int> sockets) {
+    Launch launch;
+    launch.handedOverSockets = std::move(sockets);
+    return launch;
+}
+
 class ActivationTest : public ServiceTest {
   protected:
     // --listen names an address that is not this machine's: binding it would fail, so a
@@ -59,8 +65,7 @@ class ActivationTest : public ServiceTest {
 TEST_F(ActivationTest, ServesTheSocketHandedOver) {
     const HandedOverSocket socket;
     ASSERT_NE(socket.Port(), 0);
-    server_ = std::make_unique<WebsterdProcess>(Arguments("3"),
-                                                Launch{.handedOverSockets = {socket.Get()}});
+    server_ = std::make_unique<WebsterdProcess>(Arguments("3"), HandingOver({socket.Get()}));
     ASSERT_EQ(server_->WaitUntilListening(), socket.Port()) << server_->Stderr();
     EXPECT_EQ(server_->Stdout(), "listening on 127.0.0.1:" + std::to_string(socket.Port()) + "\n");
     // Several connections at once, so that every loop sharing the socket takes some.
@@ -80,8 +85,8 @@ TEST_F(ActivationTest, ServesEverySocketHandedOverWithFewerThreads) {
     const HandedOverSocket second;
     ASSERT_NE(first.Port(), 0);
     ASSERT_NE(second.Port(), 0);
-    server_ = std::make_unique<WebsterdProcess>(
-        Arguments("1"), Launch{.handedOverSockets = {first.Get(), second.Get()}});
+    server_ =
+        std::make_unique<WebsterdProcess>(Arguments("1"), HandingOver({first.Get(), second.Get()}));
     ASSERT_NE(server_->WaitUntilListening(), 0) << server_->Stderr();
     ExpectServed(first.Port());
     ExpectServed(second.Port());
@@ -93,8 +98,7 @@ TEST_F(ActivationTest, ServesEverySocketHandedOverWithFewerThreads) {
 TEST_F(ActivationTest, DescriptorThatIsNotAListeningSocketIsRefused) {
     const int unconnected = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const HandedOverSocket listening;
-    WebsterdProcess server(Arguments("1"),
-                           Launch{.handedOverSockets = {listening.Get(), unconnected}});
+    WebsterdProcess server(Arguments("1"), HandingOver({listening.Get(), unconnected}));
     EXPECT_EQ(server.WaitForExit(), 1);
     EXPECT_EQ(server.Stdout(), "");
     EXPECT_EQ(server.Stderr(),

@@ -3,8 +3,10 @@
 #include "tests/server/service_fixture.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -69,6 +71,12 @@ size_t CountMarks(std::string_view bytes) {
 }
 
 WebsterdProcess::WebsterdProcess(const std::vector<std::string>& arguments, const Launch& launch) {
+    const passwd* startAs = launch.startAs.empty() ? nullptr : ::getpwnam(launch.startAs.c_str());
+    if (!launch.startAs.empty() && startAs == nullptr) {
+        return;  // never started: the test finds nothing listening and no exit status
+    }
+    const uid_t uid = startAs == nullptr ? 0 : startAs->pw_uid;
+    const gid_t gid = startAs == nullptr ? 0 : startAs->pw_gid;
     int stdoutPipe[2];
     int stderrPipe[2];
     if (::pipe2(stdoutPipe, O_CLOEXEC) != 0 || ::pipe2(stderrPipe, O_CLOEXEC) != 0) {
@@ -106,6 +114,10 @@ WebsterdProcess::WebsterdProcess(const std::vector<std::string>& arguments, cons
         // dup2 leaves the new descriptor open across exec; the lifted copies close there.
         for (size_t i = 0; i < handedOver.size(); ++i) {
             ::dup2(handedOver[i], 3 + static_cast<int>(i));
+        }
+        if (startAs != nullptr &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)) {
+            ::_exit(126);
         }
         if (handsOver) {
             WriteListenPid(environment.back().data(), ::getpid());

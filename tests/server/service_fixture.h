@@ -30,6 +30,9 @@ struct Launch {
     // stderr announced as the journal the way systemd does, by JOURNAL_STREAM naming its
     // device and inode.
     bool stderrAsJournal = false;
+    // A test run as root may start websterd as this user instead, to see it as anyone else
+    // would; empty starts it as the test runs.
+    std::string startAs;
 };
 
 class WebsterdProcess {

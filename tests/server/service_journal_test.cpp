@@ -12,8 +12,11 @@
 namespace websterd::testing {
 namespace {
 
-const Launch kToTheJournal{
-    .user = Launch::User::kUnprivilegedWhenRoot, .handedOverSockets = {}, .stderrAsJournal = true};
+Launch ToTheJournal() {
+    Launch launch;
+    launch.stderrAsJournal = true;
+    return launch;
+}
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -28,7 +31,7 @@ TEST_F(ServiceTest, JournalLinesCarryTheirPriority) {
     server_ = std::make_unique<WebsterdProcess>(
         std::vector<std::string>{"--port", "0", "--max-connections", "1", "--index",
                                  "dictionary=" + dictionaryBase_},
-        kToTheJournal);
+        ToTheJournal());
     port_ = server_->WaitUntilListening();
     ASSERT_NE(port_, 0) << server_->Stderr();
     {
@@ -52,7 +55,7 @@ TEST_F(ServiceTest, JournalLinesCarryTheirPriority) {
 
 TEST_F(ServiceTest, JournalSeesAFailedStartAsAnError) {
     const std::string missing = (directory_.Path() / "nothing").string();
-    WebsterdProcess server({"--port", "0", "--index", "dictionary=" + missing}, kToTheJournal);
+    WebsterdProcess server({"--port", "0", "--index", "dictionary=" + missing}, ToTheJournal());
     EXPECT_EQ(server.WaitForExit(), 1);
     EXPECT_EQ(server.Stderr(),
               "<3>websterd: index dictionary: " + missing + ".index: No such file or directory\n");

@@ -43,7 +43,13 @@ uint16_t FreePrivilegedPort() {
     return 0;
 }
 
-const Launch kNoUserAdded{.user = Launch::User::kAsGiven, .handedOverSockets = {}};
+// Started as given: no --user put first for root.
+Launch AsGiven(const std::string& startAs = "") {
+    Launch launch;
+    launch.user = Launch::User::kAsGiven;
+    launch.startAs = startAs;
+    return launch;
+}
 
 class PrivilegesTest : public ServiceTest {
   protected:
@@ -60,7 +66,7 @@ class PrivilegesTest : public ServiceTest {
 };
 
 TEST_F(PrivilegesTest, RootWithoutUserIsRefused) {
-    WebsterdProcess server(Arguments("0"), kNoUserAdded);
+    WebsterdProcess server(Arguments("0"), AsGiven());
     EXPECT_EQ(server.WaitForExit(), 1);
     EXPECT_EQ(server.Stdout(), "");
     EXPECT_EQ(server.Stderr(),
@@ -80,7 +86,7 @@ TEST_F(PrivilegesTest, UserThatIsRootOrUnknownIsRefused) {
         SCOPED_TRACE(c.user);
         std::vector<std::string> arguments = Arguments("0");
         arguments.push_back(std::string("--user=") + c.user);
-        WebsterdProcess server(arguments, kNoUserAdded);
+        WebsterdProcess server(arguments, AsGiven());
         EXPECT_EQ(server.WaitForExit(), 1);
         EXPECT_EQ(server.Stdout(), "");
         EXPECT_EQ(server.Stderr(), c.error);
@@ -108,6 +114,36 @@ TEST_F(PrivilegesTest, BindsAPrivilegedPortThenServesAsTheUser) {
     TestClient client(port);
     ASSERT_TRUE(client.Send("DEFINE apple\r\n"));
     EXPECT_EQ(client.ReadReplies(1), ExpectedReplies({"DEFINE apple"}));
+}
+
+// Started as anyone but root, websterd stays who it is: without --user, or with --user naming
+// itself, it serves; naming another user it cannot become, it says so.
+TEST_F(PrivilegesTest, AnyoneElseServesAsThemselves) {
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr) << "the system has no user nobody";
+    const std::string uid = std::to_string(nobody->pw_uid);
+    for (const char* user : {"", "--user=nobody"}) {
+        SCOPED_TRACE(user);
+        std::vector<std::string> arguments = Arguments("0");
+        if (*user != '\0') {
+            arguments.push_back(user);
+        }
+        WebsterdProcess server(arguments, AsGiven("nobody"));
+        const uint16_t port = server.WaitUntilListening();
+        ASSERT_NE(port, 0) << server.Stderr();
+        EXPECT_EQ(StatusLine(server.Pid(), "Uid:"),
+                  "Uid:\t" + uid + "\t" + uid + "\t" + uid + "\t" + uid);
+        TestClient client(port);
+        ASSERT_TRUE(client.Send("DEFINE apple\r\n"));
+        EXPECT_EQ(client.ReadReplies(1), ExpectedReplies({"DEFINE apple"}));
+    }
+
+    ASSERT_NE(::getpwnam("daemon"), nullptr) << "the system has no user daemon";
+    std::vector<std::string> arguments = Arguments("0");
+    arguments.push_back("--user=daemon");
+    WebsterdProcess server(arguments, AsGiven("nobody"));
+    EXPECT_EQ(server.WaitForExit(), 1);
+    EXPECT_EQ(server.Stderr(), "websterd: cannot switch to user daemon: only root can\n");
 }
 
 // The databases are read only after the switch: a file only root may read is not served.
