@@ -29,3 +29,8 @@ add_test(NAME websterd_units_verify
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/verify_units.sh ${PROJECT_SOURCE_DIR}/server/systemd
             $<TARGET_FILE:websterd>)
 set_tests_properties(websterd_units_verify PROPERTIES SKIP_RETURN_CODE 77)
+
+# Socket activation by systemd's own helper, beside the tests' emulation of it.
+add_test(NAME websterd_systemd_activation
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/systemd_activation.sh $<TARGET_FILE:websterd>)
+set_tests_properties(websterd_systemd_activation PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
