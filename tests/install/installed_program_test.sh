@@ -74,6 +74,12 @@ else
     echo "skipped: man not found (Debian package man-db)"
 fi
 
+echo "-- the manual page knows every option"
+page=$(zcat "$prefix/share/man/man8/websterd.8.gz" | sed 's/\\-/-/g')
+for option in $("$prefix/bin/websterd" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
+    grep -q -- "$option" <<<"$page" || fail "websterd(8) does not describe $option: add it to man/websterd.8"
+done
+
 echo "-- the installed websterd"
 # The programs run as a user who cannot write the install folder: root may write anywhere
 # (and websterd refuses to serve as root), so they run as nobody then.
