@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace lexidor {
@@ -42,6 +44,9 @@ INSTANTIATE_TEST_SUITE_P(DisplayCheck, DisplayReachableTest, ::testing::ValuesIn
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DisplayCheck, PlatformArgumentTakesEnvironmentsPlace) {
+    const char* saved = std::getenv("QT_QPA_PLATFORM");
+    const std::optional<std::string> before =
+        saved ? std::optional<std::string>(saved) : std::nullopt;
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     char program[] = "lexidor";
     char option[] = "-platform";
@@ -51,7 +56,7 @@ TEST(DisplayCheck, PlatformArgumentTakesEnvironmentsPlace) {
     EXPECT_EQ(CurrentDisplayEnvironment(1, argv).qtPlatform, "xcb");
     // An option without its value is Qt's to refuse.
     EXPECT_EQ(CurrentDisplayEnvironment(2, argv).qtPlatform, "xcb");
-    unsetenv("QT_QPA_PLATFORM");
+    before ? setenv("QT_QPA_PLATFORM", before->c_str(), 1) : unsetenv("QT_QPA_PLATFORM");
 }
 
 }  // namespace
