@@ -1,7 +1,9 @@
 # The Debian package, built by "cpack -G DEB" in the build folder: one package, lexidor, with
 # the client, websterd and its systemd units (installed, not enabled). The shared libraries'
 # packages (Qt 6, zlib, the C++ run time) are found by dpkg-shlibdeps from the executables;
-# the dictionaries that websterd serves by default are recommended.
+# the dictionaries that websterd serves by default are recommended, and Qt's Wayland platform,
+# without which a Wayland desktop shows the window through X11 and cannot match it to its
+# desktop file by name.
 set(LEXIDOR_PACKAGE_MAINTAINER "Lexidor maintainers <maintainers@lexidor.org>" CACHE STRING
     "The Debian package's Maintainer field")
 
@@ -21,7 +23,7 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "dict-gcide, dict-wn")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "dict-gcide, dict-wn, qt6-wayland")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 
 include(CPack)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks the Debian package that cpack built: its name and version, the dependencies found
-# from the executables (Qt 6, zlib, the C and C++ run times), the recommended dictionaries, the
-# files it holds (exactly those of an install, under /usr), the service's path to websterd,
-# and, where apt-get can tell, that the dependencies can be met here.
+# from the executables (Qt 6, zlib, the C and C++ run times), what it recommends (the
+# dictionaries, Qt's Wayland platform), the files it holds (exactly those of an install, under
+# /usr), the service's path to websterd, and, where apt-get can tell, that the dependencies
+# can be met here.
 #
 #   package_test.sh PACKAGE.deb VERSION
 set -euo pipefail
@@ -22,8 +23,8 @@ for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 zlib1g; do
     [[ ", $depends," == *", $library "* ]] || fail "Depends lacks $library: $depends"
 done
 recommends=$(field Recommends)
-for dictionary in dict-gcide dict-wn; do
-    [[ ", $recommends," == *", $dictionary,"* ]] || fail "Recommends lacks $dictionary: $recommends"
+for recommended in dict-gcide dict-wn qt6-wayland; do
+    [[ ", $recommends," == *", $recommended,"* ]] || fail "Recommends lacks $recommended: $recommends"
 done
 
 diff <(grep -v '^#' "$here/installed_files.txt" | sed 's|^|usr/|' | sort) \
