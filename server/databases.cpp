@@ -1,26 +1,14 @@
 #include "server/databases.h"
 
-#include <malloc.h>
-
 #include <future>
 
 #include "server/ascii_text.h"
 
 namespace websterd {
-namespace {
-
-constexpr int kLargeBuffer = 256 * 1024;
-
-}  // namespace
 
 std::unique_ptr<Databases> Databases::Load(
     const std::vector<std::pair<std::string, std::string>>& specs, std::string& error,
     size_t replyCacheBytes) {
-    // Loading makes large buffers that live only until the tables are built. With a fixed
-    // threshold each of them is mapped on its own and given back when freed; left to itself,
-    // the allocator raises the threshold after the first such buffer and keeps the later ones
-    // in its heap for the rest of the run.
-    mallopt(M_MMAP_THRESHOLD, kLargeBuffer);
     std::unique_ptr<Databases> databases(new Databases(replyCacheBytes));
     for (const auto& [name, basePath] : specs) {
         const std::string folded = FoldCase(name);

@@ -1,9 +1,11 @@
 // websterd: takes or binds its listening sockets, gives up root, loads the databases, says
 // where it listens, and serves until SIGINT or SIGTERM, loading the databases anew on SIGHUP.
 
+#include <malloc.h>
 #include <signal.h>
 #include <string.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -23,8 +25,18 @@ namespace {
 constexpr int kCannotStart = 1;
 constexpr int kBadCommandLine = 2;
 
+// Loading makes large buffers that live only until the tables are built. With a fixed threshold
+// each of them is mapped on its own and given back when freed; left to itself, the allocator
+// raises the threshold after the first such buffer and keeps the later ones in its heap for the
+// rest of the run.
+constexpr int kLargeBuffer = 256 * 1024;
+
+// How long the last lines may take to reach stderr before the program ends without them.
+constexpr std::chrono::milliseconds kLastLogLines{500};
+
 int Fail(const std::string& error, int status = kCannotStart) {
     websterd::Log(websterd::LogPriority::kError, error);
+    websterd::FlushLog(kLastLogLines);
     return status;
 }
 
@@ -81,6 +93,7 @@ bool OpenListeners(const websterd::ServiceOptions& options, websterd::Listeners&
 
 int main(int argc, char** argv) {
     const sigset_t signals = BlockServiceSignals();
+    mallopt(M_MMAP_THRESHOLD, kLargeBuffer);
 
     websterd::ServiceOptions options;
     std::string error;
@@ -125,5 +138,6 @@ int main(int argc, char** argv) {
     }
     websterd::Log(std::string("stopping on SIG") + sigabbrev_np(received));
     service->Stop();
+    websterd::FlushLog(kLastLogLines);
     return 0;
 }

@@ -130,8 +130,13 @@ WebsterdProcess::WebsterdProcess(const std::vector<std::string>& arguments, cons
     }
     ::close(stdoutPipe[1]);
     ::close(stderrPipe[1]);
-    collector_ =
-        std::thread([this, out = stdoutPipe[0], err = stderrPipe[0]] { CollectOutput(out, err); });
+    int collectedStderr = stderrPipe[0];
+    if (launch.stderrReading == StderrReading::kNeverRead) {
+        unreadStderr_ = stderrPipe[0];
+        collectedStderr = -1;
+    }
+    collector_ = std::thread(
+        [this, out = stdoutPipe[0], err = collectedStderr] { CollectOutput(out, err); });
 }
 
 WebsterdProcess::~WebsterdProcess() {
@@ -142,12 +147,16 @@ WebsterdProcess::~WebsterdProcess() {
     if (collector_.joinable()) {
         collector_.join();
     }
+    if (unreadStderr_ >= 0) {
+        ::close(unreadStderr_);
+    }
 }
 
+// A pipe given as -1 is not read (poll passes over negative descriptors).
 void WebsterdProcess::CollectOutput(int stdoutPipe, int stderrPipe) {
     pollfd pipes[2] = {{stdoutPipe, POLLIN, 0}, {stderrPipe, POLLIN, 0}};
     std::string* targets[2] = {&stdout_, &stderr_};
-    int open = 2;
+    int open = stderrPipe >= 0 ? 2 : 1;
     while (open > 0) {
         if (::poll(pipes, 2, -1) < 0 && errno != EINTR) {
             break;

@@ -18,6 +18,10 @@ namespace websterd::testing {
 using std::chrono::milliseconds;
 constexpr milliseconds kWaitLimit{10000};
 
+// Whether the test takes in what the server writes to stderr, or leaves it in a pipe that
+// nobody reads, so that the server's writes to it block once the pipe is full.
+enum class StderrReading { kCollected, kNeverRead };
+
 // How a test starts websterd beyond its arguments.
 struct Launch {
     // websterd refuses to serve as root without --user: tests that run as root start it with
@@ -33,6 +37,7 @@ struct Launch {
     // A test run as root may start websterd as this user instead, to see it as anyone else
     // would; empty starts it as the test runs.
     std::string startAs;
+    StderrReading stderrReading = StderrReading::kCollected;
 };
 
 class WebsterdProcess {
@@ -59,6 +64,7 @@ class WebsterdProcess {
     void CollectOutput(int stdoutPipe, int stderrPipe);
 
     int pid_ = -1;
+    int unreadStderr_ = -1;  // the pipe's read end, held open and never read
     bool reaped_ = false;
     mutable std::mutex mutex_;
     std::string stdout_;

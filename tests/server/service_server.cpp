@@ -24,11 +24,14 @@ void ServiceTest::SetUp() {
     ASSERT_TRUE(databases_) << error;
 }
 
-void ServiceTest::StartServer(const std::vector<std::string>& options) {
+void ServiceTest::StartServer(const std::vector<std::string>& options,
+                              StderrReading stderrReading) {
     std::vector<std::string> arguments = {"--port", "0",       "--threads",
                                           "2",      "--index", "dictionary=" + dictionaryBase_};
     arguments.insert(arguments.end(), options.begin(), options.end());
-    server_ = std::make_unique<WebsterdProcess>(arguments);
+    Launch launch;
+    launch.stderrReading = stderrReading;
+    server_ = std::make_unique<WebsterdProcess>(arguments, launch);
     port_ = server_->WaitUntilListening();
     ASSERT_NE(port_, 0) << server_->Stderr();
 }

@@ -38,7 +38,8 @@ class ServiceTest : public ::testing::Test {
 
     // Starts websterd over the tiny dictionary with the given options added, and waits until
     // it listens.
-    void StartServer(const std::vector<std::string>& options = {});
+    void StartServer(const std::vector<std::string>& options = {},
+                     StderrReading stderrReading = StderrReading::kCollected);
 
     // The reply bytes, marks included, that one fresh session gives to these request lines.
     std::string ExpectedReplies(const std::vector<std::string>& requests) const;

@@ -3,6 +3,7 @@
 add_executable(service_unit_tests
     ${CMAKE_CURRENT_LIST_DIR}/log_priority_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/service_deadlines_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/service_log_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/service_options_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/service_request_lines_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/socket_activation_test.cpp
@@ -11,6 +12,7 @@ target_link_libraries(service_unit_tests PRIVATE websterd_service_base GTest::gt
 gtest_discover_tests(service_unit_tests)
 
 add_executable(service_tests
+    ${CMAKE_CURRENT_LIST_DIR}/service_abuse_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/service_activation_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/service_conversation_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/service_journal_test.cpp
