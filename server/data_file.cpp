@@ -15,6 +15,26 @@ uint16_t Little16(const unsigned char* at) {
     return static_cast<uint16_t>(at[0] | (at[1] << 8));
 }
 
+// Moves at past the NUL that ends a field starting there, reading in blocks; false when the file
+// ends first.
+bool SkipZeroTerminated(int fd, uint64_t fileSize, uint64_t& at) {
+    constexpr size_t kBlock = 4096;
+    char block[kBlock];
+    while (at < fileSize) {
+        const size_t length = static_cast<size_t>(std::min<uint64_t>(kBlock, fileSize - at));
+        if (!ReadAt(fd, at, length, block)) {
+            return false;
+        }
+        const void* end = std::memchr(block, 0, length);
+        if (end != nullptr) {
+            at += static_cast<size_t>(static_cast<const char*>(end) - block) + 1;
+            return true;
+        }
+        at += length;
+    }
+    return false;
+}
+
 bool EndsWith(const std::string& text, const char* ending) {
     const size_t length = std::strlen(ending);
     return text.size() >= length && text.compare(text.size() - length, length, ending) == 0;
@@ -95,12 +115,9 @@ bool DataFile::ParseDictzipHeader(std::string& error) {
         if ((flags & flag) == 0) {
             continue;
         }
-        char c = 1;
-        while (c != 0) {
-            if (!ReadAt(fd_, dataStart++, 1, &c)) {
-                error = "truncated gzip header";
-                return false;
-            }
+        if (!SkipZeroTerminated(fd_, fileSize, dataStart)) {
+            error = "truncated gzip header";
+            return false;
         }
     }
     if ((flags & kHeaderCrc) != 0) {

@@ -75,4 +75,17 @@ void Databases::StoreReply(const Dictionary& index, std::string_view request,
     replies_.Store(ReplyKey(index, request), std::move(reply));
 }
 
+std::vector<std::string> Databases::SkippedLineNotes() const {
+    std::vector<std::string> notes;
+    for (const auto& [name, dictionary] : indexes_) {
+        if (dictionary->SkippedLines() != 0) {
+            notes.push_back(
+                "index " + name + ": " + std::to_string(dictionary->SkippedLines()) +
+                " index lines that cannot be read were passed over, the first at line " +
+                std::to_string(dictionary->FirstSkippedLine()));
+        }
+    }
+    return notes;
+}
+
 }  // namespace websterd

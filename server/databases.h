@@ -37,6 +37,10 @@ class Databases {
     // Keeps reply as the one for request on index, within the budget.
     void StoreReply(const Dictionary& index, std::string_view request, std::string reply) const;
 
+    // One line for each index whose loading passed over index lines: how many, and where the
+    // first was, so that a damaged or cut file does not go unnoticed.
+    std::vector<std::string> SkippedLineNotes() const;
+
   private:
     explicit Databases(size_t replyCacheBytes) : replies_(replyCacheBytes) {}
     std::string ReplyKey(const Dictionary& index, std::string_view request) const;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <future>
+#include <numeric>
 
 #include "server/file_reading.h"
 #include "server/headword_fold.h"
@@ -22,6 +23,32 @@ bool FileExists(const std::string& path) {
 // dictd's own entries describe the database; their headwords begin like these.
 bool IsDatabaseDescription(std::string_view foldedWord) {
     return foldedWord.starts_with("00-") || foldedWord.starts_with("00database");
+}
+
+// Drops the items from `from` on that repeat an earlier one, keeping the first of each in its
+// place. Sorting their positions keeps this n log n however many lines one headword has.
+template <typename Item>
+void KeepFirstOfEach(std::vector<Item>& items, size_t from, std::vector<uint32_t>& positions) {
+    const auto count = static_cast<uint32_t>(items.size() - from);
+    if (count < 2) {
+        return;
+    }
+    positions.resize(count);
+    std::iota(positions.begin(), positions.end(), 0u);
+    const Item* const group = items.data() + from;
+    std::stable_sort(positions.begin(), positions.end(),
+                     [group](uint32_t a, uint32_t b) { return group[a] < group[b]; });
+    std::vector<bool> repeated(count);
+    for (uint32_t i = 1; i < count; ++i) {
+        repeated[positions[i]] = group[positions[i]] == group[positions[i - 1]];
+    }
+    size_t kept = from;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!repeated[i]) {
+            items[kept++] = items[from + i];
+        }
+    }
+    items.erase(items.begin() + static_cast<std::ptrdiff_t>(kept), items.end());
 }
 
 }  // namespace
@@ -55,6 +82,7 @@ bool Dictionary::ReadIndex(const std::string& indexText) {
     const IndexLines lines(indexText, {data_->Size(), HeadwordTrie::kMaxWordLength,
                                        Entry::kMaxOffset, Entry::kMaxLength});
     skippedLines_ = lines.SkippedCount();
+    firstSkippedLine_ = lines.FirstSkippedLine();
     if (lines.Count() == 0) {
         return false;
     }
@@ -66,9 +94,14 @@ bool Dictionary::ReadIndex(const std::string& indexText) {
     entries_.reserve(lines.Count());
     wordStarts_.push_back(0);
     std::string_view lastWord;
+    // Lines that differ only in case may point at the same entry; it is shown once.
+    std::vector<uint32_t> positions;
     for (const uint32_t line : lines.SortedOrder()) {
         const std::string_view foldedWord = lines.Folded(line);
         if (foldedWord != lastWord) {  // headwords are never empty
+            if (!lastWord.empty()) {
+                KeepFirstOfEach(entries_, entryStarts_.back(), positions);
+            }
             lastWord = foldedWord;
             words_.append(lines.Spelled(line));
             wordStarts_.push_back(static_cast<uint32_t>(words_.size()));
@@ -77,13 +110,9 @@ bool Dictionary::ReadIndex(const std::string& indexText) {
             entryStarts_.push_back(static_cast<uint32_t>(entries_.size()));
             listed_.push_back(!IsDatabaseDescription(foldedWord));
         }
-        // Lines that differ only in case may point at the same entry; it is shown once.
-        const Entry entry(lines.EntryOffset(line), lines.EntryLength(line));
-        if (std::find(entries_.begin() + entryStarts_.back(), entries_.end(), entry) ==
-            entries_.end()) {
-            entries_.push_back(entry);
-        }
+        entries_.emplace_back(lines.EntryOffset(line), lines.EntryLength(line));
     }
+    KeepFirstOfEach(entries_, entryStarts_.back(), positions);
     entryStarts_.push_back(static_cast<uint32_t>(entries_.size()));
     for (size_t word = 0; word < listed_.size(); ++word) {
         if (!listed_[word]) {

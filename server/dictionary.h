@@ -67,6 +67,8 @@ class Dictionary {
     const HeadwordTrie& Trie() const { return trie_.get(); }
 
     size_t SkippedLines() const { return skippedLines_; }
+    // The number of the first such line in the file, counting from 1; 0 when none was.
+    size_t FirstSkippedLine() const { return firstSkippedLine_; }
 
   private:
     Dictionary() : cache_(kCacheBytes) {}
@@ -91,7 +93,7 @@ class Dictionary {
         Entry(uint64_t offset, uint64_t length) : packed_(offset << kLengthBits | length) {}
         uint64_t Offset() const { return packed_ >> kLengthBits; }
         uint64_t Length() const { return packed_ & kMaxLength; }
-        bool operator==(const Entry&) const = default;
+        auto operator<=>(const Entry&) const = default;
 
       private:
         uint64_t packed_;
@@ -111,6 +113,7 @@ class Dictionary {
     // for before the table is freed.
     std::shared_future<HeadwordTrie> trie_;
     size_t skippedLines_ = 0;
+    size_t firstSkippedLine_ = 0;
     mutable EntryCache cache_;
 };
 

@@ -15,10 +15,12 @@ IndexLines::IndexLines(std::string_view indexText, const IndexLimits& limits) {
     spelled_.reserve(indexText.size() / 2);
     folded_.reserve(indexText.size() / 2);
     size_t at = 0;
+    size_t lineNumber = 0;
     while (at < indexText.size()) {
         const size_t end = std::min(indexText.find('\n', at), indexText.size());
         const std::string_view text = indexText.substr(at, end - at);
         at = end + 1;
+        ++lineNumber;
         if (text.empty()) {
             continue;
         }
@@ -32,7 +34,9 @@ IndexLines::IndexLines(std::string_view indexText, const IndexLimits& limits) {
             line->offset > limits.textSize || line->length > limits.textSize - line->offset ||
             line->offset > limits.maxEntryOffset || line->length > limits.maxEntryLength) {
             spelled_.resize(start);
-            ++skipped_;
+            if (skipped_++ == 0) {
+                firstSkipped_ = lineNumber;
+            }
             continue;
         }
         const size_t foldedStart = folded_.size();

@@ -26,6 +26,8 @@ class IndexLines {
 
     size_t Count() const { return lines_.size(); }
     size_t SkippedCount() const { return skipped_; }
+    // The first skipped line's number in the file, counting from 1; 0 when none was.
+    size_t FirstSkippedLine() const { return firstSkipped_; }
     size_t HeadwordBytes() const { return spelled_.size(); }  // of all lines together
 
     std::string_view Spelled(uint32_t line) const {
@@ -56,6 +58,7 @@ class IndexLines {
     std::string spelled_;  // the 7-bit headwords, one after another
     std::string folded_;   // the same, folded
     size_t skipped_ = 0;
+    size_t firstSkipped_ = 0;
 };
 
 }  // namespace websterd

@@ -53,10 +53,21 @@ sigset_t BlockServiceSignals() {
     return signals;
 }
 
+void LogSkippedLines(const websterd::Databases& databases) {
+    for (const std::string& note : databases.SkippedLineNotes()) {
+        websterd::Log(websterd::LogPriority::kWarning, note);
+    }
+}
+
 // At the start and at every reload alike.
 std::unique_ptr<const websterd::Databases> LoadDatabases(const websterd::ServiceOptions& options,
                                                          std::string& error) {
-    return websterd::Databases::Load(options.indexes, error, options.replyCacheBytes);
+    std::unique_ptr<const websterd::Databases> loaded =
+        websterd::Databases::Load(options.indexes, error, options.replyCacheBytes);
+    if (loaded) {
+        LogSkippedLines(*loaded);
+    }
+    return loaded;
 }
 
 // Loads the databases anew while the old ones keep serving; only a complete new set replaces

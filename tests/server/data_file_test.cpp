@@ -110,6 +110,9 @@ TEST_F(DataFileTest, DamagedDictzipHeadersAreReportedByName) {
          "gzip file without the dictzip chunk table"},
         {"cut in the header", good.substr(0, 12 + extraLength / 2), "truncated gzip header"},
         {"cut in the file name", good.substr(0, 12 + extraLength + 4), "truncated gzip header"},
+        // Read in blocks: one byte at a time this took seconds before it failed.
+        {"a file name without its end",
+         good.substr(0, 12 + extraLength) + std::string(4u << 20, 'n'), "truncated gzip header"},
         {"cut in the data", good.substr(0, good.size() - 30),
          "chunk table runs past the end of the file"},
         {"version 2", good.substr(0, 16) + '\x02' + good.substr(17),
@@ -122,6 +125,31 @@ TEST_F(DataFileTest, DamagedDictzipHeadersAreReportedByName) {
         std::string error;
         EXPECT_EQ(DataFile::Open(path, error), nullptr) << c.name;
         EXPECT_EQ(error, path + ": " + c.error) << c.name;
+    }
+}
+
+// The optional name and comment fields end in NUL wherever that falls, at a block's last byte, at
+// the first of the next, or far in.
+TEST_F(DataFileTest, LongNameAndCommentFieldsArePassedOver) {
+    const std::string path = WriteDictzip(64);
+    const std::string good = ReadFile(path);
+    const size_t nameStart = 12 + static_cast<unsigned char>(good[10]);
+    const size_t nameEnd = good.find('\0', nameStart) + 1;
+    constexpr char kComment = 16;
+    const std::string text = SampleText();
+    for (const size_t nameLength : {size_t{0}, size_t{4095}, size_t{4096}, size_t{100'000}}) {
+        for (const size_t commentLength : {size_t{1}, size_t{8191}, size_t{300'000}}) {
+            std::string bytes = good.substr(0, nameStart) + std::string(nameLength, 'n') + '\0' +
+                                std::string(commentLength, 'c') + '\0' + good.substr(nameEnd);
+            bytes[3] = static_cast<char>(bytes[3] | kComment);
+            WriteFile(path, bytes);
+            std::string error;
+            const auto dictzip = DataFile::Open(path, error);
+            ASSERT_NE(dictzip, nullptr) << nameLength << "+" << commentLength << ": " << error;
+            std::string read;
+            ASSERT_TRUE(dictzip->Read(0, text.size(), read));
+            EXPECT_EQ(read, text) << nameLength << "+" << commentLength;
+        }
     }
 }
 

@@ -67,6 +67,41 @@ TEST_F(DictionaryTest, HeadwordsAreSortedCaseBlindWithTheirEntriesInIndexOrder) 
     EXPECT_EQ(Texts(*dictionary, 3), "[23][67]");
     EXPECT_EQ(Texts(*dictionary, 4), "[01]");
     EXPECT_EQ(dictionary->SkippedLines(), 0u);
+    EXPECT_EQ(dictionary->FirstSkippedLine(), 0u);
+}
+
+// One headword with 100,000 lines: each entry kept once, where it first stands in the index.
+// Checked against every earlier entry, this took seconds.
+TEST_F(DictionaryTest, AHeadwordOfManyLinesKeepsEachEntryOnceInIndexOrder) {
+    constexpr size_t kEntries = 100'000;
+    std::string text;
+    for (size_t i = 0; i < kEntries; ++i) {
+        text += static_cast<char>('a' + i % 26);
+    }
+    std::string index;
+    const auto line = [&](const char* spelling, size_t offset) {
+        index += std::string(spelling) + '\t' + DictdBase64(offset) + "\tB\n";
+    };
+    line("other", 0);
+    for (size_t offset = kEntries; offset-- > 0;) {  // last entry of the text first
+        line(offset % 2 == 0 ? "many" : "Many", offset);
+        if (offset % 1000 == 0) {
+            line("MANY", kEntries - 1);  // the same entry again, under another case
+        }
+    }
+    const auto base = scratch_.Path() / "many";
+    std::ofstream(base.string() + ".dict", std::ios::binary) << text;
+    std::ofstream(base.string() + ".index", std::ios::binary) << index;
+    std::string error;
+    const auto dictionary = Dictionary::Load(base.string(), error);
+    ASSERT_NE(dictionary, nullptr) << error;
+    ASSERT_EQ(dictionary->WordCount(), 2u);
+    EXPECT_EQ(Texts(*dictionary, 1), "[a]");
+    std::string expected;
+    for (auto letter = text.rbegin(); letter != text.rend(); ++letter) {
+        expected += std::string("[") + *letter + "]";
+    }
+    EXPECT_EQ(Texts(*dictionary, 0), expected);
 }
 
 TEST_F(DictionaryTest, PrefixRangeCoversExactlyTheWordsThatBeginWithIt) {
@@ -124,6 +159,7 @@ TEST_F(DictionaryTest, DamagedIndexLinesArePassedOverAndCounted) {
     const auto dictionary = Dictionary::Load(WriteDatabase(index), error);
     ASSERT_NE(dictionary, nullptr) << error;
     EXPECT_EQ(dictionary->SkippedLines(), 8u);
+    EXPECT_EQ(dictionary->FirstSkippedLine(), 3u);
     ASSERT_EQ(dictionary->WordCount(), 2u);
     EXPECT_EQ(dictionary->Word(0), "good");
     EXPECT_EQ(dictionary->Word(1), "last");
@@ -205,12 +241,29 @@ TEST(DatabasesTest, FindsIndexesCaseBlindAndNamesTheOneThatFails) {
     EXPECT_NE(databases->Find("DICTIONARY"), nullptr);
     EXPECT_NE(databases->Find("thesaurus"), nullptr);
     EXPECT_EQ(databases->Find("thesauru"), nullptr);
+    EXPECT_EQ(databases->SkippedLineNotes(), std::vector<std::string>{});
 
     const std::string missing = (scratch.Path() / "none").string();
     EXPECT_EQ(Databases::Load({{"dictionary", base.string()}, {"extra", missing}}, error), nullptr);
     EXPECT_EQ(error, "index extra: " + missing + ".index: No such file or directory");
     EXPECT_EQ(Databases::Load({{"a", base.string()}, {"A", base.string()}}, error), nullptr);
     EXPECT_EQ(error, "index A is named twice");
+}
+
+TEST(DatabasesTest, IndexLinesPassedOverAreNotedWithTheFirstOnesNumber) {
+    websterd::testing::ScratchDirectory scratch;
+    const auto good =
+        WriteTinyDictionary(scratch.Path(), "good", {{"word", "text"}}, DataFormat::kPlain);
+    const auto cut = WriteTinyDictionary(scratch.Path(), "cut", {{"one", "1"}, {"two", "2"}},
+                                         DataFormat::kPlain);
+    std::ofstream(cut.string() + ".index", std::ios::app) << "\nthree\tC\tB\nfour\tD";
+    std::string error;
+    const auto databases =
+        Databases::Load({{"dictionary", good.string()}, {"Thesaurus", cut.string()}}, error);
+    ASSERT_NE(databases, nullptr) << error;
+    EXPECT_EQ(databases->SkippedLineNotes(),
+              std::vector<std::string>{"index thesaurus: 2 index lines that cannot be read "
+                                       "were passed over, the first at line 4"});
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,16 @@ TEST_F(ServiceTest, PortOfAnotherWebsterdIsInUse) {
     TestClient client(port_);
     ASSERT_TRUE(client.Send("DEFINE pear\r\n"));
     EXPECT_EQ(client.ReadReplies(1), ExpectedReplies({"DEFINE pear"}));
+}
+
+// A cut or damaged index still starts, but not in silence.
+TEST_F(ServiceTest, IndexLinesPassedOverAtLoadingAreLogged) {
+    std::ofstream(dictionaryBase_ + ".index", std::ios::app) << "a line without tabs\n";
+    StartServer();
+    EXPECT_TRUE(server_->WaitForStderr(
+        "index dictionary: 1 index lines that cannot be read were passed over, the first at "
+        "line 6"))
+        << server_->Stderr();
 }
 
 // A command line that makes no sense ends with status 2 before anything is loaded or bound.
