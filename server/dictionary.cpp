@@ -126,9 +126,12 @@ bool Dictionary::ReadIndex(const std::string& indexText) {
     entryStarts_.shrink_to_fit();
     entries_.shrink_to_fit();
     listed_.shrink_to_fit();
-    // The trie is needed only for spelling suggestions: it is built from the finished table
-    // while the server already answers everything else.
+    // The trie is needed only for spelling suggestions, the suffix index only for patterns:
+    // they are built from the finished table while the server already answers the rest.
     trie_ = std::async(std::launch::async, [this] { return BuildTrie(); }).share();
+    suffixes_ = std::async(std::launch::async, [this] {
+                    return SuffixIndex::Build(static_cast<uint32_t>(WordCount()), KeyOf());
+                }).share();
     return true;
 }
 
@@ -139,6 +142,14 @@ HeadwordTrie Dictionary::BuildTrie() const {
         keys.push_back(Key(word));
     }
     return HeadwordTrie::Build(keys);
+}
+
+SuffixIndex::KeyOf Dictionary::KeyOf() const {
+    return [this](uint32_t word) { return Key(word); };
+}
+
+std::span<const uint32_t> Dictionary::EndingWith(std::string_view foldedSuffix) const {
+    return suffixes_.get().EndingWith(foldedSuffix, KeyOf());
 }
 
 std::optional<size_t> Dictionary::Find(std::string_view word) const {

@@ -13,6 +13,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,6 +21,7 @@
 
 #include "server/data_file.h"
 #include "server/headword_trie.h"
+#include "server/suffix_index.h"
 #include "server/text_cache.h"
 
 namespace websterd {
@@ -66,6 +68,10 @@ class Dictionary {
     // loading; the first callers wait for it.
     const HeadwordTrie& Trie() const { return trie_.get(); }
 
+    // The headwords whose keys end with foldedSuffix, in no useful order. The index behind it
+    // is built in the background after loading, as the trie is.
+    std::span<const uint32_t> EndingWith(std::string_view foldedSuffix) const;
+
     size_t SkippedLines() const { return skippedLines_; }
     // The number of the first such line in the file, counting from 1; 0 when none was.
     size_t FirstSkippedLine() const { return firstSkippedLine_; }
@@ -74,6 +80,7 @@ class Dictionary {
     Dictionary() : cache_(kCacheBytes) {}
     bool ReadIndex(const std::string& indexText);
     HeadwordTrie BuildTrie() const;
+    SuffixIndex::KeyOf KeyOf() const;
 
     std::string_view Part(const std::string& text, size_t word) const {
         return std::string_view(text).substr(wordStarts_[word],
@@ -112,6 +119,7 @@ class Dictionary {
     // Built from the table above in the background; declared after it, so that it is waited
     // for before the table is freed.
     std::shared_future<HeadwordTrie> trie_;
+    std::shared_future<SuffixIndex> suffixes_;
     size_t skippedLines_ = 0;
     size_t firstSkippedLine_ = 0;
     mutable EntryCache cache_;

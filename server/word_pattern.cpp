@@ -1,14 +1,12 @@
 #include "server/word_pattern.h"
 
-#include "server/ascii_text.h"
-
 namespace websterd {
 namespace {
 
 // Whether the piece (no '*' in it) matches word at the given place, which leaves room for it.
 bool PieceMatchesAt(std::string_view piece, std::string_view word, size_t at) {
     for (size_t i = 0; i < piece.size(); ++i) {
-        if (piece[i] != '?' && piece[i] != FoldCase(word[at + i])) {
+        if (piece[i] != '?' && piece[i] != word[at + i]) {
             return false;
         }
     }

@@ -1,8 +1,8 @@
 // A wildcard pattern compiled once per request, so that trying it on each headword costs as
 // little as possible: runs of '*' are one '*', the fixed-length start and end are checked
 // before anything else, and what lies between the stars is looked for left to right. '*'
-// stands for any run of characters, '?' for one. The pattern is taken in its folded form, and
-// headwords are compared with their case folded. Which headwords are tried, and how many, is
+// stands for any run of characters, '?' for one. The pattern is taken in its folded form and
+// tried on folded words (headword_fold.h). Which headwords are tried, and how many, is
 // word_search.h's business.
 #pragma once
 
@@ -22,7 +22,10 @@ class WordPattern {
     std::string_view LiteralPrefix() const { return literalPrefix_; }
     std::string_view LiteralSuffix() const { return literalSuffix_; }
 
-    bool HasStar() const { return hasStar_; }
+    // True for a '*' followed by plain text: every word that ends with that text matches.
+    bool IsStarThenSuffix() const {
+        return hasStar_ && head_.empty() && middles_.empty() && tail_ == literalSuffix_;
+    }
 
     // The length of every match when there is no '*', else the least length of one.
     size_t ShortestMatch() const { return shortest_; }

@@ -1,7 +1,9 @@
 #include "server/word_search.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "server/ascii_text.h"
 #include "server/headword_fold.h"
@@ -30,8 +32,53 @@ bool IsPattern(std::string_view word) {
 
 bool MatchesPattern(std::string_view pattern, std::string_view word) {
     uint64_t steps = 0;
-    return WordPattern(FoldCase(pattern)).Matches(word, steps);
+    return WordPattern(Fold(pattern)).Matches(Fold(word), steps);
 }
+
+namespace {
+
+// The headwords whose keys end alike lie anywhere in the table, so taking one of them costs
+// about this many steps of a walk through neighbouring headwords, and trying it on a pattern
+// twice that.
+constexpr uint64_t kStepsPerEnding = 4;
+
+uint64_t StepsPerEnding(const WordPattern& pattern) {
+    return pattern.IsStarThenSuffix() ? kStepsPerEnding : 2 * kStepsPerEnding;
+}
+
+// About how many headwords a walk over [first, last) takes to find limit matches, when they
+// are no rarer there than count among all of them.
+uint64_t WalkEstimate(size_t first, size_t last, size_t count, size_t wordCount, size_t limit) {
+    const uint64_t range = last - first;
+    if (count <= limit) {
+        return range;
+    }
+    return std::min<uint64_t>(range, uint64_t{limit} * wordCount / count);
+}
+
+// The matches among the headwords whose keys end with the pattern's literal end: they come in
+// no useful order, so all of them are tried before the first are kept.
+std::vector<size_t> FindMatchesAmongEndings(const Dictionary& dictionary,
+                                            const WordPattern& pattern,
+                                            std::span<const uint32_t> endings, size_t limit) {
+    std::vector<size_t> matches;
+    uint64_t steps = 0;
+    for (const uint32_t word : endings) {
+        if (dictionary.IsListed(word) &&
+            (pattern.IsStarThenSuffix() || pattern.Matches(dictionary.Key(word), steps))) {
+            matches.push_back(word);
+        }
+    }
+    if (matches.size() > limit) {
+        std::nth_element(matches.begin(), matches.begin() + static_cast<std::ptrdiff_t>(limit),
+                         matches.end());
+        matches.resize(limit);
+    }
+    std::sort(matches.begin(), matches.end());
+    return matches;
+}
+
+}  // namespace
 
 std::vector<size_t> FindPatternMatches(const Dictionary& dictionary, std::string_view pattern,
                                        size_t limit, uint64_t stepBudget) {
@@ -40,13 +87,28 @@ std::vector<size_t> FindPatternMatches(const Dictionary& dictionary, std::string
     if (compiled.ShortestMatch() > HeadwordTrie::kMaxWordLength) {
         return matches;  // no headword is that long
     }
+    // Every match begins with the literal start and ends with the literal end. The headwords
+    // that end so are tried when that costs less than a walk over those that begin so and
+    // stays within the budget, so that the answer is whole; else the walk goes in order until
+    // it has enough or the budget is spent.
+    const auto [first, last] = dictionary.PrefixRange(compiled.LiteralPrefix());
+    if (!compiled.LiteralSuffix().empty()) {
+        const std::span<const uint32_t> endings = dictionary.EndingWith(compiled.LiteralSuffix());
+        const uint64_t cost = endings.size() * StepsPerEnding(compiled);
+        if (cost <= stepBudget &&
+            cost < WalkEstimate(first, last, endings.size(), dictionary.WordCount(), limit)) {
+            return FindMatchesAmongEndings(dictionary, compiled, endings, limit);
+        }
+    }
     uint64_t steps = 0;
-    ForEachListedWithPrefix(dictionary, compiled.LiteralPrefix(), [&](size_t word) {
-        if (compiled.Matches(dictionary.Key(word), steps)) {
+    for (size_t word = first; word < last && matches.size() < limit && steps < stepBudget; ++word) {
+        // A key is never longer than its headword, which is had without reading the key.
+        if (dictionary.Word(word).size() < compiled.ShortestMatch()) {
+            ++steps;
+        } else if (dictionary.IsListed(word) && compiled.Matches(dictionary.Key(word), steps)) {
             matches.push_back(word);
         }
-        return matches.size() < limit && steps < stepBudget;
-    });
+    }
     return matches;
 }
 

@@ -23,7 +23,7 @@ bool MatchesPattern(std::string_view pattern, std::string_view word);
 // character compared, a node of the spelling trie looked at), so that no request costs much
 // more than a lookup, whatever its shape. A search that uses up its budget stops there and
 // gives what it has found so far.
-inline constexpr uint64_t kPatternStepBudget = 60'000;
+inline constexpr uint64_t kPatternStepBudget = 30'000;
 inline constexpr uint64_t kSpellingStepBudget = 200'000;
 
 // The headwords that match pattern, in order, at most limit of them.

@@ -147,11 +147,12 @@ TEST_F(WordSearchTest, SuggestionsComeNearestFirstAndStopAtTheLimit) {
 }
 
 TEST_F(WordSearchTest, SearchesOverTheirBudgetStopWithTheFirstOfWhatTheyWouldFind) {
-    // One w-word in ten ends in 9: matches all along the table.
-    const std::vector<size_t> all = FindPatternMatches(*dictionary_, "*9", 500, UINT64_MAX);
+    // One w-word in ten has 9 before its last digit: matches all along the table, found by a
+    // walk over the headwords that begin with "w1".
+    const std::vector<size_t> all = FindPatternMatches(*dictionary_, "w1*9?", 500, UINT64_MAX);
     ASSERT_EQ(all.size(), 60u);
     for (const uint64_t budget : {uint64_t{0}, uint64_t{100}, uint64_t{600}}) {
-        const std::vector<size_t> some = FindPatternMatches(*dictionary_, "*9", 500, budget);
+        const std::vector<size_t> some = FindPatternMatches(*dictionary_, "w1*9?", 500, budget);
         ASSERT_LT(some.size(), all.size()) << budget;
         EXPECT_TRUE(std::equal(some.begin(), some.end(), all.begin())) << budget;
     }
@@ -162,6 +163,45 @@ TEST_F(WordSearchTest, SearchesOverTheirBudgetStopWithTheFirstOfWhatTheyWouldFin
     ASSERT_EQ(near.size(), 20u);
     const std::vector<size_t> fewer = SuggestSpellings(*dictionary_, "w1555", 20, 30);
     EXPECT_LT(fewer.size(), near.size());
+}
+
+TEST_F(WordSearchTest, PatternsWithALiteralEndAreAnsweredFromTheWordsEndingSo) {
+    // Each pattern's matches, in word order and at most the limit, as a walk over every
+    // headword finds them: the words ending in the literal end come out of the index in
+    // another order.
+    const auto walked = [&](std::string_view pattern, size_t limit) {
+        std::vector<size_t> matches;
+        for (size_t word = 0; word < dictionary_->WordCount() && matches.size() < limit; ++word) {
+            if (dictionary_->IsListed(word) && MatchesPattern(pattern, dictionary_->Word(word))) {
+                matches.push_back(word);
+            }
+        }
+        return matches;
+    };
+    struct Case {
+        const char* pattern;
+        size_t limit;
+        size_t count;
+    };
+    const Case cases[] = {
+        {"*9", 500, 60},   {"*9", 7, 7},     {"*99", 500, 6}, {"*T", 500, 5},
+        {"*t", 500, 5},    {"b*t", 500, 5},  {"??t", 500, 5}, {"*a?e", 500, 1},
+        {"*e*e", 500, 0},  {"*url", 500, 0},  // the database's own entry is never offered
+        {"*1?9", 500, 10}, {"w*0", 3, 3},
+    };
+    for (const Case& c : cases) {
+        const std::vector<size_t> found = FindPatternMatches(*dictionary_, c.pattern, c.limit);
+        EXPECT_EQ(found.size(), c.count) << c.pattern;
+        EXPECT_EQ(found, walked(c.pattern, c.limit)) << c.pattern;
+    }
+
+    // Over its budget, the search keeps real matches, in word order.
+    const std::vector<size_t> some = FindPatternMatches(*dictionary_, "*9", 500, 20);
+    EXPECT_LT(some.size(), 60u);
+    EXPECT_TRUE(std::is_sorted(some.begin(), some.end()));
+    for (const size_t word : some) {
+        EXPECT_TRUE(MatchesPattern("*9", dictionary_->Word(word))) << dictionary_->Word(word);
+    }
 }
 
 // Headwords written with an apostrophe for an accent, as GCIDE's index writes them, are found
