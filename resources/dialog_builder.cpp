@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "resources/icons.h"
+#include "resources/wide_list_combo_box.h"
 
 namespace lexidor {
 namespace {
@@ -79,7 +80,7 @@ QListWidget* MakeListBox(const ControlTemplate& control) {
 }
 
 QComboBox* MakeComboBox(const ControlTemplate& control) {
-    auto* combo = new QComboBox;
+    auto* combo = new WideListComboBox;
     const bool editable = (control.style & CBS_TYPE_MASK) == CBS_DROPDOWN;
     combo->setEditable(editable);
     if (editable) {

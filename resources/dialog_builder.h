@@ -10,9 +10,10 @@
 // QLineEdit, or QPlainTextEdit without line wrap for ES_MULTILINE; list box -> QListWidget as
 // tall as the whole lines that fit its template height; combo box -> editable QComboBox
 // (CBS_DROPDOWN) or a fixed one (CBS_DROPDOWNLIST), whose template height is its closed height
-// plus the room of its dropped-down list; push button -> QPushButton, never auto-default, the
-// BS_DEFPUSHBUTTON one marked default; check box -> QCheckBox; black and white frames -> a
-// 1-pixel QFrame box in that colour; icon -> QLabel with the icon's picture at its own size.
+// plus the room of its dropped-down list, which opens as wide as its widest item; push button
+// -> QPushButton, never auto-default, the BS_DEFPUSHBUTTON one marked default; check box ->
+// QCheckBox; black and white frames -> a 1-pixel QFrame box in that colour; icon -> QLabel with
+// the icon's picture at its own size.
 
 #include <QFont>
 #include <QPointer>

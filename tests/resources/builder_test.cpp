@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSet>
 #include <QSignalSpy>
 #include <QStyle>
@@ -125,6 +126,8 @@ class BuilderTest : public QObject {
     void accessibleNamesAndDescriptions_data();
     void accessibleNamesAndDescriptions();
     void statusLineNameFollowsItsText();
+    void comboBoxListOpensAsWideAsItsWidestItem_data();
+    void comboBoxListOpensAsWideAsItsWidestItem();
     void iconsAreTwoDifferentBooks();
     void threeDLookRegistersAndUnregisters();
     void colourChangeRestoresDialogPalette();
@@ -480,6 +483,73 @@ void BuilderTest::statusLineNameFollowsItsText() {
     built.control<QLabel>(IDC_STATUS)->setText(QStringLiteral("Connected to localhost"));
     QCOMPARE(AccessibleText(built.control(IDC_STATUS), QAccessible::Name),
              QStringLiteral("Connected to localhost"));
+}
+
+// How wide a dropped-down list opens.
+enum class ListWidth { kBox, kWidestItem, kScreen };
+
+// A dropped-down list shows its items whole, up to the screen's width, while the closed box
+// keeps its template size; a list whose items fit is as wide as the box.
+void BuilderTest::comboBoxListOpensAsWideAsItsWidestItem_data() {
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<ListWidth>("expected");
+    const QString longWord = QStringLiteral("inter-group communication");
+    QTest::newRow("word list, a long candidate")
+        << "main" << IDC_WORDLIST << QStringList{QStringLiteral("ice"), longWord}
+        << ListWidth::kWidestItem;
+    QTest::newRow("word box, a long word in the history")
+        << "main" << IDC_WORD
+        << QStringList{QStringLiteral("communication between the groups of a network"),
+                       QStringLiteral("ice")}
+        << ListWidth::kWidestItem;
+    QTest::newRow("server box, a long address")
+        << "servers" << IDC_SERVERCOMBO
+        << QStringList{QStringLiteral("a-rather-long-host-name.dictionary.example.org")}
+        << ListWidth::kWidestItem;
+    QTest::newRow("word list, items that fit")
+        << "main" << IDC_WORDLIST << QStringList{QStringLiteral("ice"), QStringLiteral("icy")}
+        << ListWidth::kBox;
+    QTest::newRow("word list, an item wider than the screen")
+        << "main" << IDC_WORDLIST << QStringList{QString(3000, u'W')} << ListWidth::kScreen;
+}
+
+void BuilderTest::comboBoxListOpensAsWideAsItsWidestItem() {
+    QFETCH(QString, dialog);
+    QFETCH(int, id);
+    QFETCH(QStringList, items);
+    QFETCH(ListWidth, expected);
+    ShownDialog shown(*TemplateNamed(dialog));
+    auto* combo = shown.built.control<QComboBox>(id);
+    QVERIFY(combo != nullptr);
+    const QSize closedSize = combo->size();
+    combo->addItems(items);
+
+    combo->showPopup();
+    QAbstractItemView* view = combo->view();
+    QWidget* popup = view->window();
+    QVERIFY(QTest::qWaitForWindowExposed(popup));
+    const QRect screen = popup->screen()->availableGeometry();
+    const int widestItem = view->sizeHintForColumn(0);
+    switch (expected) {
+        case ListWidth::kBox:
+            QVERIFY(widestItem < combo->width());
+            QCOMPARE(popup->width(), combo->width());
+            QVERIFY(screen.contains(popup->geometry()));
+            break;
+        case ListWidth::kWidestItem:
+            QVERIFY(widestItem > combo->width());  // the row shows a list that must widen
+            QCOMPARE(view->viewport()->width(), widestItem);
+            QVERIFY(screen.contains(popup->geometry()));
+            break;
+        case ListWidth::kScreen:
+            // Where a list as wide as the screen ends up is the window system's to settle.
+            QCOMPARE(popup->width(), screen.width());
+            break;
+    }
+    QCOMPARE(combo->size(), closedSize);
+    combo->hidePopup();
 }
 
 // Two 32 x 32 pictures of at most 16 colours, and not the same picture.
