@@ -57,6 +57,24 @@ Classified ClassifyHeader(const char* line) {
     return {Header::kUnknown, line};
 }
 
+// A bound as the transcript line that reports it gives it: a figure and its unit.
+struct BoundText {
+    unsigned figure;
+    const char* unit;
+};
+
+BoundText TextOf(ReplyBound bound) {
+    switch (bound) {
+        case ReplyBound::kBytes:
+            return {ReplyBounds::kMaxBytes / (1024 * 1024), "MB"};
+        case ReplyBound::kLines:
+            return {ReplyBounds::kMaxLines, "lines"};
+        case ReplyBound::kWords:
+            return {ReplyBounds::kMaxWords, "words"};
+    }
+    return {0, "?"};
+}
+
 int16_t ToCount(int value) {
     return static_cast<int16_t>(std::clamp<int>(value, INT16_MIN, INT16_MAX));
 }
@@ -82,6 +100,18 @@ void ResponseInterpreter::HandleServerLine(const char* line) {
             return;
     }
     HandleUnknownState();
+}
+
+bool ResponseInterpreter::ExpectsCandidateWord() const {
+    return responseState == RS_WORDLIST || responseState == RS_CROSSREF;
+}
+
+void ResponseInterpreter::ReplyTooLong(ReplyBound bound) {
+    const BoundText text = TextOf(bound);
+    PrintOutput(host_, "Webster server reply too long (over %u %s); the rest of it was dropped.\n",
+                text.figure, text.unit);
+    EnterState(RS_HEADER);
+    link_.CloseServer();
 }
 
 void ResponseInterpreter::EnterState(ResponseState next) {

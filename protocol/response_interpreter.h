@@ -12,6 +12,9 @@
 // or a word adds nothing (as a cross reference it still counts), a COMPLETION without a word
 // leaves the word box alone, a DEFINITION without a number counts 0 cross references, and a
 // count beyond 16 bits is taken as the nearest 16-bit value.
+//
+// A reply that goes past what the client takes of one reply (protocol/reply_bounds.h) is cut
+// off by the reader, which tells the interpreter through ReplyTooLong.
 
 #include <cstdint>
 
@@ -37,6 +40,12 @@ class ResponseInterpreter : public ReplyLineHandler {
 
     // line: a NUL-terminated reply line ending in "\n", or nullptr for an end-of-response mark.
     void HandleServerLine(const char* line) override;
+    // Word lines and cross references are candidate words.
+    bool ExpectsCandidateWord() const override;
+    // Writes one transcript line saying so, expects a header again (the rest of the reply will
+    // not come) and closes the connection as a fatal server error does; what the reply showed
+    // so far stays.
+    void ReplyTooLong(ReplyBound bound) override;
 
     uint16_t responseState = RS_HEADER;
     int16_t crossRefCount = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -94,9 +95,40 @@ void KeepUnfinishedLine(ResponseReader& reader, const char* lineStart, const cha
     reader.pendingLength = static_cast<uint16_t>(unfinished);
 }
 
+// The bound that a line ending at the reply's byte bytesThrough would pass, if any.
+std::optional<ReplyBound> BoundPassedByLine(const ResponseReader& reader, uint64_t bytesThrough,
+                                            bool isWord) {
+    if (bytesThrough > ReplyBounds::kMaxBytes) {
+        return ReplyBound::kBytes;
+    }
+    if (reader.replyLines >= ReplyBounds::kMaxLines) {
+        return ReplyBound::kLines;
+    }
+    if (isWord && reader.replyWords >= ReplyBounds::kMaxWords) {
+        return ReplyBound::kWords;
+    }
+    return std::nullopt;
+}
+
+void StartNextReply(ResponseReader& reader) {
+    reader.replyBytes = 0;
+    reader.replyLines = 0;
+    reader.replyWords = 0;
+}
+
+// Drops what is left of a reply that went too far: the rest of the receive and the held bytes.
+void CutOffReply(ResponseReader& reader, ReplyBound bound, ReplyLineHandler& handler) {
+    reader.pendingLength = 0;
+    reader.pendingData[0] = '\0';
+    StartNextReply(reader);
+    handler.ReplyTooLong(bound);
+}
+
 }  // namespace
 
 void ResponseReader::TakeReceived(int count, ReplyLineHandler& handler) {
+    // The reply's bytes before this point are in replyBytes already.
+    const char* counted = pendingData + pendingLength;
     const char* const end = AppendReceived(*this, count);
     const char* lineStart = pendingData;
     for (;;) {
@@ -104,9 +136,24 @@ void ResponseReader::TakeReceived(int count, ReplyLineHandler& handler) {
         if (line.stop == end) {
             break;
         }
+        const uint64_t bytesBefore = replyBytes + static_cast<uint64_t>(line.stop - counted);
         if (static_cast<unsigned char>(*line.stop) == kEndOfResponse) {
+            if (bytesBefore > ReplyBounds::kMaxBytes) {
+                CutOffReply(*this, ReplyBound::kBytes, handler);
+                return;
+            }
+            StartNextReply(*this);
+            counted = line.stop + 1;
             handler.HandleServerLine(nullptr);  // the bytes before the mark are dropped
         } else {
+            const bool isWord = handler.ExpectsCandidateWord();
+            if (const std::optional<ReplyBound> passed =
+                    BoundPassedByLine(*this, bytesBefore + 1, isWord)) {
+                CutOffReply(*this, *passed, handler);
+                return;
+            }
+            ++replyLines;
+            replyWords += isWord ? 1 : 0;
             if (line.length > 0) {
                 replyLine[line.length - 1] = '\n';
             }
@@ -115,6 +162,11 @@ void ResponseReader::TakeReceived(int count, ReplyLineHandler& handler) {
         }
         lineStart = line.stop + 1;
         pendingLength = static_cast<uint16_t>(end - lineStart);
+    }
+    replyBytes += static_cast<uint32_t>(end - counted);
+    if (replyBytes > ReplyBounds::kMaxBytes) {
+        CutOffReply(*this, ReplyBound::kBytes, handler);
+        return;
     }
     KeepUnfinishedLine(*this, lineStart, end);
 }

@@ -13,8 +13,13 @@
 // Guards against a misbehaving server: NUL bytes are dropped as they arrive, and a line longer
 // than kLineLimit bytes before its line feed is cut to its first kLineLimit bytes (the last of
 // which becomes the "\n", as for any line); the rest of it, up to its line feed, is dropped.
+// A reply that goes past one of ReplyBounds (protocol/reply_bounds.h) is cut off where it does:
+// the lines before are handed on, then the handler hears that it was too long, and the rest of
+// the receive and the held bytes are dropped, so that whatever arrives next starts afresh.
 
 #include <cstdint>
+
+#include "protocol/reply_bounds.h"
 
 namespace lexidor {
 
@@ -24,6 +29,12 @@ class ReplyLineHandler {
   public:
     virtual ~ReplyLineHandler() = default;
     virtual void HandleServerLine(const char* line) = 0;
+
+    // Whether the next line would be a candidate word for the word list; those count against
+    // ReplyBounds::kMaxWords.
+    virtual bool ExpectsCandidateWord() const = 0;
+    // The reply in progress went past bound: nothing more of it is handed in.
+    virtual void ReplyTooLong(ReplyBound bound) = 0;
 };
 
 struct ResponseReader {
@@ -37,6 +48,12 @@ struct ResponseReader {
     char pendingData[kLineLimit + kReceiveSize + 1] = {};
     uint16_t pendingLength = 0;
     char replyLine[kLineLimit + 1] = {};  // the line being handed to the interpreter
+
+    // What the reply in progress has brought so far: its bytes (the held ones included), the
+    // lines handed on and, of those, the candidate words.
+    uint32_t replyBytes = 0;
+    uint32_t replyLines = 0;
+    uint32_t replyWords = 0;
 
     // Joins the first count bytes of receiveBuffer to the held bytes and hands every complete
     // line and mark to handler, in order, within this call. A count outside 0..kReceiveSize is

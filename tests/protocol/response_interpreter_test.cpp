@@ -352,6 +352,55 @@ TEST(ResponseInterpreterTest, ReplyCutOffBeforeItsMarkLeavesTheStateForTheNextRe
                             Status("No matching words!")));
 }
 
+TEST(ResponseInterpreterTest, ReplyTooLongIsReportedClosedAndWhatItShowedStays) {
+    struct Row {
+        const char* name;
+        std::string bytes;
+        size_t transcriptLines;
+        size_t words;
+        std::string report;
+    };
+    const Row rows[] = {
+        {"definition text",
+         "DEFINITION 1\r\n1 cross\r\n" + RepeatedText("text\r\n", ReplyBounds::kMaxLines),
+         ReplyBounds::kMaxLines - 2, 1,
+         "Webster server reply too long (over 100000 lines); the rest of it was dropped.\r\n"},
+        {"word list", "MATCHS\r\n" + RepeatedText("1 word\r\n", ReplyBounds::kMaxWords + 1), 0,
+         ReplyBounds::kMaxWords,
+         "Webster server reply too long (over 10000 words); the rest of it was dropped.\r\n"},
+        {"one endless line", "DEFINITION 0\r\n" + std::string(ReplyBounds::kMaxBytes, 'e'), 0, 0,
+         "Webster server reply too long (over 8 MB); the rest of it was dropped.\r\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Client client;
+        client.link.onCloseServer = [&] { PrintOutput(client.host, "closed\n"); };
+        client.requestSent = 1;
+        client.Receive(row.bytes);
+        ASSERT_EQ(client.link.closeCount, 1);
+        EXPECT_EQ(client.host.pieces.size(), row.transcriptLines + 2);
+        EXPECT_EQ(client.host.pieces[row.transcriptLines], row.report);
+        EXPECT_EQ(client.host.pieces.back(), "closed\r\n");
+        EXPECT_EQ(client.host.wordList.size(), row.words);
+        EXPECT_EQ(client.interpreter.responseState, RS_HEADER);
+
+        // The next reply is read from its header, on the next connection.
+        client.Receive("MATCHS 0\r\n" + M);
+        EXPECT_EQ(client.host.statusText, "No matching words!");
+    }
+}
+
+TEST(ResponseInterpreterTest, WordLinesAndCrossReferencesAreTheCandidateWords) {
+    Client client;
+    EXPECT_FALSE(client.interpreter.ExpectsCandidateWord());
+    client.Receive("DEFINITION 1\r\n");
+    EXPECT_TRUE(client.interpreter.ExpectsCandidateWord());
+    client.Receive("1 cross\r\n");
+    EXPECT_FALSE(client.interpreter.ExpectsCandidateWord());  // definition text now
+    client.Receive(M + "SPELLING\r\n");
+    EXPECT_TRUE(client.interpreter.ExpectsCandidateWord());
+}
+
 TEST(ResponseInterpreterTest, FatalErrorClosesWithinTheCallAndTheLinesBehindItAreStillTaken) {
     Client client;
     client.link.onCloseServer = [&] { PrintOutput(client.host, "closed\n"); };

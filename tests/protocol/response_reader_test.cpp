@@ -16,12 +16,29 @@ using namespace std::string_literals;
 // Stands for an end-of-response mark among the lines: a handed line is empty or ends in "\n".
 const std::string kMark = "<end of response>";
 
+// Stands for the word that a reply was cut off, with the bound it went past.
+std::string TooLong(ReplyBound bound) {
+    switch (bound) {
+        case ReplyBound::kBytes:
+            return "<too long: bytes>";
+        case ReplyBound::kLines:
+            return "<too long: lines>";
+        case ReplyBound::kWords:
+            return "<too long: words>";
+    }
+    return "<too long>";
+}
+
 class LineRecorder : public ReplyLineHandler {
   public:
     void HandleServerLine(const char* line) override {
         items.push_back(line != nullptr ? std::string(line) : kMark);
     }
+    bool ExpectsCandidateWord() const override { return expectsWords; }
+    void ReplyTooLong(ReplyBound bound) override { items.push_back(TooLong(bound)); }
+
     std::vector<std::string> items;
+    bool expectsWords = false;  // every line is a candidate word while set
 };
 
 struct FramingCase {
@@ -108,6 +125,134 @@ INSTANTIATE_TEST_SUITE_P(Streams, FramingTest,
                                     std::get<1>(info.param).name;
                          });
 
+// Bounds on one reply: where a reply too long is cut off, and that the counts start again at
+// each mark. The streams are large, so each summary holds the number of items and the last few.
+
+// count lines of bytesEach bytes, their CR LF included.
+std::string Lines(size_t count, size_t bytesEach) {
+    return RepeatedText(Repeated('l', bytesEach - 2) + "\r\n", count);
+}
+
+const std::string kLine = "l\n";                          // what Lines(n, 3) hands on for each line
+const std::string kWideLine = Repeated('l', 254) + "\n";  // for each line of Lines(n, 256)
+constexpr size_t kWideLinesInBound = ReplyBounds::kMaxBytes / 256;
+
+struct BoundCase {
+    const char* name;
+    std::string bytes;
+    bool expectsWords;
+    size_t itemCount;
+    std::vector<std::string> lastItems;
+};
+
+void PrintTo(const BoundCase& bound, std::ostream* out) {
+    *out << bound.name;
+}
+
+const BoundCase kBoundCases[] = {
+    // Lines.
+    {"lines_up_to_the_bound",
+     Lines(ReplyBounds::kMaxLines, 3) + "\x80",
+     false,
+     ReplyBounds::kMaxLines + 1,
+     {kLine, kMark}},
+    {"one_line_past_the_bound",
+     Lines(ReplyBounds::kMaxLines + 1, 3),
+     false,
+     ReplyBounds::kMaxLines + 1,
+     {kLine, TooLong(ReplyBound::kLines)}},
+    {"the_line_count_starts_again_at_each_mark",
+     Lines(ReplyBounds::kMaxLines, 3) + "\x80" + Lines(ReplyBounds::kMaxLines, 3) + "\x80",
+     false,
+     2 * ReplyBounds::kMaxLines + 2,
+     {kLine, kMark}},
+    // Bytes.
+    {"bytes_up_to_the_bound",
+     Lines(kWideLinesInBound, 256) + "\x80",
+     false,
+     kWideLinesInBound + 1,
+     {kWideLine, kMark}},
+    {"one_byte_past_the_bound_before_the_mark",
+     Lines(kWideLinesInBound, 256) + "x\x80",
+     false,
+     kWideLinesInBound + 1,
+     {kWideLine, TooLong(ReplyBound::kBytes)}},
+    {"a_line_across_the_bound_is_not_handed_on",
+     Lines(kWideLinesInBound - 1, 256) + Lines(1, 257) + "\x80",
+     false,
+     kWideLinesInBound,
+     {kWideLine, TooLong(ReplyBound::kBytes)}},
+    {"a_line_without_end",
+     Repeated('e', ReplyBounds::kMaxBytes + 1),
+     false,
+     1,
+     {TooLong(ReplyBound::kBytes)}},
+    {"the_byte_count_starts_again_at_each_mark",
+     Lines(kWideLinesInBound, 256) + "\x80" + Lines(kWideLinesInBound, 256) + "\x80",
+     false,
+     2 * kWideLinesInBound + 2,
+     {kWideLine, kMark}},
+    // Candidate words.
+    {"words_up_to_the_bound",
+     Lines(ReplyBounds::kMaxWords, 3) + "\x80",
+     true,
+     ReplyBounds::kMaxWords + 1,
+     {kLine, kMark}},
+    {"one_word_past_the_bound",
+     Lines(ReplyBounds::kMaxWords + 1, 3),
+     true,
+     ReplyBounds::kMaxWords + 1,
+     {kLine, TooLong(ReplyBound::kWords)}},
+    {"lines_that_are_no_words_do_not_count_as_words",
+     Lines(ReplyBounds::kMaxWords + 1, 3) + "\x80",
+     false,
+     ReplyBounds::kMaxWords + 2,
+     {kLine, kMark}},
+};
+
+// Receives as large as the client's, and small ones that split every line and mark.
+const ReceiveSplit kBoundSplits[] = {{"whole", ResponseReader::kReceiveSize}, {"seven_bytes", 7}};
+
+class ReplyBoundTest : public ::testing::TestWithParam<std::tuple<BoundCase, ReceiveSplit>> {};
+
+TEST_P(ReplyBoundTest, CutsOffTheReplyWhereItGoesPastABound) {
+    const auto& [bound, split] = GetParam();
+    ResponseReader reader;
+    LineRecorder recorder;
+    recorder.expectsWords = bound.expectsWords;
+    Feed(reader, recorder, bound.bytes, split.size);
+    ASSERT_EQ(recorder.items.size(), bound.itemCount);
+    const std::vector<std::string> lastItems(recorder.items.end() - bound.lastItems.size(),
+                                             recorder.items.end());
+    EXPECT_EQ(lastItems, bound.lastItems);
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, ReplyBoundTest,
+                         ::testing::Combine(::testing::ValuesIn(kBoundCases),
+                                            ::testing::ValuesIn(kBoundSplits)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    std::get<1>(info.param).name;
+                         });
+
+TEST(ResponseReaderTest, ReplyCutOffDropsTheRestOfItsReceiveAndTheHeldBytes) {
+    ResponseReader reader;
+    LineRecorder recorder;
+    Feed(reader, recorder, Lines(ReplyBounds::kMaxLines, 3), ResponseReader::kReceiveSize);
+    recorder.items.clear();
+
+    Feed(reader, recorder, "past\r\n\x80MATCHS 0\r\nhalf a li", ResponseReader::kReceiveSize);
+    EXPECT_THAT(recorder.items, ::testing::ElementsAre(TooLong(ReplyBound::kLines)));
+    EXPECT_EQ(reader.pendingLength, 0);
+    EXPECT_EQ(reader.pendingData[0], '\0');
+
+    // What comes next, on the next connection, is a reply of its own, counted from nothing.
+    Feed(reader, recorder, "MATCHS 0\r\n", ResponseReader::kReceiveSize);
+    EXPECT_THAT(recorder.items, ::testing::ElementsAre(TooLong(ReplyBound::kLines), "MATCHS 0\n"));
+    EXPECT_EQ(reader.replyLines, 1u);
+    EXPECT_EQ(reader.replyBytes, 10u);
+}
+
 TEST(ResponseReaderTest, EveryLineLengthIsCutAtItsLineFeed) {
     // Lengths around the sizes that the copying works in and around the line limit, the text's
     // high bits set on every other byte.
@@ -149,7 +294,7 @@ TEST(ResponseReaderTest, FullReceiveOnTheLongestHeldLineFillsPendingDataToItsLas
     ASSERT_EQ(reader.pendingLength, 511);
 
     // While the first line is handled, all 1023 bytes are held and the NUL is the last byte.
-    struct Inspector : ReplyLineHandler {
+    struct Inspector : LineRecorder {
         explicit Inspector(ResponseReader& r) : reader(r) {}
         void HandleServerLine(const char* line) override {
             ASSERT_NE(line, nullptr);

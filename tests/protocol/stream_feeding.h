@@ -1,7 +1,8 @@
 #pragma once
 
 // Feeding a byte stream to a ResponseReader the way receives deliver it, in pieces of a chosen
-// size, and the receive sizes every byte-stream table is run with.
+// size, the receive sizes every byte-stream table is run with, and long streams made of one
+// text repeated.
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,16 @@ inline const std::vector<ReceiveSplit>& ReceiveSplits() {
         {"sixty_four_bytes", 64},
     };
     return splits;
+}
+
+// text, count times over: the long streams of the tests of one reply's bounds.
+inline std::string RepeatedText(std::string_view text, size_t count) {
+    std::string repeated;
+    repeated.reserve(text.size() * count);
+    for (size_t i = 0; i < count; ++i) {
+        repeated += text;
+    }
+    return repeated;
 }
 
 // Hands bytes to the reader in receives of split bytes, checking after each that the reader

@@ -3,7 +3,6 @@
 
 #include "tests/support/stand_in_server.h"
 
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -12,55 +11,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <vector>
 
+#include "tests/support/loopback_socket.h"
+
 namespace lexidor::test_support {
-namespace {
-
-[[noreturn]] void Die(const char* what) {
-    std::perror(what);
-    std::abort();
-}
-
-// A TCP socket bound to 127.0.0.1 at a port of the system's choice; returns the port.
-int BindLoopback(uint16_t& port) {
-    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (s < 0) {
-        Die("stand-in socket");
-    }
-    ::sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    if (::bind(s, reinterpret_cast<::sockaddr*>(&address), sizeof address) != 0) {
-        Die("stand-in bind");
-    }
-    socklen_t length = sizeof address;
-    if (::getsockname(s, reinterpret_cast<::sockaddr*>(&address), &length) != 0) {
-        Die("stand-in getsockname");
-    }
-    port = ntohs(address.sin_port);
-    return s;
-}
-
-void SendAll(int client, const char* bytes, size_t count) {
-    while (count > 0) {
-        const ssize_t sent = ::send(client, bytes, count, MSG_NOSIGNAL);
-        if (sent < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return;  // the client has gone; the test sees that on its own side
-        }
-        bytes += sent;
-        count -= static_cast<size_t>(sent);
-    }
-}
-
-}  // namespace
 
 void PrintTo(Delivery delivery, std::ostream* out) {
     *out << (delivery == Delivery::kWhole ? "Whole" : "ByteByByte");
