@@ -9,9 +9,8 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 #include <functional>
-
-class QWidget;
 
 namespace lexidor {
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/settings_write_failure.h"
 #include "resources/resource_ids.h"
 
 namespace lexidor {
@@ -125,9 +126,13 @@ void MainWindowProcedure::TakeChosenCandidate() {
 void MainWindowProcedure::OnDestroy() {
     // A window closed while minimized has no position worth keeping.
     if (!window_.IsMinimized()) {
-        WriteWindowPosition(iniPath_, window_.WindowTopLeft());
+        if (!WriteWindowPosition(iniPath_, window_.WindowTopLeft())) {
+            ReportUnsavedSettings(iniPath_, "the window position");
+        }
     }
-    WriteNoIndex(iniPath_, host_.IsNoIndexChecked());
+    if (!WriteNoIndex(iniPath_, host_.IsNoIndexChecked())) {
+        ReportUnsavedSettings(iniPath_, "the no-INDEX option");
+    }
 
     const int count = std::min(host_.HistoryCount(), kMaxSavedWords);
     std::vector<std::string> words;
@@ -137,7 +142,9 @@ void MainWindowProcedure::OnDestroy() {
         host_.GetHistoryItem(i, item, sizeof item);
         words.emplace_back(item);
     }
-    WriteWordHistory(iniPath_, words);
+    if (!WriteWordHistory(iniPath_, words)) {
+        ReportUnsavedSettings(iniPath_, "the word history");
+    }
 
     window_.RestoreControlProcedures();
     window_.QuitMessageLoop(0);

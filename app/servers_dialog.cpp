@@ -8,6 +8,7 @@
 
 #include "app/control_text.h"
 #include "app/list_controls.h"
+#include "app/settings_write_failure.h"
 #include "protocol/window_messages.h"
 #include "resources/resource_ids.h"
 #include "resources/three_d_look.h"
@@ -114,8 +115,10 @@ void ServersDialog::OnServerBoxSelection() {
 void ServersDialog::Add() {
     auto* address = built().control<QLineEdit>(IDC_ADDRESS);
     auto* port = built().control<QLineEdit>(IDC_PORT);
-    AddServerEntry(iniPath_.c_str(), ControlTextBytes(address->text(), kTextLimit).c_str(),
-                   ControlTextBytes(port->text(), kTextLimit).c_str());
+    if (!AddServerEntry(iniPath_.c_str(), ControlTextBytes(address->text(), kTextLimit).c_str(),
+                        ControlTextBytes(port->text(), kTextLimit).c_str())) {
+        ReportUnsavedSettings(iniPath_.c_str(), "the new server");
+    }
     address->clear();
     port->clear();
     RefillServerBox();
@@ -135,7 +138,9 @@ void ServersDialog::Delete() {
     }
     // Every entry that holds the address goes, and the count is what is left, so that neither
     // a second entry of the same address nor a stale one behind the kept entries stays counted.
-    DeleteServerEntries(iniPath_.c_str(), selected.get());
+    if (!DeleteServerEntries(iniPath_.c_str(), selected.get())) {
+        ReportUnsavedSettings(iniPath_.c_str(), "the deleted server");
+    }
     RefillServerBox();
 }
 

@@ -43,7 +43,10 @@ class BenchSettings {
         if (::mkdtemp(pattern.data()) != nullptr) {
             folder_ = pattern;
             path_ = (folder_ / "lexidor.ini").string();
-            AddServerEntry(path_.c_str(), "127.0.0.1", std::to_string(port).c_str());
+            // Without the entry the path names no server, so the run stops at the connection.
+            if (!AddServerEntry(path_.c_str(), "127.0.0.1", std::to_string(port).c_str())) {
+                path_.clear();
+            }
         }
     }
     ~BenchSettings() {

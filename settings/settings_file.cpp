@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "settings/private_profile.h"
 #include "settings/profile_store.h"
 #include "settings/profile_values.h"
 
@@ -77,7 +76,17 @@ std::string ExecutablePath() {
 }
 
 int ReadServerCount(const char* iniPath) {
-    return profile::GetPrivateProfileInt(kSection, "nServers", 0, iniPath);
+    return profile::ReadProfileInt(profile::LoadProfile(iniPath), kSection, "nServers", 0);
+}
+
+ServerAddresses ReadServerAddresses(const char* iniPath) {
+    const IniDocument document = profile::LoadProfile(iniPath);
+    ServerAddresses servers{profile::ReadProfileInt(document, kSection, "nServers", 0), {}};
+    for (int n = 0; n < servers.count; ++n) {
+        servers.addresses.push_back(
+            profile::ReadProfileText(document, kSection, ServerKey(n), kValueSize));
+    }
+    return servers;
 }
 
 std::string ReadServerAddress(const char* iniPath, int index) {
@@ -87,14 +96,14 @@ std::string ReadServerAddress(const char* iniPath, int index) {
 
 uint16_t ReadServerPort(const char* iniPath, int index) {
     return static_cast<uint16_t>(
-        profile::GetPrivateProfileInt(kSection, PortKey(index).c_str(), 0, iniPath));
+        profile::ReadProfileInt(profile::LoadProfile(iniPath), kSection, PortKey(index), 0));
 }
 
-void AddServerEntry(const char* iniPath, const char* address, const char* port) {
+bool AddServerEntry(const char* iniPath, const char* address, const char* port) {
     if (address == nullptr || port == nullptr) {
-        return;
+        return false;
     }
-    profile::UpdateProfile(iniPath, [&](IniDocument& document) {
+    return profile::UpdateProfile(iniPath, [&](IniDocument& document) {
         // A negative count holds no entries, so the new one is the first; a count at the top of
         // its range has no room left.
         const int n = std::max(profile::ReadProfileInt(document, kSection, "nServers", 0), 0);
@@ -107,11 +116,11 @@ void AddServerEntry(const char* iniPath, const char* address, const char* port) 
     });
 }
 
-void DeleteServerEntries(const char* iniPath, const char* address) {
+bool DeleteServerEntries(const char* iniPath, const char* address) {
     if (address == nullptr || *address == '\0') {
-        return;
+        return true;
     }
-    profile::UpdateProfile(iniPath, [&](IniDocument& document) {
+    return profile::UpdateProfile(iniPath, [&](IniDocument& document) {
         struct Entry {
             std::string address;
             std::string port;
@@ -152,19 +161,21 @@ std::optional<WindowPosition> ReadWindowPosition(const char* iniPath) {
     return WindowPosition{x, y};
 }
 
-void WriteWindowPosition(const char* iniPath, WindowPosition position) {
-    profile::UpdateProfile(iniPath, [&](IniDocument& document) {
+bool WriteWindowPosition(const char* iniPath, WindowPosition position) {
+    return profile::UpdateProfile(iniPath, [&](IniDocument& document) {
         return SetAll(document, kSection,
                       {{"xpos", std::to_string(position.x)}, {"ypos", std::to_string(position.y)}});
     });
 }
 
 bool ReadNoIndex(const char* iniPath) {
-    return profile::GetPrivateProfileInt(kSection, "noINDEX", 0, iniPath) != 0;
+    return profile::ReadProfileInt(profile::LoadProfile(iniPath), kSection, "noINDEX", 0) != 0;
 }
 
-void WriteNoIndex(const char* iniPath, bool checked) {
-    profile::WritePrivateProfileString(kSection, "noINDEX", checked ? "1" : "0", iniPath);
+bool WriteNoIndex(const char* iniPath, bool checked) {
+    return profile::UpdateProfile(iniPath, [&](IniDocument& document) {
+        return SetAll(document, kSection, {{"noINDEX", checked ? "1" : "0"}});
+    });
 }
 
 std::vector<std::string> ReadWordHistory(const char* iniPath) {
@@ -181,7 +192,7 @@ std::vector<std::string> ReadWordHistory(const char* iniPath) {
     return words;
 }
 
-void WriteWordHistory(const char* iniPath, const std::vector<std::string>& words) {
+bool WriteWordHistory(const char* iniPath, const std::vector<std::string>& words) {
     // A word that cannot stand on one line of the file is left out, so that it cannot cost the
     // rest of the history.
     std::vector<const std::string*> saved;
@@ -193,7 +204,7 @@ void WriteWordHistory(const char* iniPath, const std::vector<std::string>& words
             saved.push_back(&word);
         }
     }
-    profile::UpdateProfile(iniPath, [&](IniDocument& document) {
+    return profile::UpdateProfile(iniPath, [&](IniDocument& document) {
         if (!SetAll(document, kWordsSection, {{"nWords", std::to_string(saved.size())}})) {
             return false;
         }

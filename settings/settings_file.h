@@ -2,8 +2,9 @@
 
 // The settings file's rules: where it lives, its sections and keys, and how the server
 // entries, the window position, the no-INDEX option and the word history are laid out in it.
-// Start-up, shutdown, the Servers dialog and the connection manager call these and never
-// touch the file format themselves.
+// Start-up, shutdown, the Servers dialog, FillServerList and the connection manager call these
+// and never touch the file format themselves. Every writer returns whether the file holds the
+// change; on false the file stays as it was.
 //
 // Section "Lexidor": xpos, ypos, noINDEX, nServers, server%d, port%d.
 // Section "LexidorWords": nWords, w%d.
@@ -29,11 +30,18 @@ std::string ExecutablePath();
 int ReadServerCount(const char* iniPath);                       // nServers, 0 when missing
 std::string ReadServerAddress(const char* iniPath, int index);  // at most 511 characters
 uint16_t ReadServerPort(const char* iniPath, int index);        // port%d as an integer
+// nServers and the address of every entry from 0 to nServers - 1, empty ones included, from
+// one reading of the file, so that they match one state of it.
+struct ServerAddresses {
+    int count;
+    std::vector<std::string> addresses;
+};
+ServerAddresses ReadServerAddresses(const char* iniPath);
 // Writes the new entry at index nServers, then raises nServers by one.
-void AddServerEntry(const char* iniPath, const char* address, const char* port);
+[[nodiscard]] bool AddServerEntry(const char* iniPath, const char* address, const char* port);
 // Drops every entry whose address is exactly address, closing up the rest in order, and sets
-// nServers to the number kept. Does nothing when no address is given.
-void DeleteServerEntries(const char* iniPath, const char* address);
+// nServers to the number kept. Does nothing, and succeeds, when no address is given.
+[[nodiscard]] bool DeleteServerEntries(const char* iniPath, const char* address);
 
 // Window position: nullopt unless both xpos and ypos are stored and neither is -1.
 struct WindowPosition {
@@ -42,14 +50,14 @@ struct WindowPosition {
     friend bool operator==(const WindowPosition&, const WindowPosition&) = default;
 };
 std::optional<WindowPosition> ReadWindowPosition(const char* iniPath);
-void WriteWindowPosition(const char* iniPath, WindowPosition position);
+[[nodiscard]] bool WriteWindowPosition(const char* iniPath, WindowPosition position);
 
 bool ReadNoIndex(const char* iniPath);
-void WriteNoIndex(const char* iniPath, bool checked);
+[[nodiscard]] bool WriteNoIndex(const char* iniPath, bool checked);
 
 // Word history, newest first. Reading skips empty words and has no upper bound; writing stores
 // at most kMaxSavedWords.
 std::vector<std::string> ReadWordHistory(const char* iniPath);
-void WriteWordHistory(const char* iniPath, const std::vector<std::string>& words);
+[[nodiscard]] bool WriteWordHistory(const char* iniPath, const std::vector<std::string>& words);
 
 }  // namespace lexidor

@@ -31,8 +31,7 @@ int main(int argc, char** argv) {
         std::printf("%s already names %d server(s); left as it is\n", iniPath, servers);
         return 0;
     }
-    lexidor::AddServerEntry(iniPath, address, port);
-    if (lexidor::ReadServerCount(iniPath) != 1) {
+    if (!lexidor::AddServerEntry(iniPath, address, port)) {
         std::fprintf(stderr, "lexidor-settings: could not write %s\n", iniPath);
         return 1;
     }

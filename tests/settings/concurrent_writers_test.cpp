@@ -93,7 +93,8 @@ TEST(ConcurrentWriters, ServersAddedTogetherAllCount) {
         writers.push_back([&path, w] {
             for (int i = 0; i < kWritesEach; ++i) {
                 const std::string address = "host" + std::to_string(w) + "-" + std::to_string(i);
-                AddServerEntry(path.c_str(), address.c_str(), std::to_string(w).c_str());
+                EXPECT_TRUE(
+                    AddServerEntry(path.c_str(), address.c_str(), std::to_string(w).c_str()));
             }
             return true;
         });

@@ -125,8 +125,8 @@ INSTANTIATE_TEST_SUITE_P(ServerEntries, ServerPortTest, ::testing::ValuesIn(kPor
 TEST(ServerEntries, APortTypedWithBlanksReadsBackAsItsNumber) {
     TempDir dir;
     const std::string path = dir.Path("lexidor.ini");
-    AddServerEntry(path.c_str(), "127.0.0.1", " 7650");
-    AddServerEntry(path.c_str(), "127.0.0.1", "\t2628 ");
+    EXPECT_TRUE(AddServerEntry(path.c_str(), "127.0.0.1", " 7650"));
+    EXPECT_TRUE(AddServerEntry(path.c_str(), "127.0.0.1", "\t2628 "));
     EXPECT_EQ(ReadServerPort(path.c_str(), 0), 7650);
     EXPECT_EQ(ReadServerPort(path.c_str(), 1), 2628);
 }
@@ -160,7 +160,9 @@ TEST_P(AddServerEntryTest, WritesFile) {
     if (!GetParam().before.empty()) {
         WriteFile(path, GetParam().before);
     }
-    AddServerEntry(path.c_str(), GetParam().address, GetParam().port);
+    // An add that is refused says so and leaves the file as it was.
+    const bool refused = GetParam().after == GetParam().before;
+    EXPECT_EQ(AddServerEntry(path.c_str(), GetParam().address, GetParam().port), !refused);
     EXPECT_EQ(ReadFile(path), GetParam().after);
 }
 
@@ -200,7 +202,7 @@ TEST_P(DeleteServerEntriesTest, WritesFile) {
     TempDir dir;
     const std::string path = dir.Path("lexidor.ini");
     WriteFile(path, GetParam().before);
-    DeleteServerEntries(path.c_str(), GetParam().address);
+    EXPECT_TRUE(DeleteServerEntries(path.c_str(), GetParam().address));
     EXPECT_EQ(ReadFile(path), GetParam().after);
 }
 
@@ -292,7 +294,7 @@ TEST(ServerEntries, DeleteMatchesStepByStepForSingleHolder) {
             const std::string stepwise = dir.Path("stepwise.ini");
             WriteFile(ours, fixture.text);
             WriteFile(stepwise, fixture.text);
-            DeleteServerEntries(ours.c_str(), selected.c_str());
+            EXPECT_TRUE(DeleteServerEntries(ours.c_str(), selected.c_str()));
             DeleteStepByStep(stepwise.c_str(), selected);
             EXPECT_EQ(ReadFile(ours), ReadFile(stepwise));
             EXPECT_NE(ReadFile(ours), fixture.text);
@@ -307,7 +309,7 @@ TEST(ServerEntries, LongAddressIsMatchedAsItReadsAndKeptWhole) {
     const std::string longB(600, 'b');
     WriteFile(path,
               "[Lexidor]\nnServers=3\nserver0=" + longA + "\nserver1=x\nserver2=" + longB + "\n");
-    DeleteServerEntries(path.c_str(), longA.substr(0, 511).c_str());
+    EXPECT_TRUE(DeleteServerEntries(path.c_str(), longA.substr(0, 511).c_str()));
     EXPECT_EQ(ReadFile(path), "[Lexidor]\nnServers=2\nserver0=x\nserver1=" + longB +
                                   "\nserver2=" + longB + "\nport0=\nport1=\n");
 }
@@ -316,8 +318,8 @@ TEST(ServerEntries, AddAfterDeleteReplacesStaleKeys) {
     TempDir dir;
     const std::string path = dir.Path("lexidor.ini");
     WriteFile(path, kThree);
-    DeleteServerEntries(path.c_str(), "B");
-    AddServerEntry(path.c_str(), "D", "4");
+    EXPECT_TRUE(DeleteServerEntries(path.c_str(), "B"));
+    EXPECT_TRUE(AddServerEntry(path.c_str(), "D", "4"));
     EXPECT_EQ(
         ReadFile(path),
         "[Lexidor]\nnServers=3\nserver0=A\nport0=1\nserver1=C\nport1=3\nserver2=D\nport2=4\n");
@@ -360,10 +362,10 @@ INSTANTIATE_TEST_SUITE_P(WindowPosition, WindowPositionTest, ::testing::ValuesIn
 TEST(WindowPosition, LeftEdgeAtMinusOneIsWrittenAndReadsAsNone) {
     TempDir dir;
     const std::string path = dir.Path("lexidor.ini");
-    WriteWindowPosition(path.c_str(), {-1, 40});
+    EXPECT_TRUE(WriteWindowPosition(path.c_str(), {-1, 40}));
     EXPECT_EQ(ReadFile(path), "[Lexidor]\nxpos=-1\nypos=40\n");
     EXPECT_EQ(ReadWindowPosition(path.c_str()), std::nullopt);
-    WriteWindowPosition(path.c_str(), {-300, 40});
+    EXPECT_TRUE(WriteWindowPosition(path.c_str(), {-300, 40}));
     EXPECT_EQ(ReadWindowPosition(path.c_str()), (WindowPosition{-300, 40}));
 }
 
@@ -376,9 +378,9 @@ TEST(NoIndexOption, ReadsAnyNonZeroAsOnAndWritesOneOrZero) {
         WriteFile(path, std::string("[Lexidor]\nnoINDEX=") + text + "\n");
         EXPECT_EQ(ReadNoIndex(path.c_str()), on) << text;
     }
-    WriteNoIndex(path.c_str(), true);
+    EXPECT_TRUE(WriteNoIndex(path.c_str(), true));
     EXPECT_EQ(ReadFile(path), "[Lexidor]\nnoINDEX=1\n");
-    WriteNoIndex(path.c_str(), false);
+    EXPECT_TRUE(WriteNoIndex(path.c_str(), false));
     EXPECT_EQ(ReadFile(path), "[Lexidor]\nnoINDEX=0\n");
 }
 
@@ -434,7 +436,7 @@ TEST(WordHistory, EightyWordsSaveFiftyAndLeaveTheRest) {
     TempDir dir;
     const std::string path = dir.Path("lexidor.ini");
     WriteFile(path, WordsFile(80, NumberedWords(80)));
-    WriteWordHistory(path.c_str(), ReadWordHistory(path.c_str()));
+    EXPECT_TRUE(WriteWordHistory(path.c_str(), ReadWordHistory(path.c_str())));
     std::string expected = WordsFile(80, NumberedWords(80));
     expected.replace(expected.find("nWords=80"), 9, "nWords=50");
     EXPECT_EQ(ReadFile(path), expected);
@@ -445,18 +447,18 @@ TEST(WordHistory, EmptyWordClosesUpOnSave) {
     TempDir dir;
     const std::string path = dir.Path("lexidor.ini");
     WriteFile(path, WordsFile(3, {"a", "", "c"}));
-    WriteWordHistory(path.c_str(), ReadWordHistory(path.c_str()));
+    EXPECT_TRUE(WriteWordHistory(path.c_str(), ReadWordHistory(path.c_str())));
     EXPECT_EQ(ReadFile(path), WordsFile(2, {"a", "c", "c"}));
 }
 
 TEST(WordHistory, SavesIntoNewFileAndLeavesOutUnstorableWords) {
     TempDir dir;
     const std::string path = dir.Path("lexidor.ini");
-    WriteWordHistory(path.c_str(), {"one", "two\r\nthree", "  four ", "caf\xE9"});
+    EXPECT_TRUE(WriteWordHistory(path.c_str(), {"one", "two\r\nthree", "  four ", "caf\xE9"}));
     EXPECT_EQ(ReadFile(path), "[LexidorWords]\nnWords=3\nw0=one\nw1=\"  four \"\nw2=caf\xE9\n");
     EXPECT_EQ(ReadWordHistory(path.c_str()),
               (std::vector<std::string>{"one", "  four ", "caf\xE9"}));
-    WriteWordHistory(path.c_str(), {});
+    EXPECT_TRUE(WriteWordHistory(path.c_str(), {}));
     EXPECT_EQ(ReadWordHistory(path.c_str()), std::vector<std::string>{});
 }
 

@@ -152,7 +152,7 @@ TEST_F(LocateSettingsFileTest, UserFileWhenBesideCannotBeWritten) {
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     // The file itself is made by the first write.
     EXPECT_NE(stat(chosen.c_str(), &info), 0);
-    WriteWindowPosition(chosen.c_str(), {10, 20});
+    EXPECT_TRUE(WriteWindowPosition(chosen.c_str(), {10, 20}));
     EXPECT_EQ(ReadWindowPosition(chosen.c_str()), (WindowPosition{10, 20}));
 }
 

@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "settings/private_profile.h"
 #include "settings/profile_write_faults.h"
+#include "settings/settings_file.h"
 #include "tests/settings/temp_dir.h"
 
 namespace profile {
@@ -111,6 +113,40 @@ TEST(WriteFaults, CrashAtAnyPointLeavesOldFile) {
     }
     ASSERT_TRUE(WritePrivateProfileString("Lexidor", "xpos", "-250", path.c_str()));
     EXPECT_EQ(ReadFile(path), kNew);
+}
+
+// Each of the settings file's writers says whether its change reached the file.
+TEST(WriteFaults, EverySettingsWriterTellsWhetherItWrote) {
+    struct Writer {
+        const char* name;
+        std::function<bool(const char* path)> write;
+    };
+    const Writer writers[] = {
+        {"AddServerEntry",
+         [](const char* path) { return lexidor::AddServerEntry(path, "b.example", "2628"); }},
+        {"DeleteServerEntries",
+         [](const char* path) { return lexidor::DeleteServerEntries(path, "dict.example"); }},
+        {"WriteWindowPosition",
+         [](const char* path) {
+             return lexidor::WriteWindowPosition(path, {30, 40});
+         }},
+        {"WriteNoIndex", [](const char* path) { return lexidor::WriteNoIndex(path, true); }},
+        {"WriteWordHistory",
+         [](const char* path) { return lexidor::WriteWordHistory(path, {"cat"}); }},
+    };
+    for (const Writer& writer : writers) {
+        SCOPED_TRACE(writer.name);
+        TempDir dir;
+        const std::string path = dir.Path("lexidor.ini");
+        WriteFile(path, kOld);
+        {
+            const FaultGuard guard({WriteStep::kCreateTemporary, 0, false});
+            EXPECT_FALSE(writer.write(path.c_str()));
+        }
+        EXPECT_EQ(ReadFile(path), kOld);
+        EXPECT_TRUE(writer.write(path.c_str()));
+        EXPECT_NE(ReadFile(path), kOld);
+    }
 }
 
 }  // namespace
