@@ -1,7 +1,8 @@
-// The cost of one reply inside websterd, without sockets: DEFINE of found and misspelled
-// words (spelling suggestions over every headword), COMPLETE and ENDINGS, over the GCIDE
-// database that Debian's dict-gcide installs; and the time to load it. Skipped when it is not
-// there.
+// The cost of one reply inside websterd, without sockets: DEFINE of found words (as served,
+// their replies kept, and made afresh) and of misspelled ones (spelling suggestions over every
+// headword, made afresh, since typing errors seldom repeat), COMPLETE and ENDINGS, over the
+// GCIDE database that Debian's dict-gcide installs; and the time to load it. Skipped when it is
+// not there.
 
 #include <benchmark/benchmark.h>
 
@@ -14,13 +15,21 @@
 
 namespace {
 
-std::unique_ptr<websterd::Databases> LoadGcide() {
+std::unique_ptr<websterd::Databases> LoadGcide(
+    size_t replyCacheBytes = websterd::Databases::kDefaultReplyCacheBytes) {
     std::string error;
-    return websterd::Databases::Load({{"dictionary", "/usr/share/dictd/gcide"}}, error);
+    return websterd::Databases::Load({{"dictionary", "/usr/share/dictd/gcide"}}, error,
+                                     replyCacheBytes);
 }
 
 const websterd::Databases* Gcide() {
     static const std::unique_ptr<websterd::Databases> databases = LoadGcide();
+    return databases.get();
+}
+
+// The same with no replies kept, so that every reply is made afresh.
+const websterd::Databases* GcideKeepingNoReplies() {
+    static const std::unique_ptr<websterd::Databases> databases = LoadGcide(0);
     return databases.get();
 }
 
@@ -31,8 +40,7 @@ const std::vector<std::string> kMisspelled = {"hosue", "aple",     "dictionery",
                                               "rnu",   "thesarus", "quikc",      "beutiful"};
 
 void Reply(benchmark::State& state, const std::string& keyword,
-           const std::vector<std::string>& words) {
-    const websterd::Databases* databases = Gcide();
+           const std::vector<std::string>& words, const websterd::Databases* databases = Gcide()) {
     if (databases == nullptr) {
         state.SkipWithError("GCIDE is not installed");
         return;
@@ -51,8 +59,11 @@ void Reply(benchmark::State& state, const std::string& keyword,
 void BM_DefineFound(benchmark::State& state) {
     Reply(state, "DEFINE", kFound);
 }
+void BM_DefineFoundAfresh(benchmark::State& state) {
+    Reply(state, "DEFINE", kFound, GcideKeepingNoReplies());
+}
 void BM_DefineMisspelled(benchmark::State& state) {
-    Reply(state, "DEFINE", kMisspelled);
+    Reply(state, "DEFINE", kMisspelled, GcideKeepingNoReplies());
 }
 void BM_CompletePrefix(benchmark::State& state) {
     Reply(state, "COMPLETE", {"hou", "appl", "dictio", "seren"});
@@ -77,6 +88,7 @@ void BM_Load(benchmark::State& state) {
 }
 
 BENCHMARK(BM_DefineFound);
+BENCHMARK(BM_DefineFoundAfresh);
 BENCHMARK(BM_DefineMisspelled);
 BENCHMARK(BM_CompletePrefix);
 BENCHMARK(BM_EndingsPrefix);
