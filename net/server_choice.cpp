@@ -10,9 +10,17 @@ std::optional<ServerEntry> EntryForSelection(const char* iniPath, int selection)
     if (selection < 0) {
         return std::nullopt;
     }
-    // The selected line's position is taken as the entry number, even where an empty entry
-    // before it makes the two differ.
-    return EntryAt(iniPath, selection);
+    // The list has a line for each entry with an address and none for the others, so line k
+    // stands for the k-th entry with an address; where no entry is empty, that is entry k.
+    const int count = EntryCount(iniPath);
+    int line = 0;
+    for (int index = 0; index < count; ++index) {
+        std::optional<ServerEntry> entry = EntryAt(iniPath, index);
+        if (entry && line++ == selection) {
+            return entry;
+        }
+    }
+    return std::nullopt;
 }
 
 int EntryCount(const char* iniPath) {

@@ -17,8 +17,9 @@ struct ServerEntry {
     uint16_t port;  // 0: the port of the "webster" service
 };
 
-// The entry that the selected server-list line stands for, or nullopt when no line is
-// selected (selection -1) or its entry has no address.
+// The entry that the selected server-list line stands for: line k shows the k-th entry with an
+// address, in index order. nullopt when no line is selected (selection -1) or there are not
+// that many entries with an address.
 std::optional<ServerEntry> EntryForSelection(const char* iniPath, int selection);
 
 // The number of entries of the pass over every entry.

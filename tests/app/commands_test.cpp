@@ -375,6 +375,31 @@ class CommandsTest : public QObject {
         QVERIFY(program_->core().connection.serverSocket != -1);
     }
 
+    // A hand-edited file with an empty entry between two servers: the line the user
+    // double-clicks is the server that is tried, not the entry of the line's number.
+    void doubleClickingALineAfterAGapConnectsToTheServerItShows() {
+        const RefusingPort refusing;
+        program_.reset();
+        settings_->Write("[Lexidor]\nnServers=3\nserver0=127.0.0.1\nport0=" +
+                         std::to_string(refusing.Port()) + "\nserver1=\nport1=1\n" +
+                         "server2=localhost\nport2=" + std::to_string(server_->Port()) + "\n");
+        program_ = Start(*settings_);
+        QListWidget* servers = program_->window().serverList();
+        QCOMPARE(servers->count(), 2);
+        const QRect line = servers->visualItemRect(servers->item(1));
+        QCOMPARE(servers->item(1)->text(), QStringLiteral("localhost"));
+
+        QTest::mouseClick(servers->viewport(), Qt::LeftButton, {}, line.center());
+        QTest::mouseDClick(servers->viewport(), Qt::LeftButton, {}, line.center());
+        QTRY_COMPARE(server_->Accepted(), 1);
+        QCOMPARE(program_->window().windowTitle(),
+                 QStringLiteral("Lexidor : localhost (%1)").arg(server_->Port()));
+        QCOMPARE(Transcript(*program_),
+                 QStringLiteral("Trying webster server at address localhost, port %1 ...\n"
+                                "Connected to host localhost\n")
+                     .arg(server_->Port()));
+    }
+
   private:
     std::unique_ptr<StandInServer> server_;
     std::unique_ptr<SettingsFile> settings_;

@@ -117,18 +117,28 @@ TEST_F(OpenServer, SelectedAndEveryEntryRefusing) {
     EXPECT_EQ(client.host.caption, "Lexidor");
 }
 
-TEST_F(OpenServer, SelectedPositionIsTakenAsTheEntryNumberAcrossAGap) {
-    // The list shows entries 0 and 2; its line 1 (entry 2) selected reads entry 1, which is
-    // empty, so the selected path tries nothing and the pass starts at entry 0.
-    client.settings.WriteServers({{kLoopback, Port(refusing.Port())},
-                                  {"", Port(otherRefusing.Port())},
-                                  {kLoopback, Port(server.Port())}});
-    client.host.serverListSelection = 1;
-    Open();
-    ASSERT_TRUE(Connected());
-    EXPECT_EQ(client.host.transcript, TryingLine(refusing.Port()) + RefusedConnectReport() +
-                                          RefusedPassLines() + TryingLine(server.Port()) +
-                                          ConnectedLine());
+TEST_F(OpenServer, SelectedLineStandsForTheEntryItShowsAcrossGaps) {
+    // The list shows only the entries with an address: line k is the k-th of them.
+    struct GapCase {
+        std::vector<TempSettings::Entry> entries;
+        int selection;
+    };
+    const TempSettings::Entry reachable{kLoopback, Port(server.Port())};
+    const TempSettings::Entry refusingEntry{kLoopback, Port(refusing.Port())};
+    const TempSettings::Entry empty{"", Port(otherRefusing.Port())};
+    for (const GapCase& gap : {
+             GapCase{{refusingEntry, empty, reachable}, 1},         // the gap inside
+             GapCase{{empty, refusingEntry, reachable}, 1},         // the gap first
+             GapCase{{empty, refusingEntry, empty, reachable}, 1},  // two gaps
+         }) {
+        Client fresh;
+        fresh.settings.WriteServers(gap.entries);
+        fresh.host.serverListSelection = gap.selection;
+        fresh.connection.OpenServer();
+        EXPECT_NE(fresh.connection.serverSocket, -1) << "line " << gap.selection;
+        EXPECT_EQ(fresh.host.transcript, TryingLine(server.Port()) + ConnectedLine())
+            << "line " << gap.selection;
+    }
 }
 
 TEST_F(OpenServer, SelectionBeyondTheEntriesReadsAnEmptyAddress) {
