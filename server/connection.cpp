@@ -28,6 +28,12 @@ std::string_view EndReasonText(EndReason reason) {
             return "receive failed";
         case EndReason::kServerStopping:
             return "server stopping";
+        case EndReason::kNoRequestInTime:
+            return "no request in time";
+        case EndReason::kEvicted:
+            return "closed to make room";
+        case EndReason::kNotWatched:
+            return "cannot be watched";
     }
     return "unknown";
 }
@@ -45,14 +51,14 @@ void Connection::Received(std::string_view bytes) {
     }
     bytesIn_ += bytes.size();
     requests_.Append(bytes);
-    AnswerQueuedRequests();
+    unanswered_ = true;
 }
 
 void Connection::ReceivedEnd() {
     inputEnded_ = true;
     // Complete requests still held are answered as the output bound allows; then the
     // conversation closes, and an unfinished request at the end is dropped.
-    AnswerQueuedRequests();
+    unanswered_ = true;
 }
 
 void Connection::Sent(size_t count) {
@@ -62,35 +68,37 @@ void Connection::Sent(size_t count) {
         output_.clear();
         sent_ = 0;
     }
-    AnswerQueuedRequests();
 }
 
-void Connection::AnswerQueuedRequests() {
-    while (phase_ == Phase::kOpen && Unsent().size() < kOutputLimit) {
-        // Replies are appended behind what is unsent; what went out already is let go.
-        output_.erase(0, sent_);
-        sent_ = 0;
-        std::string_view line;
-        switch (requests_.TakeLine(line)) {
-            case RequestLines::Next::kLine:
-                ++requestCount_;
-                TakeReloadedDatabases();
-                if (session_.HandleLine(line, output_) == Session::After::kClose) {
-                    Close(EndReason::kSessionClosed);
-                }
-                break;
-            case RequestLines::Next::kTooLong:
-                Session::AppendRequestTooLong(output_);
-                Close(EndReason::kRequestTooLong);
-                break;
-            case RequestLines::Next::kIncomplete:
-                if (inputEnded_) {
-                    Close(requests_.HoldsPartialLine() ? EndReason::kClientClosedMidRequest
-                                                       : EndReason::kClientClosed);
-                }
-                return;
-        }
+bool Connection::AnswerNext() {
+    if (!CanAnswer()) {
+        return false;
     }
+    // Replies are appended behind what is unsent; what went out already is let go.
+    output_.erase(0, sent_);
+    sent_ = 0;
+    std::string_view line;
+    switch (requests_.TakeLine(line)) {
+        case RequestLines::Next::kLine:
+            ++requestCount_;
+            TakeReloadedDatabases();
+            if (session_.HandleLine(line, output_) == Session::After::kClose) {
+                Close(EndReason::kSessionClosed);
+            }
+            return true;
+        case RequestLines::Next::kTooLong:
+            Session::AppendRequestTooLong(output_);
+            Close(EndReason::kRequestTooLong);
+            return false;
+        case RequestLines::Next::kIncomplete:
+            unanswered_ = false;
+            if (inputEnded_) {
+                Close(requests_.HoldsPartialLine() ? EndReason::kClientClosedMidRequest
+                                                   : EndReason::kClientClosed);
+            }
+            return false;
+    }
+    return false;
 }
 
 // Between two requests, so that no reply mixes two sets of databases.

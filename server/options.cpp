@@ -55,6 +55,8 @@ constexpr uint64_t kMostReplyCacheMegabytes = 65536;
 enum LongOnly : int {
     kIdleTimeout = 256,
     kReplyCache,
+    kFirstRequestTimeout,
+    kMaxConnectionsPerPeer,
 };
 
 constexpr option kOptions[] = {
@@ -62,7 +64,9 @@ constexpr option kOptions[] = {
     {"port", required_argument, nullptr, 'p'},
     {"index", required_argument, nullptr, 'i'},
     {"idle-timeout", required_argument, nullptr, kIdleTimeout},
+    {"first-request-timeout", required_argument, nullptr, kFirstRequestTimeout},
     {"max-connections", required_argument, nullptr, 'm'},
+    {"max-connections-per-peer", required_argument, nullptr, kMaxConnectionsPerPeer},
     {"threads", required_argument, nullptr, 't'},
     {"user", required_argument, nullptr, 'u'},
     {"reply-cache", required_argument, nullptr, kReplyCache},
@@ -173,11 +177,22 @@ ParseResult ParseOptions(const std::vector<std::string>& arguments, ServiceOptio
                     return invalid("a number of seconds above 0");
                 }
                 break;
+            case kFirstRequestTimeout:
+                if (!ParseSeconds(value, options.firstRequestTimeout)) {
+                    return invalid("a number of seconds above 0");
+                }
+                break;
             case 'm':
                 if (!ParseUnsigned(value, 1'000'000, number) || number == 0) {
                     return invalid("a number from 1 to 1000000");
                 }
                 options.maxConnections = static_cast<unsigned>(number);
+                break;
+            case kMaxConnectionsPerPeer:
+                if (!ParseUnsigned(value, 1'000'000, number) || number == 0) {
+                    return invalid("a number from 1 to 1000000");
+                }
+                options.maxConnectionsPerPeer = static_cast<unsigned>(number);
                 break;
             case 't':
                 if (!ParseUnsigned(value, 1024, number)) {
@@ -218,7 +233,13 @@ std::string UsageText() {
            "                               dictionary=/usr/share/dictd/gcide and\n"
            "                               thesaurus=/usr/share/dictd/wn\n"
            "      --idle-timeout=SECONDS   close a connection idle this long (default 3600)\n"
+           "      --first-request-timeout=SECONDS\n"
+           "                               close a connection without a complete request\n"
+           "                               this long after it opened (default 10)\n"
            "  -m, --max-connections=N      connections served at once (default 1000)\n"
+           "      --max-connections-per-peer=N\n"
+           "                               connections from one address (default 64); at a\n"
+           "                               limit, the longest silent or idle one is closed\n"
            "  -t, --threads=N              event loops; 0 is one per core (default 0)\n"
            "  -u, --user=NAME              started as root: serve as this unprivileged user,\n"
            "                               switched to once the port is bound (required)\n"

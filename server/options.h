@@ -28,8 +28,16 @@ struct ServiceOptions {
     // keeps its connection while it runs and reports every close by the server in its
     // transcript, so the default leaves a reader an hour between two lookups.
     std::chrono::milliseconds idleTimeout{std::chrono::hours(1)};
-    // Connections over this number, across all event loops, are told so and closed.
+    // A connection must complete its first request within this time, so that connections
+    // that never ask anything cannot hold slots; the client sends its request as soon as it
+    // has connected.
+    std::chrono::milliseconds firstRequestTimeout{std::chrono::seconds(10)};
+    // The connections served at once, across all event loops, and those from one peer
+    // address. A new connection that would pass either closes the connection in that scope that
+    // has waited longest for its first request, or else the one idle longest. A desktop client
+    // holds one connection; the rest is headroom for several on one machine.
     unsigned maxConnections = 1000;
+    unsigned maxConnectionsPerPeer = 64;
     // Event loops; 0 means one per core.
     unsigned threads = 0;
     // The unprivileged user to serve as when started as root; empty when not given.

@@ -52,7 +52,9 @@ unsigned EventLoopCount(unsigned threads) {
 Service::Service(const ServiceOptions& options, const CurrentDatabases& databases,
                  ScopedFd stopEvent)
     : stopEvent_(std::move(stopEvent)),
-      shared_{databases, options.idleTimeout, options.maxConnections, stopEvent_.Get()} {}
+      connections_(options.maxConnections, options.maxConnectionsPerPeer),
+      shared_{databases, options.idleTimeout, options.firstRequestTimeout, connections_,
+              stopEvent_.Get()} {}
 
 Service::~Service() {
     Stop();
@@ -70,10 +72,12 @@ std::unique_ptr<Service> Service::Create(const ServiceOptions& options, Listener
     service->addresses_ = std::move(listeners.addresses);
     for (ScopedFd& listener : listeners.sockets) {
         std::unique_ptr<EventLoop> loop =
-            EventLoop::Create(service->shared_, std::move(listener), error);
+            EventLoop::Create(service->shared_, static_cast<unsigned>(service->loops_.size()),
+                              std::move(listener), error);
         if (!loop) {
             return nullptr;
         }
+        service->shared_.loops.push_back(loop.get());
         service->loops_.push_back(std::move(loop));
     }
     return service;
@@ -86,6 +90,8 @@ void Service::Start() {
 }
 
 void Service::Stop() {
+    // The flag is seen between any two requests; the event wakes the loops that wait.
+    shared_.stopping.store(true, std::memory_order_relaxed);
     const uint64_t one = 1;
     [[maybe_unused]] const ssize_t written = ::write(stopEvent_.Get(), &one, sizeof one);
     for (std::thread& thread : threads_) {

@@ -39,6 +39,7 @@ class Service {
     Service(const ServiceOptions& options, const CurrentDatabases& databases, ScopedFd stopEvent);
 
     ScopedFd stopEvent_;
+    ConnectionTable connections_;
     ServiceShared shared_;
     std::vector<std::string> addresses_;
     std::vector<std::unique_ptr<EventLoop>> loops_;

@@ -1,10 +1,20 @@
-// EventLoop: accepting, reading, writing and timing out the connections of one thread.
+// EventLoop: accepting, reading, answering in slices, writing and timing out the connections of
+// one thread.
+//
+// epoll reports events by socket number. That is safe because a number an event names still
+// means the connection it meant when epoll reported it: this loop accepts new connections only
+// after every event of a turn has been handled, so a socket closed during the turn cannot come
+// back under the same number while its stale events are still being handled; sockets that other
+// loops accept are never in this loop's table; and whatever else refers to a connection by its
+// number (the ready list, the deadlines) forgets it when the connection ends. Evictions asked
+// for by other loops also carry the connection's id, which is never used twice.
 
 #include "server/service_event_loop.h"
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -21,14 +31,25 @@ namespace {
 
 constexpr size_t kReceiveBytes = 16 * 1024;
 constexpr int kAcceptsPerWake = 64;
+// How long one connection is answered in a turn before the loop moves on: about three found
+// DEFINEs, and a small part of the time a costly search takes.
+constexpr std::chrono::microseconds kSlice{100};
 // After a close the client did not ask for: how long, and how much, it may still send
 // before the socket is closed under it.
 constexpr std::chrono::seconds kLingerTime{2};
 constexpr uint64_t kLingerBytes = 1 << 20;
 // When the process runs out of descriptors, accepting rests this long before trying again.
 constexpr std::chrono::milliseconds kAcceptPause{100};
-// Told to a client over the connection limit, in the form of a fatal server error.
+// Told to a client closed to make room, in the form of a fatal server error.
 constexpr std::string_view kTooManyConnections = "ERROR FATAL too many connections\r\n\x80";
+
+// Closes that mean a limit was reached are worth an operator's notice.
+LogPriority PriorityOf(EndReason reason) {
+    const bool limitReached = reason == EndReason::kEvicted ||
+                              reason == EndReason::kNoRequestInTime ||
+                              reason == EndReason::kNotWatched;
+    return limitReached ? LogPriority::kWarning : LogPriority::kInfo;
+}
 
 bool WouldBlock(int fault) {
     return fault == EAGAIN || fault == EWOULDBLOCK || fault == EINTR;
@@ -42,66 +63,92 @@ void DiscardUnread(int socket) {
     }
 }
 
+bool Watch(int epoll, int watched, std::string& error) {
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = watched;
+    if (::epoll_ctl(epoll, EPOLL_CTL_ADD, watched, &event) != 0) {
+        error = std::string("cannot create an event loop: ") + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-std::unique_ptr<EventLoop> EventLoop::Create(ServiceShared& shared, ScopedFd listener,
-                                             std::string& error) {
+std::unique_ptr<EventLoop> EventLoop::Create(ServiceShared& shared, unsigned number,
+                                             ScopedFd listener, std::string& error) {
     ScopedFd epoll(::epoll_create1(EPOLL_CLOEXEC));
-    if (!epoll.Valid()) {
+    ScopedFd evictEvent(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!epoll.Valid() || !evictEvent.Valid()) {
         error = std::string("cannot create an event loop: ") + std::strerror(errno);
         return nullptr;
     }
-    for (const int watched : {listener.Get(), shared.stopEvent}) {
-        epoll_event event{};
-        event.events = EPOLLIN;
-        event.data.fd = watched;
-        if (::epoll_ctl(epoll.Get(), EPOLL_CTL_ADD, watched, &event) != 0) {
-            error = std::string("cannot create an event loop: ") + std::strerror(errno);
+    for (const int watched : {listener.Get(), shared.stopEvent, evictEvent.Get()}) {
+        if (!Watch(epoll.Get(), watched, error)) {
             return nullptr;
         }
     }
-    return std::unique_ptr<EventLoop>(new EventLoop(shared, std::move(listener), std::move(epoll)));
+    return std::unique_ptr<EventLoop>(new EventLoop(shared, number, std::move(listener),
+                                                    std::move(epoll), std::move(evictEvent)));
 }
 
-EventLoop::EventLoop(ServiceShared& shared, ScopedFd listener, ScopedFd epoll)
+EventLoop::EventLoop(ServiceShared& shared, unsigned number, ScopedFd listener, ScopedFd epoll,
+                     ScopedFd evictEvent)
     : shared_(shared),
+      number_(number),
       listener_(std::move(listener)),
       epoll_(std::move(epoll)),
+      firstRequest_(shared.firstRequestTimeout),
       idle_(shared.idleTimeout),
-      linger_(kLingerTime) {}
+      linger_(kLingerTime),
+      evictEvent_(std::move(evictEvent)) {}
 
 EventLoop::~EventLoop() = default;
 
 void EventLoop::Run() {
     std::array<epoll_event, 256> events;
-    for (;;) {
-        const int ready =
-            ::epoll_wait(epoll_.Get(), events.data(), events.size(), NextTimeoutMs(Clock::now()));
+    while (!Stopping()) {
+        // Connections left with work from the last turn are served at once.
+        const int timeout = ready_.empty() ? NextTimeoutMs(Clock::now()) : 0;
+        const int ready = ::epoll_wait(epoll_.Get(), events.data(), events.size(), timeout);
         const Clock::time_point now = Clock::now();
-        for (int i = 0; i < ready; ++i) {
+        bool accept = false;
+        for (int i = 0; i < ready && !Stopping(); ++i) {
             const int socket = events[i].data.fd;
-            if (socket == shared_.stopEvent) {
-                // The event stays readable, so every loop sees it.
-                while (!clients_.empty()) {
-                    const int client = clients_.begin()->first;
-                    DiscardUnread(client);
-                    End(client, EndReason::kServerStopping, now);
-                }
-                return;
-            }
             if (socket == listener_.Get()) {
-                AcceptWaiting(now);
-            } else {
+                accept = true;  // after the turn's events: see the opening comment
+            } else if (socket == evictEvent_.Get()) {
+                EndEvicted(now);
+            } else if (socket != shared_.stopEvent) {
                 Serve(socket, events[i].events, now);
             }
         }
+        if (Stopping()) {
+            break;
+        }
+        ServeReady(now);
         ExpireDeadlines(now);
+        if (accept) {
+            AcceptWaiting(now);
+        }
     }
+    EndAll(Clock::now());
+}
+
+void EventLoop::Evict(const ConnectionTable::Evicted& evicted) {
+    {
+        const std::lock_guard lock(evictMutex_);
+        toEvict_.emplace_back(evicted.socket, evicted.id);
+    }
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(evictEvent_.Get(), &one, sizeof one);
 }
 
 int EventLoop::NextTimeoutMs(Clock::time_point now) const {
     std::optional<Clock::time_point> next = idle_.Earliest();
-    for (const std::optional<Clock::time_point>& other : {linger_.Earliest(), acceptPausedUntil_}) {
+    for (const std::optional<Clock::time_point>& other :
+         {firstRequest_.Earliest(), linger_.Earliest(), acceptPausedUntil_}) {
         if (other && (!next || *other < *next)) {
             next = other;
         }
@@ -139,24 +186,28 @@ void EventLoop::AcceptWaiting(Clock::time_point now) {
 }
 
 void EventLoop::Admit(ScopedFd socket, const sockaddr* peer, Clock::time_point now) {
-    const std::string peerName = AddressText(peer);
-    if (shared_.openConnections.fetch_add(1) >= shared_.maxConnections) {
-        shared_.openConnections.fetch_sub(1);
-        // Best effort: a new socket's send buffer is empty, so this short reply fits at once.
-        [[maybe_unused]] const ssize_t sent = ::send(socket.Get(), kTooManyConnections.data(),
-                                                     kTooManyConnections.size(), MSG_NOSIGNAL);
-        Log(LogPriority::kWarning, peerName + " refused (too many connections)");
+    const int fd = socket.Get();
+    if (!Control(EPOLL_CTL_ADD, fd, EPOLLIN)) {
+        const int fault = errno;
+        Log(LogPriority::kWarning,
+            AddressText(peer) + " not served: cannot watch its socket: " + std::strerror(fault));
         return;
     }
+    std::vector<ConnectionTable::Evicted> evicted;
+    ConnectionTable::Admitted admitted =
+        shared_.connections.Admit(number_, fd, PeerAddress(peer), now, evicted);
+    for (const ConnectionTable::Evicted& one : evicted) {
+        shared_.loops[one.loop]->Evict(one);
+    }
     const int on = 1;
-    ::setsockopt(socket.Get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    const int fd = socket.Get();
-    auto client =
-        std::make_unique<Client>(std::move(socket), Connection(shared_.databases, peerName, now));
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    auto client = std::make_unique<Client>(std::move(socket),
+                                           Connection(shared_.databases, AddressText(peer), now),
+                                           std::move(admitted));
     client->events = EPOLLIN;
     clients_.emplace(fd, std::move(client));
+    firstRequest_.Touch(fd, now);
     idle_.Touch(fd, now);
-    Control(EPOLL_CTL_ADD, fd, EPOLLIN);
 }
 
 void EventLoop::Serve(int socket, uint32_t events, Clock::time_point now) {
@@ -169,11 +220,29 @@ void EventLoop::Serve(int socket, uint32_t events, Clock::time_point now) {
         End(socket, client.lingering ? client.connection.Reason() : EndReason::kClientReset, now);
         return;
     }
-    if ((events & (EPOLLIN | EPOLLHUP)) != 0) {
+    // A hang-up is reported whether or not input is wanted; it is read only when it is, so
+    // that the bytes held stay bounded.
+    if ((events & (EPOLLIN | EPOLLHUP)) != 0 &&
+        (client.lingering || client.connection.WantsInput())) {
         Receive(client, now);
     }
     if (clients_.contains(socket)) {
         Settle(client, now);
+    }
+}
+
+void EventLoop::ServeReady(Clock::time_point now) {
+    std::vector<int> serving;
+    serving.swap(ready_);
+    for (const int socket : serving) {
+        if (Stopping()) {
+            return;
+        }
+        const auto found = clients_.find(socket);
+        if (found != clients_.end()) {
+            found->second->queued = false;
+            Settle(*found->second, now);
+        }
     }
 }
 
@@ -205,6 +274,20 @@ void EventLoop::Receive(Client& client, Clock::time_point now) {
     }
 }
 
+void EventLoop::AnswerForOneSlice(Client& client, Clock::time_point now) {
+    const uint64_t before = client.connection.RequestCount();
+    const Clock::time_point sliceEnd = Clock::now() + kSlice;
+    while (client.connection.AnswerNext() && !Stopping() && Clock::now() < sliceEnd) {
+    }
+    if (client.connection.RequestCount() == before) {
+        return;
+    }
+    client.activity->RequestCompleted(now);
+    if (before == 0) {
+        firstRequest_.Remove(client.socket.Get());
+    }
+}
+
 void EventLoop::Flush(Client& client, Clock::time_point now) {
     const int socket = client.socket.Get();
     for (std::string_view unsent; !(unsent = client.connection.Unsent()).empty();) {
@@ -219,19 +302,25 @@ void EventLoop::Flush(Client& client, Clock::time_point now) {
             return;
         }
         idle_.Touch(socket, now);
-        // Taking replies away may let requests held back by the output bound be answered.
         client.connection.Sent(static_cast<size_t>(sent));
     }
 }
 
-// Brings the socket in line with what the connection wants next: sends what it can, closes
-// or lingers when the conversation is over, and asks epoll for the right events.
+// Brings the socket in line with what the connection wants next: answers for one slice, sends
+// what it can, queues the connection for the next turn when requests are left, closes or
+// lingers when the conversation is over, and asks epoll for the right events.
 void EventLoop::Settle(Client& client, Clock::time_point now) {
     const int socket = client.socket.Get();
     if (!client.lingering) {
+        AnswerForOneSlice(client, now);
         Flush(client, now);
         if (!clients_.contains(socket)) {
             return;
+        }
+        // Requests left over, or held back by the output bound that the send just eased.
+        if (client.connection.CanAnswer() && !client.queued) {
+            client.queued = true;
+            ready_.push_back(socket);
         }
         if (client.connection.Done()) {
             if (client.connection.InputEnded()) {
@@ -242,6 +331,7 @@ void EventLoop::Settle(Client& client, Clock::time_point now) {
             // reply; so say that nothing more comes and wait for the client to finish.
             ::shutdown(socket, SHUT_WR);
             client.lingering = true;
+            firstRequest_.Remove(socket);
             idle_.Remove(socket);
             linger_.Touch(socket, now);
         }
@@ -254,7 +344,10 @@ void EventLoop::Settle(Client& client, Clock::time_point now) {
         wanted |= EPOLLOUT;
     }
     if (wanted != client.events) {
-        Control(EPOLL_CTL_MOD, socket, wanted);
+        if (!Control(EPOLL_CTL_MOD, socket, wanted)) {
+            End(socket, EndReason::kNotWatched, now);
+            return;
+        }
         client.events = wanted;
     }
 }
@@ -264,15 +357,57 @@ void EventLoop::End(int socket, EndReason reason, Clock::time_point now) {
     if (found == clients_.end()) {
         return;
     }
-    Log(found->second->connection.LogLine(reason, now));
+    Client& client = *found->second;
+    Log(PriorityOf(reason), client.connection.LogLine(reason, now));
+    shared_.connections.Remove(client.id);
+    if (client.queued) {
+        std::erase(ready_, socket);
+    }
+    firstRequest_.Remove(socket);
     idle_.Remove(socket);
     linger_.Remove(socket);
     // Closing the socket also takes it out of epoll.
     clients_.erase(found);
-    shared_.openConnections.fetch_sub(1);
+}
+
+void EventLoop::EndEvicted(Clock::time_point now) {
+    uint64_t count = 0;
+    [[maybe_unused]] const ssize_t read = ::read(evictEvent_.Get(), &count, sizeof count);
+    std::vector<std::pair<int, uint64_t>> evicted;
+    {
+        const std::lock_guard lock(evictMutex_);
+        evicted.swap(toEvict_);
+    }
+    for (const auto& [socket, id] : evicted) {
+        const auto found = clients_.find(socket);
+        if (found == clients_.end() || found->second->id != id) {
+            continue;  // it ended on its own meanwhile
+        }
+        Client& client = *found->second;
+        // Told why, unless that would cut into a reply still going out; best effort, since a
+        // socket with nothing unsent has room for this short text.
+        if (!client.lingering && client.connection.Unsent().empty()) {
+            [[maybe_unused]] const ssize_t sent = ::send(socket, kTooManyConnections.data(),
+                                                         kTooManyConnections.size(), MSG_NOSIGNAL);
+        }
+        DiscardUnread(socket);
+        End(socket, EndReason::kEvicted, now);
+    }
+}
+
+void EventLoop::EndAll(Clock::time_point now) {
+    while (!clients_.empty()) {
+        const int client = clients_.begin()->first;
+        DiscardUnread(client);
+        End(client, EndReason::kServerStopping, now);
+    }
 }
 
 void EventLoop::ExpireDeadlines(Clock::time_point now) {
+    for (const int socket : firstRequest_.TakeExpired(now)) {
+        DiscardUnread(socket);
+        End(socket, EndReason::kNoRequestInTime, now);
+    }
     for (const int socket : idle_.TakeExpired(now)) {
         End(socket, EndReason::kIdleTimeout, now);
     }
@@ -284,20 +419,25 @@ void EventLoop::ExpireDeadlines(Clock::time_point now) {
     }
     if (acceptPausedUntil_ && *acceptPausedUntil_ <= now) {
         acceptPausedUntil_.reset();
-        Control(EPOLL_CTL_MOD, listener_.Get(), EPOLLIN);
+        if (!Control(EPOLL_CTL_MOD, listener_.Get(), EPOLLIN)) {
+            Log(LogPriority::kError,
+                std::string("cannot resume accepting: ") + std::strerror(errno));
+        }
     }
 }
 
 void EventLoop::PauseAccepting(Clock::time_point now) {
     acceptPausedUntil_ = now + kAcceptPause;
-    Control(EPOLL_CTL_MOD, listener_.Get(), 0);
+    if (!Control(EPOLL_CTL_MOD, listener_.Get(), 0)) {
+        Log(LogPriority::kError, std::string("cannot pause accepting: ") + std::strerror(errno));
+    }
 }
 
-void EventLoop::Control(int operation, int socket, uint32_t events) {
+bool EventLoop::Control(int operation, int socket, uint32_t events) {
     epoll_event event{};
     event.events = events;
     event.data.fd = socket;
-    ::epoll_ctl(epoll_.Get(), operation, socket, &event);
+    return ::epoll_ctl(epoll_.Get(), operation, socket, &event) == 0;
 }
 
 }  // namespace websterd

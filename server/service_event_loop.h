@@ -1,10 +1,15 @@
 // One of websterd's event loops: a thread's epoll over its own listening socket and the
-// connections it accepted there. All loops share the read-only databases, the count of open
-// connections and the stop event; nothing else passes between them. A loop reads a client
-// only while its connection wants input, writes each batch of replies with one send, closes
-// a connection that stays idle too long, and after a close it did not get from the client
-// lingers briefly, draining what the client still sends, so that the last reply is not lost
-// to a reset.
+// connections it accepted there. All loops share the read-only databases, the table of open
+// connections (connection_table.h) and the stop event; nothing else passes between them,
+// except that a loop may ask another to close a connection the table chose to make room.
+//
+// Each turn of the loop serves every connection that has work at most one slice of time, a
+// request at a time, so that a connection with many costly requests queued delays the others
+// by about one slice, and the stop is seen between any two requests. A loop reads a client
+// only while its connection wants input, writes each batch of replies with one send, closes a
+// connection that sends no complete request in time or stays idle too long, and after a close
+// it did not get from the client lingers briefly, draining what the client still sends, so
+// that the last reply is not lost to a reset.
 #pragma once
 
 #include <sys/socket.h>
@@ -13,29 +18,38 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "server/connection.h"
 #include "server/connection_deadlines.h"
+#include "server/connection_table.h"
 #include "server/service_fd.h"
 
 namespace websterd {
 
+class EventLoop;
+
 struct ServiceShared {
     const CurrentDatabases& databases;
     std::chrono::milliseconds idleTimeout;
-    unsigned maxConnections;
+    std::chrono::milliseconds firstRequestTimeout;
+    ConnectionTable& connections;
     int stopEvent;  // an eventfd that turns readable once the service is to stop
-    std::atomic<unsigned> openConnections{0};
+    std::atomic<bool> stopping{false};
+    std::vector<EventLoop*> loops{};  // by number, filled before any loop runs
 };
 
 class EventLoop {
   public:
-    // Takes the listening socket. On failure returns null and says why in error.
-    static std::unique_ptr<EventLoop> Create(ServiceShared& shared, ScopedFd listener,
-                                             std::string& error);
+    // Takes the listening socket; number is the loop's place in ServiceShared::loops. On
+    // failure returns null and says why in error.
+    static std::unique_ptr<EventLoop> Create(ServiceShared& shared, unsigned number,
+                                             ScopedFd listener, std::string& error);
     EventLoop(const EventLoop&) = delete;
     EventLoop& operator=(const EventLoop&) = delete;
     ~EventLoop();
@@ -43,16 +57,26 @@ class EventLoop {
     // Serves until the stop event; then closes every connection.
     void Run();
 
+    // From any thread: asks this loop to close one of its connections to make room.
+    void Evict(const ConnectionTable::Evicted& evicted);
+
   private:
     using Clock = std::chrono::steady_clock;
-    EventLoop(ServiceShared& shared, ScopedFd listener, ScopedFd epoll);
+    EventLoop(ServiceShared& shared, unsigned number, ScopedFd listener, ScopedFd epoll,
+              ScopedFd evictEvent);
 
     struct Client {
-        Client(ScopedFd socket, Connection connection)
-            : socket(std::move(socket)), connection(std::move(connection)) {}
+        Client(ScopedFd socket, Connection connection, ConnectionTable::Admitted admitted)
+            : socket(std::move(socket)),
+              connection(std::move(connection)),
+              id(admitted.id),
+              activity(std::move(admitted.activity)) {}
         ScopedFd socket;
         Connection connection;
+        uint64_t id;
+        std::shared_ptr<ConnectionTable::Activity> activity;
         bool lingering = false;
+        bool queued = false;   // in ready_, to be served again next turn
         uint64_t drained = 0;  // bytes thrown away while lingering
         uint32_t events = 0;   // what epoll is asked to report
     };
@@ -61,21 +85,34 @@ class EventLoop {
     void AcceptWaiting(Clock::time_point now);
     void Admit(ScopedFd socket, const sockaddr* peer, Clock::time_point now);
     void Serve(int socket, uint32_t events, Clock::time_point now);
+    void ServeReady(Clock::time_point now);
     void Receive(Client& client, Clock::time_point now);
+    void AnswerForOneSlice(Client& client, Clock::time_point now);
     void Flush(Client& client, Clock::time_point now);
     void Settle(Client& client, Clock::time_point now);
     void End(int socket, EndReason reason, Clock::time_point now);
+    void EndEvicted(Clock::time_point now);
+    void EndAll(Clock::time_point now);
     void ExpireDeadlines(Clock::time_point now);
     void PauseAccepting(Clock::time_point now);
-    void Control(int operation, int socket, uint32_t events);
+    bool Control(int operation, int socket, uint32_t events);
+    bool Stopping() const { return shared_.stopping.load(std::memory_order_relaxed); }
 
     ServiceShared& shared_;
+    const unsigned number_;
     ScopedFd listener_;
     ScopedFd epoll_;
     std::unordered_map<int, std::unique_ptr<Client>> clients_;
+    std::vector<int> ready_;  // connections with requests left over from their last slice
+    ConnectionDeadlines firstRequest_;
     ConnectionDeadlines idle_;
     ConnectionDeadlines linger_;
     std::optional<Clock::time_point> acceptPausedUntil_;
+
+    // Connections other loops chose to close; the eventfd wakes this loop for them.
+    ScopedFd evictEvent_;
+    std::mutex evictMutex_;
+    std::vector<std::pair<int, uint64_t>> toEvict_;
 };
 
 }  // namespace websterd

@@ -65,21 +65,28 @@ ScopedFd BoundSocket(const sockaddr* address, socklen_t length, Sharing sharing,
 
 }  // namespace
 
-std::string AddressText(const sockaddr* address) {
+std::string PeerAddress(const sockaddr* address) {
     char text[INET6_ADDRSTRLEN] = "?";
+    if (address->sa_family == AF_INET6) {
+        ::inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr, text,
+                    sizeof text);
+    } else if (address->sa_family == AF_INET) {
+        ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text,
+                    sizeof text);
+    }
+    return text;
+}
+
+std::string AddressText(const sockaddr* address) {
     uint16_t port = 0;
     if (address->sa_family == AF_INET6) {
-        const auto* ipv6 = reinterpret_cast<const sockaddr_in6*>(address);
-        ::inet_ntop(AF_INET6, &ipv6->sin6_addr, text, sizeof text);
-        port = ntohs(ipv6->sin6_port);
-        return "[" + std::string(text) + "]:" + std::to_string(port);
+        port = ntohs(reinterpret_cast<const sockaddr_in6*>(address)->sin6_port);
+        return "[" + PeerAddress(address) + "]:" + std::to_string(port);
     }
     if (address->sa_family == AF_INET) {
-        const auto* ipv4 = reinterpret_cast<const sockaddr_in*>(address);
-        ::inet_ntop(AF_INET, &ipv4->sin_addr, text, sizeof text);
-        port = ntohs(ipv4->sin_port);
+        port = ntohs(reinterpret_cast<const sockaddr_in*>(address)->sin_port);
     }
-    return std::string(text) + ":" + std::to_string(port);
+    return PeerAddress(address) + ":" + std::to_string(port);
 }
 
 bool ListenOn(const std::string& address, uint16_t port, unsigned count, Listeners& listeners,

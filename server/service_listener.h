@@ -27,5 +27,7 @@ bool ListenOn(const std::string& address, uint16_t port, unsigned count, Listene
 
 // "ADDRESS:PORT" of a socket address.
 std::string AddressText(const sockaddr* address);
+// The address alone, without the port: what the connections from one machine share.
+std::string PeerAddress(const sockaddr* address);
 
 }  // namespace websterd

@@ -1,25 +1,30 @@
 // websterd under abuse: each attack is made over real sockets, and then a well-behaved client
 // must still be answered in time and a stop signal must still end the server.
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "server/service_fd.h"
 #include "tests/server/service_server.h"
+#include "tests/support/tiny_dictionary.h"
 
 namespace websterd::testing {
 namespace {
 
-// Opens count connections at once and closes them again; each close is one log line.
-void OpenAndClose(uint16_t port, int count) {
-    std::vector<std::unique_ptr<TestClient>> clients;
-    for (int i = 0; i < count; ++i) {
-        clients.push_back(std::make_unique<TestClient>(port));
-        ASSERT_TRUE(clients.back()->Connected());
-    }
-}
+using Clients = std::vector<std::unique_ptr<TestClient>>;
+
+// A well-behaved client is answered well within this even under attack; the attacks below
+// held it for many seconds, or for good.
+constexpr milliseconds kAnsweredInTime{3000};
 
 std::string Repeated(const std::string& text, int count) {
     std::string copies;
@@ -29,17 +34,153 @@ std::string Repeated(const std::string& text, int count) {
     return copies;
 }
 
-TEST_F(ServiceTest, StderrThatNobodyReadsStopsNeitherAnswersNorTheStop) {
+// Each attack connection is a descriptor of this process too.
+void AllowDescriptors(rlim_t wanted) {
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_cur < wanted) {
+        limit.rlim_cur = std::min(wanted, limit.rlim_max);
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+    }
+    ASSERT_GE(limit.rlim_cur, wanted) << "the hard descriptor limit is too low for this test";
+}
+
+Clients Connect(uint16_t port, int count, const std::string& firstBytes) {
+    Clients clients;
+    for (int i = 0; i < count; ++i) {
+        clients.push_back(std::make_unique<TestClient>(port));
+        EXPECT_TRUE(clients.back()->Connected());
+        if (!firstBytes.empty()) {
+            clients.back()->Send(firstBytes);
+        }
+    }
+    return clients;
+}
+
+class AbuseTest : public ServiceTest {
+  protected:
+    void ExpectServedInTime(uint16_t port) {
+        TestClient client(port);
+        ASSERT_TRUE(client.Send("DEFINE pear\r\n"));
+        EXPECT_EQ(client.ReadReplies(1, kAnsweredInTime), ExpectedReplies({"DEFINE pear"}))
+            << server_->Stderr().substr(0, 2000);
+    }
+    void ExpectStopOnSigterm() {
+        server_->Signal(SIGTERM);
+        EXPECT_EQ(server_->WaitForExit(), 0);
+    }
+};
+
+TEST_F(AbuseTest, StderrThatNobodyReadsStopsNeitherAnswersNorTheStop) {
     StartServer({}, StderrReading::kNeverRead);
     // Some 1,500 log lines of about 100 bytes: far more than a pipe holds.
     for (int round = 0; round < 3; ++round) {
-        OpenAndClose(port_, 500);
+        Connect(port_, 500, "");
     }
     TestClient client(port_);
     ASSERT_TRUE(client.Send(Repeated("DEFINE pear\r\n", 1000)));
     EXPECT_EQ(client.ReadReplies(1000), Repeated(ExpectedReplies({"DEFINE pear"}), 1000));
-    server_->Signal(SIGTERM);
-    EXPECT_EQ(server_->WaitForExit(), 0);
+    ExpectStopOnSigterm();
+}
+
+// 1,000 connections that never send a byte and 3,000 that send one and then nothing, all
+// from one address and with the default limits: they cannot keep a newcomer out.
+TEST_F(AbuseTest, SilentAndSlowConnectionsCannotHoardTheSlots) {
+    AllowDescriptors(4500);
+    StartServer();
+    const Clients silent = Connect(port_, 1000, "");
+    const Clients slow = Connect(port_, 3000, "D");
+    ExpectServedInTime(port_);
+    ExpectStopOnSigterm();
+}
+
+// A socket connected to 127.0.0.1:port from the loopback address source; -1 on failure.
+ScopedFd ConnectFrom(const char* source, uint16_t port) {
+    ScopedFd socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    ::inet_pton(AF_INET, source, &address.sin_addr);
+    if (::bind(socket.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        return ScopedFd();
+    }
+    address.sin_port = htons(port);
+    ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+    if (::connect(socket.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        return ScopedFd();
+    }
+    return socket;
+}
+
+// Each peer address has slots of its own: another's flood does not take them.
+TEST_F(AbuseTest, OnePeersFloodLeavesTheOthersAlone) {
+    StartServer({"--max-connections-per-peer", "5"});
+    TestClient other(port_);
+    ASSERT_TRUE(other.Send("DEFINE apple\r\n"));
+    ASSERT_EQ(other.ReadReplies(1), ExpectedReplies({"DEFINE apple"}));
+    std::vector<ScopedFd> flood;
+    for (int i = 0; i < 50; ++i) {
+        flood.push_back(ConnectFrom("127.0.0.2", port_));
+        ASSERT_TRUE(flood.back().Valid());
+    }
+    EXPECT_TRUE(server_->WaitForStderr("(closed to make room)")) << server_->Stderr();
+    ASSERT_TRUE(other.Send("DEFINE pear\r\n"));
+    EXPECT_EQ(other.ReadReplies(1, kAnsweredInTime), ExpectedReplies({"DEFINE pear"}));
+    // Only the flood's own connections were closed.
+    EXPECT_EQ(server_->Stderr().find("127.0.0.1:"), std::string::npos) << server_->Stderr();
+}
+
+TEST_F(AbuseTest, AConnectionWithoutACompleteRequestInTimeIsClosed) {
+    StartServer({"--first-request-timeout", "0.3"});
+    TestClient dribbling(port_);
+    TestClient asked(port_);
+    ASSERT_TRUE(asked.Send("DEFINE pear\r\n"));
+    ASSERT_EQ(asked.ReadReplies(1), ExpectedReplies({"DEFINE pear"}));
+    // One byte of a request every 100 ms: never a whole one within the deadline.
+    std::string bytes;
+    for (const char byte : std::string("DEFINE apple")) {
+        if (!dribbling.Send(std::string(1, byte))) {
+            break;
+        }
+        std::this_thread::sleep_for(milliseconds(100));
+    }
+    EXPECT_TRUE(dribbling.ReadUntilClosed(bytes));
+    EXPECT_EQ(bytes, "");
+    EXPECT_TRUE(server_->WaitForStderr("(no request in time): 0 requests"));
+    // The deadline is for the first request only: a client that asked in time may pause.
+    ASSERT_TRUE(asked.Send("DEFINE apple\r\n"));
+    EXPECT_EQ(asked.ReadReplies(1), ExpectedReplies({"DEFINE apple"}));
+}
+
+// Connections that pipeline costly pattern searches get one slice of a loop's time per turn,
+// like everyone else: a well-behaved client is answered between their requests, and the stop
+// is seen between any two of them.
+TEST_F(AbuseTest, PipelinedCostlySearchesLeaveOthersTheirTurn) {
+    std::vector<lexidor::test_support::TinyEntry> entries = {{"pear", "pear\n   A fruit.\n"}};
+    for (int i = 0; i < 100'000; ++i) {
+        entries.push_back({"word" + std::to_string(i), "a word\n"});
+    }
+    dictionaryBase_ =
+        lexidor::test_support::WriteTinyDictionary(directory_.Path(), "large", entries,
+                                                   lexidor::test_support::DataFormat::kPlain)
+            .string();
+    std::string error;
+    databases_ = Databases::Load({{"dictionary", dictionaryBase_}}, error);
+    ASSERT_TRUE(databases_) << error;
+    // One loop for all, and every search made afresh rather than taken from the reply cache.
+    StartServer({"--threads", "1", "--reply-cache", "0"});
+    // Tiny requests that each walk every headword; their replies are tiny too.
+    const std::string costly = "DEFINE *|\r\n";
+    Clients attackers = Connect(port_, 15, "");
+    for (const auto& attacker : attackers) {
+        // Far more than the server reads at once; nobody reads the replies.
+        ::fcntl(attacker->Socket(), F_SETFL, O_NONBLOCK);
+        const std::string requests = Repeated(costly, 20'000);
+        [[maybe_unused]] const ssize_t sent =
+            ::send(attacker->Socket(), requests.data(), requests.size(), MSG_NOSIGNAL);
+    }
+    std::this_thread::sleep_for(milliseconds(100));  // the searches are under way
+    ExpectServedInTime(port_);
+    ExpectStopOnSigterm();
 }
 
 }  // namespace

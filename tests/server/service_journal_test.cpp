@@ -38,8 +38,8 @@ TEST_F(ServiceTest, JournalLinesCarryTheirPriority) {
         TestClient served(port_);
         ASSERT_TRUE(served.Send("DEFINE pear\r\n"));
         ASSERT_EQ(CountMarks(served.ReadReplies(1)), 1u);
-        TestClient refused(port_);  // over the limit of one
-        ASSERT_TRUE(server_->WaitForStderr("refused (too many connections)"));
+        TestClient newcomer(port_);  // over the limit of one: the idle one makes room
+        ASSERT_TRUE(server_->WaitForStderr("(closed to make room)"));
     }
     ASSERT_TRUE(server_->WaitForStderr("closed (client closed)"));
     server_->Signal(SIGTERM);
@@ -48,7 +48,8 @@ TEST_F(ServiceTest, JournalLinesCarryTheirPriority) {
     const std::vector<std::string> lines = Lines(server_->Stderr());
     ASSERT_EQ(lines.size(), 3u) << server_->Stderr();
     EXPECT_TRUE(lines[0].starts_with("<4>websterd: 127.0.0.1:")) << lines[0];
-    EXPECT_TRUE(lines[0].ends_with(" refused (too many connections)")) << lines[0];
+    EXPECT_NE(lines[0].find(" closed (closed to make room): 1 requests"), std::string::npos)
+        << lines[0];
     EXPECT_TRUE(lines[1].starts_with("<6>websterd: 127.0.0.1:")) << lines[1];
     EXPECT_EQ(lines[2], "<6>websterd: stopping on SIGTERM");
 }

@@ -90,7 +90,8 @@ TEST_F(ServiceTest, ClientThatNeverReadsIsClosedWhenIdle) {
     EXPECT_TRUE(server_->WaitForStderr("(idle time-out)"));
 }
 
-TEST_F(ServiceTest, ConnectionsOverTheMaximumAreToldSoAndClosed) {
+// At the limit a newcomer is served: the connection idle longest is told why and closed.
+TEST_F(ServiceTest, ConnectionOverTheMaximumTakesTheSlotOfTheOneIdleLongest) {
     StartServer({"--max-connections", "2"});
     TestClient first(port_);
     TestClient second(port_);
@@ -98,17 +99,17 @@ TEST_F(ServiceTest, ConnectionsOverTheMaximumAreToldSoAndClosed) {
         ASSERT_TRUE(client->Send("DEFINE pear\r\n"));
         ASSERT_EQ(client->ReadReplies(1), ExpectedReplies({"DEFINE pear"}));
     }
-    {
-        TestClient third(port_);
-        std::string bytes;
-        EXPECT_TRUE(third.ReadUntilClosed(bytes));
-        EXPECT_EQ(bytes, "ERROR FATAL too many connections\r\n\x80");
+    TestClient third(port_);
+    ASSERT_TRUE(third.Send("DEFINE pear\r\n"));
+    EXPECT_EQ(third.ReadReplies(1), ExpectedReplies({"DEFINE pear"}));
+    std::string bytes;
+    EXPECT_TRUE(first.ReadUntilClosed(bytes));
+    EXPECT_EQ(bytes, "ERROR FATAL too many connections\r\n\x80");
+    EXPECT_TRUE(server_->WaitForStderr("(closed to make room): 1 requests"));
+    for (TestClient* client : {&second, &third}) {
+        ASSERT_TRUE(client->Send("DEFINE apple\r\n"));
+        EXPECT_EQ(client->ReadReplies(1), ExpectedReplies({"DEFINE apple"}));
     }
-    first.Close();
-    ASSERT_TRUE(server_->WaitForStderr("(client closed)"));
-    TestClient fourth(port_);
-    ASSERT_TRUE(fourth.Send("DEFINE pear\r\n"));
-    EXPECT_EQ(fourth.ReadReplies(1), ExpectedReplies({"DEFINE pear"}));
 }
 
 }  // namespace

@@ -22,6 +22,9 @@ TEST(OptionsTest, DefaultsServeTheTwoDebianDatabasesOnTheWebsterPort) {
     EXPECT_EQ(options.indexes, (Indexes{{"dictionary", "/usr/share/dictd/gcide"},
                                         {"thesaurus", "/usr/share/dictd/wn"}}));
     EXPECT_EQ(options.idleTimeout, std::chrono::hours(1));
+    EXPECT_EQ(options.firstRequestTimeout, std::chrono::seconds(10));
+    EXPECT_EQ(options.maxConnections, 1000u);
+    EXPECT_EQ(options.maxConnectionsPerPeer, 64u);
     EXPECT_EQ(options.threads, 0u);  // one event loop per core
     EXPECT_EQ(options.user, "");
     EXPECT_EQ(options.replyCacheBytes, size_t{32} << 20);
@@ -30,12 +33,30 @@ TEST(OptionsTest, DefaultsServeTheTwoDebianDatabasesOnTheWebsterPort) {
 TEST(OptionsTest, ReadsEveryOption) {
     ServiceOptions options;
     std::string error;
-    ASSERT_EQ(
-        ParseOptions({"--listen", "::1", "--port", "0", "--index", "dictionary=/d/tiny", "--index",
-                      "medical=/d/med=2", "--idle-timeout", "0.25", "--max-connections", "3",
-                      "--threads", "2", "--user", "nobody", "--reply-cache", "5"},
-                     options, error),
-        ParseResult::kRun)
+    ASSERT_EQ(ParseOptions({"--listen",
+                            "::1",
+                            "--port",
+                            "0",
+                            "--index",
+                            "dictionary=/d/tiny",
+                            "--index",
+                            "medical=/d/med=2",
+                            "--idle-timeout",
+                            "0.25",
+                            "--max-connections",
+                            "3",
+                            "--threads",
+                            "2",
+                            "--user",
+                            "nobody",
+                            "--reply-cache",
+                            "5",
+                            "--first-request-timeout",
+                            "0.5",
+                            "--max-connections-per-peer",
+                            "4"},
+                           options, error),
+              ParseResult::kRun)
         << error;
     EXPECT_EQ(options.listenAddress, "::1");
     EXPECT_EQ(options.port, 0);
@@ -43,6 +64,8 @@ TEST(OptionsTest, ReadsEveryOption) {
     EXPECT_EQ(options.indexes, (Indexes{{"dictionary", "/d/tiny"}, {"medical", "/d/med=2"}}));
     EXPECT_EQ(options.idleTimeout, std::chrono::milliseconds(250));
     EXPECT_EQ(options.maxConnections, 3u);
+    EXPECT_EQ(options.firstRequestTimeout, std::chrono::milliseconds(500));
+    EXPECT_EQ(options.maxConnectionsPerPeer, 4u);
     EXPECT_EQ(options.threads, 2u);
     EXPECT_EQ(options.user, "nobody");
     EXPECT_EQ(options.replyCacheBytes, size_t{5} << 20);
@@ -140,6 +163,10 @@ TEST(OptionsTest, RefusesBadArgumentsSayingWhich) {
         {{"--idle-timeout", "1e300"}, "for --idle-timeout"},
         {{"--idle-timeout", "2s"}, "for --idle-timeout"},
         {{"--max-connections", "0"}, "for --max-connections"},
+        {{"--max-connections-per-peer", "0"}, "for --max-connections-per-peer"},
+        {{"--max-connections-per-peer", "1000001"}, "for --max-connections-per-peer"},
+        {{"--first-request-timeout", "0"}, "for --first-request-timeout"},
+        {{"--first-request-timeout", "ten"}, "for --first-request-timeout"},
         {{"--threads", "99999"}, "for --threads"},
         {{"--reply-cache", "65537"}, "for --reply-cache"},
         {{"--reply-cache=-1"}, "for --reply-cache"},
