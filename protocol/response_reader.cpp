@@ -5,9 +5,6 @@
 #include <cstring>
 #include <optional>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace lexidor {
 namespace {
@@ -24,42 +21,11 @@ struct CopiedLine {
     size_t length;     // bytes copied
 };
 
-#if defined(__SSE2__)
-// Copies sixteen bytes at a time while they can be read and stored whole; returns the stop when
-// it is among them. Bytes past the stop are stored behind the copy, where nothing reads them.
-bool CopySixteenAtATime(const char*& p, const char* end, char* line, size_t& k) {
-    const __m128i lowSevenBits = _mm_set1_epi8(0x7F);
-    const __m128i lineFeeds = _mm_set1_epi8('\n');
-    const __m128i marks = _mm_set1_epi8(static_cast<char>(kEndOfResponse));
-    while (end - p >= 16 && k + 16 <= ResponseReader::kLineLimit) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i sevenBit = _mm_and_si128(bytes, lowSevenBits);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(line + k), sevenBit);
-        const int stops = _mm_movemask_epi8(
-            _mm_or_si128(_mm_cmpeq_epi8(sevenBit, lineFeeds), _mm_cmpeq_epi8(bytes, marks)));
-        if (stops != 0) {
-            const int before = __builtin_ctz(stops);
-            p += before;
-            k += before;
-            return true;
-        }
-        p += 16;
-        k += 16;
-    }
-    return false;
-}
-#endif
-
 // Copies the line that starts at p into line with the high bits cleared, up to the byte that
 // stops it and at most kLineLimit bytes; the bytes of an overlong line past the limit are
 // dropped.
 CopiedLine CopyLine(const char* p, const char* end, char* line) {
     size_t k = 0;
-#if defined(__SSE2__)
-    if (CopySixteenAtATime(p, end, line, k)) {
-        return {p, k};
-    }
-#endif
     for (; p != end && !StopsLine(static_cast<unsigned char>(*p)); ++p) {
         if (k < ResponseReader::kLineLimit) {
             line[k++] = static_cast<char>(*p & 0x7F);

@@ -1,6 +1,5 @@
 #include "protocol/transcript.h"
 
-#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -32,19 +31,14 @@ char* BlockFor(size_t length, char (&local)[kBlockSize], std::unique_ptr<char[]>
 // Hands the text in block (length characters, then a NUL and the spare byte) to the host, cut
 // after each line feed; a bare line feed goes out as CR LF. The block is patched in place for
 // each piece and restored at once, so it always holds the text as it was formatted.
-//
-// original holds the same characters as the block and is where the line feeds are looked for:
-// for a text that was just copied into the block, searching where it came from need not wait
-// for the copy to settle, which costs as much as the search itself on short lines.
-void AppendPieces(Host& host, char* block, const char* original, size_t length) {
+void AppendPieces(Host& host, char* block, size_t length) {
     size_t p = 0;
     for (;;) {
-        const void* found = std::memchr(original + p, '\n', length - p);
-        if (found == nullptr) {
+        char* const lineFeed = static_cast<char*>(std::memchr(block + p, '\n', length - p));
+        if (lineFeed == nullptr) {
             host.AppendText(block + p);
             return;
         }
-        char* const lineFeed = block + (static_cast<const char*>(found) - original);
         if (lineFeed > block && lineFeed[-1] == '\r') {
             const char saved = lineFeed[1];
             lineFeed[1] = '\0';
@@ -63,32 +57,6 @@ void AppendPieces(Host& host, char* block, const char* original, size_t length) 
             return;  // a text that ends with a line feed sends no empty last piece
         }
     }
-}
-
-// Server lines reach the transcript as the value of a plain "%s"; copying them directly costs a
-// fraction of going through vsnprintf, and gives the same text.
-bool IsPlainString(const char* format) {
-    return std::strcmp(format, "%s") == 0;
-}
-
-int AppendString(Host& host, const char* text) {
-    if (text == nullptr) {
-        text = "(null)";  // what vsnprintf makes of it
-    }
-    const size_t length = std::strlen(text);
-    if (length > INT_MAX - 2) {
-        return -1;  // as vsnprintf fails for a text whose count does not fit its result
-    }
-    char local[kBlockSize];
-    std::unique_ptr<char[]> grown;
-    char* const block = BlockFor(length, local, grown);
-    if (block == nullptr) {
-        return 0;
-    }
-    std::memcpy(block, text, length + 1);
-    block[length + 1] = '\0';  // the spare byte, read when the last line feed is widened
-    AppendPieces(host, block, text, length);
-    return static_cast<int>(length);
 }
 
 __attribute__((format(printf, 2, 0))) int FormatAndAppend(Host& host, const char* format,
@@ -114,7 +82,7 @@ __attribute__((format(printf, 2, 0))) int FormatAndAppend(Host& host, const char
     }
     block[count + 1] = '\0';  // the spare byte, read when the last line feed is widened
     // A NUL produced by the format (a "%c" of 0) ends the text, as it ends every piece.
-    AppendPieces(host, block, block, strnlen(block, count));
+    AppendPieces(host, block, strnlen(block, count));
     return count;
 }
 
@@ -123,8 +91,7 @@ __attribute__((format(printf, 2, 0))) int FormatAndAppend(Host& host, const char
 int PrintOutput(Host& host, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    const int count = IsPlainString(format) ? AppendString(host, va_arg(args, const char*))
-                                            : FormatAndAppend(host, format, args);
+    const int count = FormatAndAppend(host, format, args);
     va_end(args);
     return count;
 }
