@@ -57,13 +57,19 @@ uint64_t WalkEstimate(size_t first, size_t last, size_t count, size_t wordCount,
 }
 
 // The matches among the headwords whose keys end with the pattern's literal end: they come in
-// no useful order, so all of them are tried before the first are kept.
+// no useful order, so all of them are tried before the first are kept. The caller has judged
+// them few enough for the budget, but a long pattern may cost more per word than it reckoned.
 std::vector<size_t> FindMatchesAmongEndings(const Dictionary& dictionary,
                                             const WordPattern& pattern,
-                                            std::span<const uint32_t> endings, size_t limit) {
+                                            std::span<const uint32_t> endings, size_t limit,
+                                            uint64_t stepBudget) {
     std::vector<size_t> matches;
     uint64_t steps = 0;
     for (const uint32_t word : endings) {
+        if (steps >= stepBudget) {
+            break;
+        }
+        steps += StepsPerEnding(pattern);
         if (dictionary.IsListed(word) &&
             (pattern.IsStarThenSuffix() || pattern.Matches(dictionary.Key(word), steps))) {
             matches.push_back(word);
@@ -97,7 +103,7 @@ std::vector<size_t> FindPatternMatches(const Dictionary& dictionary, std::string
         const uint64_t cost = endings.size() * StepsPerEnding(compiled);
         if (cost <= stepBudget &&
             cost < WalkEstimate(first, last, endings.size(), dictionary.WordCount(), limit)) {
-            return FindMatchesAmongEndings(dictionary, compiled, endings, limit);
+            return FindMatchesAmongEndings(dictionary, compiled, endings, limit, stepBudget);
         }
     }
     uint64_t steps = 0;

@@ -282,5 +282,28 @@ TEST_F(WordSearchTest, CompletionCountsOnlyListedHeadwordsWhereverTheOthersSort)
     }
 }
 
+TEST(PatternBudgetTest, AFewCostlyWordsThatEndAlikeStillStopAtTheBudget) {
+    // Ten long words ending in "bx", each costing a pattern that looks for "a...ab" in them
+    // some thousands of steps, among enough short words that trying the ten looks cheap.
+    websterd::testing::ScratchDirectory scratch;
+    std::vector<lexidor::test_support::TinyEntry> entries;
+    for (char first = 'c'; first < 'c' + 10; ++first) {
+        entries.push_back({first + std::string(180, 'a') + "bx", "text"});
+    }
+    for (int i = 0; i < 200; ++i) {
+        entries.push_back({"w" + std::to_string(1000 + i), "text"});
+    }
+    const auto base = lexidor::test_support::WriteTinyDictionary(
+        scratch.Path(), "long", entries, lexidor::test_support::DataFormat::kPlain);
+    std::string error;
+    const auto dictionary = Dictionary::Load(base.string(), error);
+    ASSERT_NE(dictionary, nullptr) << error;
+    const std::string pattern = "*" + std::string(20, 'a') + "b*x";
+    EXPECT_EQ(FindPatternMatches(*dictionary, pattern, 500, UINT64_MAX).size(), 10u);
+    const std::vector<size_t> some = FindPatternMatches(*dictionary, pattern, 500, 5000);
+    EXPECT_GE(some.size(), 1u);
+    EXPECT_LT(some.size(), 10u);
+}
+
 }  // namespace
 }  // namespace websterd
