@@ -152,10 +152,6 @@ std::string ToAscii(std::string_view text) {
     return out;
 }
 
-char FoldCase(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 std::string FoldCase(std::string_view text) {
     std::string out(text);
     for (char& c : out) {

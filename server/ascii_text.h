@@ -21,7 +21,9 @@ std::string ToAscii(std::string_view text);
 
 // Lower-cases ASCII letters and leaves every other byte alone; headwords and requests are
 // compared in this folded form.
-char FoldCase(char c);
+inline char FoldCase(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 std::string FoldCase(std::string_view text);
 
 }  // namespace websterd

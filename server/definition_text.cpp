@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "server/ascii_text.h"
+#include "server/gcide_markup.h"
 #include "server/headword_fold.h"
 #include "server/headword_trie.h"
 
@@ -101,11 +102,16 @@ std::string TakeOutBraces(std::string_view text, CrossReferenceList& references)
 }  // namespace
 
 DefinitionText MakeDefinitionText(std::string_view headword,
-                                  const std::vector<std::shared_ptr<const std::string>>& entries) {
+                                  const std::vector<std::shared_ptr<const std::string>>& entries,
+                                  Markup markup) {
     DefinitionText definition;
     CrossReferenceList references(headword, definition.crossReferences);
     for (const auto& entry : entries) {
-        std::string plain = TakeOutBraces(AsciiKeepingLineBreaks(*entry), references);
+        std::string ascii = AsciiKeepingLineBreaks(*entry);
+        if (markup == Markup::kGcide) {
+            ascii = RenderGcide(ascii);
+        }
+        std::string plain = TakeOutBraces(ascii, references);
         while (!plain.empty() && plain.back() == '\n') {
             plain.pop_back();
         }

@@ -1,7 +1,8 @@
 // What a DEFINE reply shows of a headword's entries: the cross references that the entries
 // mark with braces, and the lines of their text made fit for the client.
 //
-// The text is made 7-bit (ascii_text.h), and the braces of the cross references are taken out
+// The text is made 7-bit (ascii_text.h), its markup rendered where the database has one
+// (gcide_markup.h), and the braces of the cross references are taken out
 // so that a click on such a word in the client picks a clean word. A cross reference may run
 // over a line break; its word then holds one blank there. Long lines are not wrapped here;
 // that is a rule of the wire (reply_lines.h).
@@ -11,6 +12,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "server/gcide_markup.h"
 
 namespace websterd {
 
@@ -24,7 +27,9 @@ struct DefinitionText {
 
 inline constexpr size_t kMaxCrossReferences = 50;
 
+// headword as it is sent, rendered already.
 DefinitionText MakeDefinitionText(std::string_view headword,
-                                  const std::vector<std::shared_ptr<const std::string>>& entries);
+                                  const std::vector<std::shared_ptr<const std::string>>& entries,
+                                  Markup markup);
 
 }  // namespace websterd

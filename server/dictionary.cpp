@@ -9,6 +9,7 @@
 #include <numeric>
 
 #include "server/file_reading.h"
+#include "server/gcide_markup.h"
 #include "server/headword_fold.h"
 #include "server/index_lines.h"
 
@@ -51,6 +52,17 @@ void KeepFirstOfEach(std::vector<Item>& items, size_t from, std::vector<uint32_t
     items.erase(items.begin() + static_cast<std::ptrdiff_t>(kept), items.end());
 }
 
+// GCIDE describes itself under entries of its own beside dictd's ("00-gcide-short" and the
+// like): those mark a database whose text and headwords carry GCIDE's markup.
+Markup MarkupOf(const IndexLines& lines) {
+    for (uint32_t line = 0; line < lines.Count(); ++line) {
+        if (lines.Folded(line).starts_with("00-gcide-")) {
+            return Markup::kGcide;
+        }
+    }
+    return Markup::kPlain;
+}
+
 }  // namespace
 
 std::unique_ptr<Dictionary> Dictionary::Load(const std::string& basePath, std::string& error) {
@@ -86,6 +98,7 @@ bool Dictionary::ReadIndex(const std::string& indexText) {
     if (lines.Count() == 0) {
         return false;
     }
+    markup_ = MarkupOf(lines);
     words_.reserve(lines.HeadwordBytes());
     keys_.reserve(lines.HeadwordBytes());
     wordStarts_.reserve(lines.Count() + 1);
@@ -103,7 +116,7 @@ bool Dictionary::ReadIndex(const std::string& indexText) {
                 KeepFirstOfEach(entries_, entryStarts_.back(), positions);
             }
             lastWord = foldedWord;
-            words_.append(lines.Spelled(line));
+            AppendWord(lines.Spelled(line), foldedWord.size());
             wordStarts_.push_back(static_cast<uint32_t>(words_.size()));
             keys_.append(foldedWord);
             keys_.resize(words_.size(), '\0');
@@ -135,6 +148,18 @@ bool Dictionary::ReadIndex(const std::string& indexText) {
     return true;
 }
 
+void Dictionary::AppendWord(std::string_view spelled, size_t keyLength) {
+    if (markup_ == Markup::kGcide) {
+        const size_t start = words_.size();
+        AppendGcideRendered(spelled, words_);
+        if (words_.size() - start >= keyLength) {
+            return;
+        }
+        words_.resize(start);  // a key is kept in its headword's place, so never longer
+    }
+    words_.append(spelled);
+}
+
 HeadwordTrie Dictionary::BuildTrie() const {
     std::vector<std::string_view> keys;
     keys.reserve(WordCount());
@@ -154,15 +179,14 @@ std::span<const uint32_t> Dictionary::EndingWith(std::string_view foldedSuffix) 
 
 std::optional<size_t> Dictionary::Find(std::string_view word) const {
     const std::string key = Fold(word);
-    const auto [first, last] = PrefixRange(key);
+    const auto [first, last] = KeyRange(key);
     if (first != last && Key(first).size() == key.size()) {
         return first;
     }
     return std::nullopt;
 }
 
-std::pair<size_t, size_t> Dictionary::PrefixRange(std::string_view prefix) const {
-    const std::string foldedPrefix = Fold(prefix);
+std::pair<size_t, size_t> Dictionary::KeyRange(std::string_view foldedPrefix) const {
     const auto comparePrefix = [&](size_t word) {
         return Key(word).substr(0, foldedPrefix.size()).compare(foldedPrefix);
     };

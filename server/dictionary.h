@@ -3,8 +3,9 @@
 // The ".index" file is read whole at start-up into a compact table of headwords sorted by
 // their folded form (headword_fold.h), each with the entries that the index gives for it, in
 // index order; the text itself stays in the ".dict" or ".dict.dz" file and is read on demand.
-// Each headword is kept twice: in its 7-bit form, so that every word a client is sent is one it
-// can send back, and folded once here, so that lookups compare keys without folding them again.
+// Each headword is kept twice: in its 7-bit form (rendered for reading where the database is
+// written in GCIDE's markup), so that every word a client is sent is one it can send back, and
+// folded once here, so that lookups compare keys without folding them again.
 // Lines whose headwords fold alike make one headword with several entries. Searching
 // (spelling, patterns, completion) lives in word_search.h; replies in request_handler.h.
 #pragma once
@@ -20,6 +21,8 @@
 #include <vector>
 
 #include "server/data_file.h"
+#include "server/gcide_markup.h"
+#include "server/headword_fold.h"
 #include "server/headword_trie.h"
 #include "server/suffix_index.h"
 #include "server/text_cache.h"
@@ -59,7 +62,12 @@ class Dictionary {
     std::optional<size_t> Find(std::string_view word) const;
 
     // The headwords [first, last) whose keys begin with the folded form of prefix.
-    std::pair<size_t, size_t> PrefixRange(std::string_view prefix) const;
+    std::pair<size_t, size_t> PrefixRange(std::string_view prefix) const {
+        return KeyRange(Fold(prefix));
+    }
+
+    // The same for a prefix folded already (folding a folded text again need not keep it).
+    std::pair<size_t, size_t> KeyRange(std::string_view foldedPrefix) const;
 
     // The text of each entry of a headword, in index order; false when one cannot be read.
     bool ReadEntries(size_t word, std::vector<std::shared_ptr<const std::string>>& texts) const;
@@ -76,9 +84,15 @@ class Dictionary {
     // The number of the first such line in the file, counting from 1; 0 when none was.
     size_t FirstSkippedLine() const { return firstSkippedLine_; }
 
+    // The markup that the database's text and headwords are written in. Its headwords are
+    // kept rendered (gcide_markup.h): the words a client is sent read well.
+    Markup TextMarkup() const { return markup_; }
+
   private:
     Dictionary() : cache_(kCacheBytes) {}
     bool ReadIndex(const std::string& indexText);
+    // Appends a headword to words_, rendered in the database's markup.
+    void AppendWord(std::string_view spelled, size_t keyLength);
     HeadwordTrie BuildTrie() const;
     SuffixIndex::KeyOf KeyOf() const;
 
@@ -122,6 +136,7 @@ class Dictionary {
     std::shared_future<SuffixIndex> suffixes_;
     size_t skippedLines_ = 0;
     size_t firstSkippedLine_ = 0;
+    Markup markup_ = Markup::kPlain;
     mutable EntryCache cache_;
 };
 

@@ -13,7 +13,6 @@ IndexLines::IndexLines(std::string_view indexText, const IndexLimits& limits) {
     // lines only makes the tables grow.
     lines_.reserve(indexText.size() / 16 + 1);
     spelled_.reserve(indexText.size() / 2);
-    folded_.reserve(indexText.size() / 2);
     size_t at = 0;
     size_t lineNumber = 0;
     while (at < indexText.size()) {
@@ -39,18 +38,33 @@ IndexLines::IndexLines(std::string_view indexText, const IndexLimits& limits) {
             }
             continue;
         }
-        const size_t foldedStart = folded_.size();
-        AppendFolded(std::string_view(spelled_).substr(start), folded_);
-        if (folded_.size() == foldedStart) {  // nothing but apostrophes
-            spelled_.resize(start);
+        lines_.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(length), 0, 0,
+                          line->offset, line->length});
+    }
+    FoldHeadwords();
+}
+
+void IndexLines::FoldHeadwords() {
+    // Folding never makes a headword longer, so all of them fit in as much room as their 7-bit
+    // forms take, written one after another.
+    folded_.resize(spelled_.size());
+    char* const begin = folded_.data();
+    char* to = begin;
+    size_t kept = 0;
+    for (const Line& line : lines_) {
+        char* const end = FoldInto(Spelled(line), to);
+        if (end == to) {  // nothing but apostrophes
             ++skipped_;
             continue;
         }
-        lines_.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(length),
-                          static_cast<uint32_t>(foldedStart),
-                          static_cast<uint32_t>(folded_.size() - foldedStart), line->offset,
-                          line->length});
+        Line& keptLine = lines_[kept++];
+        keptLine = line;
+        keptLine.foldedStart = static_cast<uint32_t>(to - begin);
+        keptLine.foldedLength = static_cast<uint32_t>(end - to);
+        to = end;
     }
+    lines_.resize(kept);
+    folded_.resize(static_cast<size_t>(to - begin));
 }
 
 std::vector<uint32_t> IndexLines::SortedOrder() const {

@@ -30,9 +30,7 @@ class IndexLines {
     size_t FirstSkippedLine() const { return firstSkipped_; }
     size_t HeadwordBytes() const { return spelled_.size(); }  // of all lines together
 
-    std::string_view Spelled(uint32_t line) const {
-        return std::string_view(spelled_).substr(lines_[line].start, lines_[line].length);
-    }
+    std::string_view Spelled(uint32_t line) const { return Spelled(lines_[line]); }
     std::string_view Folded(uint32_t line) const {
         return std::string_view(folded_).substr(lines_[line].foldedStart,
                                                 lines_[line].foldedLength);
@@ -53,6 +51,12 @@ class IndexLines {
         uint64_t entryOffset;
         uint64_t entryLength;
     };
+
+    std::string_view Spelled(const Line& line) const {
+        return std::string_view(spelled_).substr(line.start, line.length);
+    }
+    // Fills folded_ and each line's place in it, passing over the lines that fold to nothing.
+    void FoldHeadwords();
 
     std::vector<Line> lines_;
     std::string spelled_;  // the 7-bit headwords, one after another

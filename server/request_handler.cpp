@@ -148,7 +148,8 @@ bool Session::AppendDefinition(const Dictionary& dictionary, std::string_view wo
         AppendRecoverableError(reply, "the definition cannot be read");
         return false;
     }
-    const DefinitionText definition = MakeDefinitionText(dictionary.Word(*found), entries);
+    const DefinitionText definition =
+        MakeDefinitionText(dictionary.Word(*found), entries, dictionary.TextMarkup());
     AppendTextLine(reply, "DEFINITION " + std::to_string(definition.crossReferences.size()));
     for (size_t i = 0; i < definition.crossReferences.size(); ++i) {
         AppendWordLine(reply, i + 1, definition.crossReferences[i]);

@@ -15,8 +15,9 @@ namespace {
 constexpr unsigned kSpellingEdits = 2;
 
 template <typename Visit>
-void ForEachListedWithPrefix(const Dictionary& dictionary, std::string_view prefix, Visit&& visit) {
-    const auto [first, last] = dictionary.PrefixRange(prefix);
+void ForEachListedWithPrefix(const Dictionary& dictionary, std::string_view foldedPrefix,
+                             Visit&& visit) {
+    const auto [first, last] = dictionary.KeyRange(foldedPrefix);
     for (size_t word = first; word < last; ++word) {
         if (dictionary.IsListed(word) && !visit(word)) {
             return;
@@ -97,7 +98,7 @@ std::vector<size_t> FindPatternMatches(const Dictionary& dictionary, std::string
     // that end so are tried when that costs less than a walk over those that begin so and
     // stays within the budget, so that the answer is whole; else the walk goes in order until
     // it has enough or the budget is spent.
-    const auto [first, last] = dictionary.PrefixRange(compiled.LiteralPrefix());
+    const auto [first, last] = dictionary.KeyRange(compiled.LiteralPrefix());
     if (!compiled.LiteralSuffix().empty()) {
         const std::span<const uint32_t> endings = dictionary.EndingWith(compiled.LiteralSuffix());
         const uint64_t cost = endings.size() * StepsPerEnding(compiled);
@@ -139,7 +140,7 @@ std::vector<size_t> SuggestSpellings(const Dictionary& dictionary, std::string_v
 std::vector<size_t> FindEndings(const Dictionary& dictionary, std::string_view prefix,
                                 size_t limit) {
     std::vector<size_t> endings;
-    ForEachListedWithPrefix(dictionary, prefix, [&](size_t word) {
+    ForEachListedWithPrefix(dictionary, Fold(prefix), [&](size_t word) {
         endings.push_back(word);
         return endings.size() < limit;
     });
@@ -150,7 +151,7 @@ Completion Complete(const Dictionary& dictionary, std::string_view prefix) {
     Completion completion;
     const std::string foldedPrefix = Fold(prefix);
     // Counted from the range's ends: a prefix such as "a" begins some ten thousand headwords.
-    auto [firstWord, lastWord] = dictionary.PrefixRange(prefix);
+    auto [firstWord, lastWord] = dictionary.KeyRange(foldedPrefix);
     completion.matchCount = dictionary.ListedCount(firstWord, lastWord);
     if (completion.matchCount == 0) {
         return completion;

@@ -23,8 +23,17 @@ namespace lexidor::test_support {
 namespace {
 
 // A few entries in the shape of GCIDE's: the headword line, then the text, with cross
-// references in braces.
+// references in braces; GCIDE's own description marks the database as written in its letter
+// codes, as two of the entries are.
 const std::vector<TinyEntry> kDictionary = {
+    {"00-gcide-short", "The Collaborative International Dictionary of English\n"},
+    {"Apple",
+     "Apple \\Ap\"ple\\ ([a^]p\"p'l), n. [OE. appel, eppel, AS. [ae]ppel,\n"
+     "   [ae]pl; akin to Fries. & D. appel, OHG, aphul, aphol, G.\n"
+     "   apfel, Icel. epli, Sw. [aum]ple, Dan. [ae]ble, Gael. ubhall,\n"
+     "   W. afal, Arm. aval, Lith. ob[*u]lys, Russ. iabloko; of\n"
+     "   unknown origin.]\n"},
+    {"Caf'e", "Caf'e \\Ca`f['e]\"\\ (k[a^]*f[=a]\"), n.\n   A coffeehouse.\n"},
     {"cold", "Cold \\Cold\\, a.\n   Having a low temperature; not warm.\n"},
     {"ice", "Ice \\Ice\\, n.\n   Water frozen solid; see {icicle} and {ice cream}.\n"},
     {"ice cream", "Ice cream \\Ice cream\\, n.\n   A frozen dessert of sweetened {cream}.\n"},
@@ -61,6 +70,7 @@ class EndToEndTest : public QObject {
     void endingsListTheWordsThatBeginWithIt();
     void aMisspelledWordOffersSpellings();
     void aCandidateChosenFromTheWordListIsDefined();
+    void gcideLetterCodesReadAsPlainText();
     void theDictionariesThatComeWithTheServerAnswer();
 
   private:
@@ -181,6 +191,21 @@ void EndToEndTest::aCandidateChosenFromTheWordListIsDefined() {
     QCOMPARE(WordList(), QStringList{QStringLiteral("ice")});
 }
 
+void EndToEndTest::gcideLetterCodesReadAsPlainText() {
+    LookUp("apple", IDC_DEFINE);
+    QTRY_VERIFY(Transcript(*program_).contains(
+        QStringLiteral("Apple \\Ap\"ple\\ (ap\"p'l), n. [OE. appel, eppel, AS. aeppel,\n"
+                       "   aepl; akin to Fries. & D. appel, OHG, aphul, aphol, G.\n"
+                       "   apfel, Icel. epli, Sw. aple, Dan. aeble, Gael. ubhall,\n"
+                       "   W. afal, Arm. aval, Lith. obulys, Russ. iabloko; of\n")));
+    // The headword offered is the rendered one, and asking for it finds the entry again.
+    LookUp("caf", IDC_ENDINGS);
+    QTRY_COMPARE(WordList(), QStringList{QStringLiteral("Cafe")});
+    LookUp("Cafe", IDC_DEFINE);
+    QTRY_VERIFY(Transcript(*program_).contains(
+        QStringLiteral("Cafe \\Ca`fe\"\\ (ka*fa\"), n.\n   A coffeehouse.\n")));
+}
+
 // GCIDE and WordNet as websterd serves them when no index is named: what a user of
 // scripts/run meets.
 void EndToEndTest::theDictionariesThatComeWithTheServerAnswer() {
@@ -198,6 +223,8 @@ void EndToEndTest::theDictionariesThatComeWithTheServerAnswer() {
     LookUp("apple", IDC_DEFINE);
     QTRY_VERIFY(Transcript(*program_).contains(
         QStringLiteral("1. The fleshy pome or fruit of a rosaceous tree (Pyrus\n")));
+    QVERIFY(Transcript(*program_).contains(
+        QStringLiteral("Apple \\Ap\"ple\\ (ap\"p'l), n. [OE. appel, eppel, AS. aeppel,\n")));
     QCOMPARE(Status(), QStringLiteral("Cross References:"));
     QVERIFY(WordList().contains(QStringLiteral("Apple tree")));
 

@@ -13,7 +13,7 @@ DefinitionText Make(std::string_view headword, const std::vector<std::string>& e
     for (const std::string& entry : entries) {
         texts.push_back(std::make_shared<const std::string>(entry));
     }
-    return MakeDefinitionText(headword, texts);
+    return MakeDefinitionText(headword, texts, Markup::kPlain);
 }
 
 using Words = std::vector<std::string>;

@@ -21,6 +21,8 @@ TEST(HeadwordFoldTest, FoldsCaseAndLeavesOutAccentApostrophes) {
         {"elision", "Bois d'arc", "bois darc"},
         {"possessive", "Adam's apple", "adams apple"},
         {"wildcards kept", "Caf'?*", "caf?*"},
+        {"letter codes", "Na[\"i]f [AE]on", "naif aeon"},
+        {"not a code", "[Obs.] [zz^] [ae", "[obs.] [zz^] [ae"},
         {"only apostrophes", "''", ""},
         {"empty", "", ""},
     };
@@ -37,8 +39,8 @@ TEST(HeadwordFoldTest, SpelledLengthCoversTheCharactersFoldedIntoAPrefix) {
         size_t spelledLength;
     };
     const Case cases[] = {
-        {"Apple", 0, 0}, {"Apple", 3, 3}, {"Caf'e", 3, 3}, {"Caf'e", 4, 5},
-        {"Caf'e", 9, 5}, {"'Elan", 1, 2}, {"a''b", 2, 4},  {"", 1, 0},
+        {"Apple", 0, 0}, {"Apple", 3, 3}, {"Caf'e", 3, 3},    {"Caf'e", 4, 5},    {"Caf'e", 9, 5},
+        {"'Elan", 1, 2}, {"a''b", 2, 4},  {"Na[\"i]f", 3, 6}, {"Na[\"i]f", 2, 2}, {"", 1, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SpelledLengthOf(c.word, c.foldedLength), c.spelledLength)

@@ -283,6 +283,80 @@ TEST(ReplyCacheTest, AReplyThatCouldNotBeMadeIsNotKept) {
     EXPECT_EQ(reply, "DEFINITION 0\r\nbanana\r\n   A long fruit.\r\n\x80");
 }
 
+// Entries as GCIDE writes them, served from a database that GCIDE's own description entries
+// mark for rendering, and from one without them, which is sent as it stands.
+const std::vector<TinyEntry> kGcideEntries = {
+    {"00-gcide-short", "The Collaborative International Dictionary of English\n"},
+    {"Apple",
+     "Apple \\Ap\"ple\\ ([a^]p\"p'l), n. [OE. appel, eppel, AS. [ae]ppel,\n"
+     "   [ae]pl.]\n"},
+    {"Caf'e",
+     "Caf'e \\Ca`f['e]\"\\ (k[a^]*f[=a]\" or F. k[.a]`f[asl]\"), n. [F. See\n"
+     "   {Coffee}.]\n   A coffeehouse.\n"},
+    {"naive",
+     "naive \\na*ive\"\\, naive \\na*[\"i]ve\"\\(n[aum]*[=e]v\"), a. [F.\n"
+     "   na[\"i]f, fem. na[\"i]ve.]\n"},
+    {"Naif", "Naif \\Na\"if`\\, a. [F. na[\"i]f. See {Na[\"i]ve}.]\n"},
+};
+
+TEST(GcideTextTest, TextAndWordsAreRenderedAndWordsAreFoundAsTyped) {
+    websterd::testing::ScratchDirectory scratch;
+    const auto marked =
+        WriteTinyDictionary(scratch.Path(), "gcide", kGcideEntries, DataFormat::kDictzip);
+    std::vector<TinyEntry> unmarked(kGcideEntries.begin() + 1, kGcideEntries.end());
+    const auto plain = WriteTinyDictionary(scratch.Path(), "plain", unmarked, DataFormat::kPlain);
+    std::string error;
+    const auto databases =
+        Databases::Load({{"dictionary", marked.string()}, {"plain", plain.string()}}, error);
+    ASSERT_NE(databases, nullptr) << error;
+    Session session(*databases);
+
+    const std::string cafe =
+        "DEFINITION 1\r\n1 Coffee\r\n"
+        "Cafe \\Ca`fe\"\\ (ka*fa\" or F. ka`fa\"), n. [F. See\r\n   Coffee.]\r\n"
+        "   A coffeehouse.\r\n\x80";
+    const std::string naive =
+        "DEFINITION 0\r\n"
+        "naive \\na*ive\"\\, naive \\na*ive\"\\(na*ev\"), a. [F.\r\n"
+        "   naif, fem. naive.]\r\n\x80";
+    const Exchange exchanges[] = {
+        {"DEFINE apple",
+         "DEFINITION 0\r\nApple \\Ap\"ple\\ (ap\"p'l), n. [OE. appel, eppel, AS. aeppel,\r\n"
+         "   aepl.]\r\n\x80"},
+        // However the accent is typed, or left out.
+        {"DEFINE cafe", cafe},
+        {"DEFINE CAFE", cafe},
+        {"DEFINE caf\xC3\xA9", cafe},  // UTF-8
+        {"DEFINE caf\xE9", cafe},      // Latin-1
+        {"DEFINE Caf'e", cafe},
+        {"DEFINE Caf['e]", cafe},
+        {"DEFINE naive", naive},
+        {"DEFINE na\xC3\xAFve", naive},
+        {"DEFINE na\xEFve", naive},
+        {"DEFINE Na[\"i]f",
+         "DEFINITION 1\r\n1 Naive\r\nNaif \\Na\"if`\\, a. [F. naif. See Naive.]\r\n\x80"},
+        // The words sent back are rendered, and each finds its entry again.
+        {"DEFINE cafw", "SPELLING\r\n1 Cafe\r\n\x80"},
+        {"DEFINE caf?", "WILD\r\n1 Cafe\r\n\x80"},
+        {"COMPLETE CA", "COMPLETION Cafe\r\n\x80"},
+        {"ENDINGS na", "MATCHS\r\n1 Naif\r\n2 naive\r\n\x80"},
+        {"DEFINE Cafe", cafe},
+        // The same entries from a database without GCIDE's description: as they stand, and
+        // still found as typed.
+        {"INDEX plain", "\x80"},
+        {"DEFINE caf\xC3\xA9",
+         "DEFINITION 1\r\n1 Coffee\r\n"
+         "Caf'e \\Ca`f['e]\"\\ (k[a^]*f[=a]\" or F. k[.a]`f[asl]\"), n. [F. See\r\n"
+         "   Coffee.]\r\n   A coffeehouse.\r\n\x80"},
+        {"COMPLETE CA", "COMPLETION Caf'e\r\n\x80"},
+    };
+    for (const Exchange& exchange : exchanges) {
+        std::string reply;
+        session.HandleLine(exchange.request, reply);
+        EXPECT_EQ(reply, exchange.reply) << exchange.request;
+    }
+}
+
 // Text that breaks every rule of the wire at once: long lines with and without blanks, many
 // cross references, bytes outside ASCII. Every reply must still be clean.
 class ReplyRulesTest : public ::testing::Test {
