@@ -50,11 +50,13 @@ void ShowSocketsError(QWidget& owner, const char* text) {
 // Declared in the order they are built; each refers only to those above it, except that the
 // adapter reaches the procedure, which exists before the first message is sent.
 struct LexidorProgram::Parts {
-    Parts(LexidorProgram& program, const char* iniPath)
+    Parts(LexidorProgram& program, const char* iniPath, std::chrono::milliseconds socketWaitLimit)
         : adapter(window,
                   [this](unsigned message, uintptr_t wParam, intptr_t lParam) {
                       return procedure.LEXIDORPROC(message, wParam, lParam);
                   }),
+          watcher(adapter),
+          sockets(&watcher, socketWaitLimit),
           host(window,
                [this](const char* piece) {
                    adapter.SendMessage(WM_APPENDTEXT, 0, reinterpret_cast<intptr_t>(piece));
@@ -68,9 +70,9 @@ struct LexidorProgram::Parts {
 
     ThreeDLookRegistration look;
     MainWindow window;
-    QtSocketWatcher watcher;
-    wsock::SocketsLayer sockets{&watcher};
     MessageAdapter adapter;
+    QtSocketWatcher watcher;
+    wsock::SocketsLayer sockets;
     WidgetHost host;
     DictionaryClient core;
     WindowOperations operations;
@@ -99,7 +101,8 @@ LexidorProgram::~LexidorProgram() {
 std::unique_ptr<LexidorProgram> StartLexidor(StartupOptions options) {
     std::unique_ptr<LexidorProgram> program(new LexidorProgram(std::move(options)));
     // The look is registered before the window is made; the window is made hidden.
-    program->parts_ = std::make_unique<LexidorProgram::Parts>(*program, program->iniPath_.c_str());
+    program->parts_ = std::make_unique<LexidorProgram::Parts>(*program, program->iniPath_.c_str(),
+                                                              program->options_.socketWaitLimit);
     program->SendMessage(WM_CREATE, 0, 0);
     ApplyThreeDLook(&program->window());
     program->SubclassControls();

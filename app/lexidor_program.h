@@ -19,6 +19,7 @@
 // destroys the context when done. A modal dialog that the start-up opens (Servers, or a
 // message box) has to be closed by the test, e.g. from a timer, for StartLexidor to return.
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,6 +45,8 @@ struct StartupOptions {
     // follows only a start-up that returned 0.
     std::function<int(uint16_t versionRequested, wsock::WSADATA* data)> startSockets;
     std::function<int()> cleanUpSockets;
+    // How long a connect or a send may wait for its socket.
+    std::chrono::milliseconds socketWaitLimit = wsock::SocketsLayer::kWaitLimit;
 };
 
 class LexidorProgram;

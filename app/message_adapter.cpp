@@ -45,7 +45,51 @@ MessageAdapter::~MessageAdapter() {
 }
 
 LRESULT MessageAdapter::SendMessage(unsigned message, uintptr_t wParam, intptr_t lParam) {
-    return procedure_(message, wParam, lParam);
+    ++messagesUnderWay_;
+    const LRESULT result = procedure_(message, wParam, lParam);
+    --messagesUnderWay_;
+    HandleHeldMessages();
+    return result;
+}
+
+void MessageAdapter::Hold(std::function<void()> onQuit) {
+    holding_ = true;
+    onQuit_ = std::move(onQuit);
+}
+
+void MessageAdapter::Release() {
+    holding_ = false;
+    onQuit_ = nullptr;
+}
+
+void MessageAdapter::Deliver(const Message& message) {
+    if (!holding_) {
+        SendMessage(message.message, message.wParam, message.lParam);
+        return;
+    }
+    held_.push_back(message);
+    const bool quit =
+        message.message == WM_CLOSE ||
+        (message.message == WM_COMMAND && message.wParam == static_cast<uintptr_t>(IDC_QUIT));
+    if (quit && !quitAsked_) {
+        quitAsked_ = true;
+        onQuit_();
+    }
+}
+
+// Only once the outermost message has returned, so that none of them runs inside the handling
+// that held it.
+void MessageAdapter::HandleHeldMessages() {
+    if (messagesUnderWay_ != 0 || holding_ || handlingHeld_) {
+        return;
+    }
+    handlingHeld_ = true;
+    while (!held_.empty() && !holding_) {
+        const Message message = held_.front();
+        held_.pop_front();
+        SendMessage(message.message, message.wParam, message.lParam);
+    }
+    handlingHeld_ = false;
 }
 
 void MessageAdapter::PostMessage(unsigned message, uintptr_t wParam, intptr_t lParam) {
@@ -53,13 +97,13 @@ void MessageAdapter::PostMessage(unsigned message, uintptr_t wParam, intptr_t lP
 }
 
 void MessageAdapter::SendCommand(int id, uint16_t notification) {
-    SendMessage(WM_COMMAND, static_cast<uintptr_t>(id), MakeCommandParam(id, notification));
+    Deliver({WM_COMMAND, static_cast<uintptr_t>(id), MakeCommandParam(id, notification)});
 }
 
 bool MessageAdapter::event(QEvent* event) {
     if (event->type() == WindowMessageEvent::Type()) {
         const auto* posted = static_cast<WindowMessageEvent*>(event);
-        SendMessage(posted->message, posted->wParam, posted->lParam);
+        Deliver({posted->message, posted->wParam, posted->lParam});
         return true;
     }
     return QObject::event(event);
@@ -68,9 +112,11 @@ bool MessageAdapter::event(QEvent* event) {
 bool MessageAdapter::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &window_) {
         if (event->type() == QEvent::Close) {
-            // The procedure's default handling destroys the window; the close goes ahead.
-            SendMessage(WM_CLOSE, 0, 0);
-            event->accept();
+            // The procedure's default handling destroys the window; the close goes ahead, or
+            // waits with the other held messages (the window stays until then).
+            const bool held = holding_;
+            Deliver({WM_CLOSE, 0, 0});
+            event->setAccepted(!held);
             return true;
         }
         if (event->type() == QEvent::ThemeChange) {

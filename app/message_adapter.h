@@ -9,17 +9,21 @@
 // - SendMessage runs the procedure at once and returns its result; PostMessage (the sockets
 //   layer's) queues the message as a Qt event, handled later, one at a time, by whichever event
 //   loop runs, the nested loop of a modal dialog or message box included.
+// While the program waits for a socket (app/message_hold.h), the commands, the close and the
+// posted messages are held and handled in order once the outermost message under way returns.
 
 #include <QObject>
+#include <deque>
 #include <functional>
 
 #include "app/main_window.h"
+#include "app/message_hold.h"
 #include "net/socket_watcher.h"
 #include "protocol/window_messages.h"
 
 namespace lexidor {
 
-class MessageAdapter final : public QObject, public wsock::MessageWindow {
+class MessageAdapter final : public QObject, public wsock::MessageWindow, public MessageHold {
   public:
     using Procedure = std::function<LRESULT(unsigned message, uintptr_t wParam, intptr_t lParam)>;
 
@@ -31,15 +35,34 @@ class MessageAdapter final : public QObject, public wsock::MessageWindow {
     // WM_COMMAND as the control with this id sends it.
     void SendCommand(int id, uint16_t notification);
 
+    void Hold(std::function<void()> onQuit) override;
+    void Release() override;
+    bool QuitAsked() const override { return quitAsked_; }
+
   protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    struct Message {
+        unsigned message;
+        uintptr_t wParam;
+        intptr_t lParam;
+    };
+
     void ConnectControls();
+    // A message from the user or the sockets layer: handled now, or held.
+    void Deliver(const Message& message);
+    void HandleHeldMessages();
 
     MainWindow& window_;
     Procedure procedure_;
+    int messagesUnderWay_ = 0;  // SendMessage calls not yet returned
+    bool holding_ = false;
+    bool handlingHeld_ = false;
+    bool quitAsked_ = false;
+    std::function<void()> onQuit_;
+    std::deque<Message> held_;
 };
 
 }  // namespace lexidor

@@ -104,11 +104,19 @@ int ConnectionManager::SendRequest(const char* text) {
     if (serverSocket == -1) {
         return 0;
     }
-    // A request line is at most a keyword and a 511-character word; a shorter count sent is
-    // not followed up.
+    // The layer sends the line whole or fails. A failure that left part of it on the wire,
+    // or a socket that took nothing within the wait, ends the connection: the next request
+    // must not be glued onto the fragment. Any other failure leaves it open.
     const int length = static_cast<int>(std::strlen(text));
-    if (sockets_.send(serverSocket, text, length, 0) < 0) {
+    int sentBeforeFailure = 0;
+    if (sockets_.send(serverSocket, text, length, 0, &sentBeforeFailure) < 0) {
+        const bool stuck = sentBeforeFailure > 0 ||
+                           sockets_.WSAGetLastError() == wsock::WSAETIMEDOUT ||
+                           sockets_.WSAGetLastError() == wsock::WSAEINTR;
         ReportSendFailure(host_, errno);
+        if (stuck) {
+            DisconnectServer();
+        }
         return 0;
     }
     return 1;

@@ -4,6 +4,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -22,6 +23,23 @@ void PollWatcher::SetEnabled(SOCKET s, bool enabled) {
 
 void PollWatcher::Forget(SOCKET s) {
     watches_.erase(s);
+}
+
+WaitResult PollWatcher::WaitForWritable(SOCKET s, std::chrono::milliseconds limit) {
+    ::pollfd entry{s, POLLOUT, 0};
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        const int ready = ::poll(&entry, 1, static_cast<int>(std::max<int64_t>(left.count(), 0)));
+        if (ready == 0) {
+            return WaitResult::kTimedOut;
+        }
+        // A failed poll is left to the socket call after it, which tells its error.
+        if (ready > 0 || errno != EINTR) {
+            return WaitResult::kWritable;
+        }
+    }
 }
 
 bool PollWatcher::RunOnce(int timeoutMs) {

@@ -2,7 +2,8 @@
 
 // A SocketWatcher driven by poll(2), for tests and tools that run without a window system:
 // the caller turns the loop by hand with RunOnce, on its own thread, and the read callbacks
-// run inside that call.
+// run inside that call. A wait for a writable socket simply blocks the thread; nothing is
+// cancelled.
 
 #include <functional>
 #include <map>
@@ -16,6 +17,7 @@ class PollWatcher : public SocketWatcher {
     void Watch(SOCKET s, std::function<void()> onReadable) override;
     void SetEnabled(SOCKET s, bool enabled) override;
     void Forget(SOCKET s) override;
+    WaitResult WaitForWritable(SOCKET s, std::chrono::milliseconds limit) override;
 
     // Waits up to timeoutMs (-1: without limit) for an enabled socket to become readable and
     // runs the callback of each that is. Returns whether any callback ran. With no enabled

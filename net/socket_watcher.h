@@ -6,8 +6,13 @@
 // watch until the next recv, as Windows Sockets does. The desktop program implements the watcher
 // with QSocketNotifier; tests use PollWatcher (net/poll_watcher.h).
 //
+// The watcher also waits for a socket to become writable (a connect that has ended, room to
+// send), so that the layer's connect and send never block the program beyond a time limit: the
+// desktop program keeps its window painting and answering while it waits.
+//
 // No Qt here.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 
@@ -24,6 +29,12 @@ class MessageWindow {
     virtual void PostMessage(unsigned message, uintptr_t wParam, intptr_t lParam) = 0;
 };
 
+enum class WaitResult {
+    kWritable,
+    kTimedOut,
+    kCancelled,  // the program is ending: it waits for nothing more
+};
+
 class SocketWatcher {
   public:
     virtual ~SocketWatcher() = default;
@@ -34,6 +45,11 @@ class SocketWatcher {
     virtual void SetEnabled(SOCKET s, bool enabled) = 0;
     // Stops watching s; called before s is closed.
     virtual void Forget(SOCKET s) = 0;
+
+    // Waits until s can be written, or its connect has ended, for at most limit. Nothing of the
+    // program is re-entered meanwhile: what the user asks for waits until the handling under
+    // way has ended, except that asking to quit ends the wait at once.
+    virtual WaitResult WaitForWritable(SOCKET s, std::chrono::milliseconds limit) = 0;
 };
 
 }  // namespace wsock

@@ -8,6 +8,7 @@
 // The names, records and codes these calls take are in net/wsock.h. This header brings none
 // of them, so that a file may use the system's socket headers beside it.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -23,11 +24,16 @@ struct sockaddr;
 struct LookupRecords;
 
 // One sockets layer. Not copyable; used from one thread. The watcher announces readable
-// sockets for WSAAsyncSelect; it is not owned and outlives the layer (null: WSAAsyncSelect
-// fails with WSAEINVAL).
+// sockets for WSAAsyncSelect and waits for writable ones in connect and send; it is not owned
+// and outlives the layer (null: WSAAsyncSelect fails with WSAEINVAL, and connect and send wait
+// without it, blocking the thread up to the same limit).
 class SocketsLayer {
   public:
-    explicit SocketsLayer(SocketWatcher* watcher);
+    // How long a connect, or a send, may wait for the socket before it fails with
+    // WSAETIMEDOUT.
+    static constexpr std::chrono::milliseconds kWaitLimit{10'000};
+
+    explicit SocketsLayer(SocketWatcher* watcher, std::chrono::milliseconds waitLimit = kWaitLimit);
     // Stops the notifications still asked for; open sockets stay open.
     ~SocketsLayer();
     SocketsLayer(const SocketsLayer&) = delete;
@@ -57,10 +63,17 @@ class SocketsLayer {
     servent* getservbyname(const char* name, const char* protocol);
 
     SOCKET socket(int family, int type, int protocol);
-    // Blocks until the connection is made or has failed. Only AF_INET records of 16 bytes.
+    // Returns when the connection is made or has failed, or after the wait limit, when it
+    // fails with WSAETIMEDOUT (errno ETIMEDOUT); a wait cancelled because the program is
+    // ending fails with WSAEINTR (errno EINTR). The watcher keeps the program answering
+    // meanwhile. Only AF_INET records of 16 bytes.
     int connect(SOCKET s, const sockaddr* name, int nameLength);
+    // Sends all length bytes or fails: when the socket takes only part of them, the rest
+    // follows as it makes room, waiting through the watcher at most the wait limit in all
+    // (then WSAETIMEDOUT, errno ETIMEDOUT; cancelled: WSAEINTR). Returns length or
+    // SOCKET_ERROR; sentBeforeFailure, when given, tells how many bytes went before a failure.
     // Never raises SIGPIPE: a send to a closed connection fails with an error code instead.
-    int send(SOCKET s, const char* buffer, int length, int flags);
+    int send(SOCKET s, const char* buffer, int length, int flags, int* sentBeforeFailure = nullptr);
     // The bytes received, 0 when the peer has closed the connection, SOCKET_ERROR on failure
     // (WSAEWOULDBLOCK when a non-blocking socket has nothing yet). Re-arms the read
     // notification.
@@ -87,6 +100,10 @@ class SocketsLayer {
     // True after a WSAStartup not yet matched by WSACleanup; otherwise sets WSANOTINITIALISED.
     bool RequireStartup();
 
+    // Waits for s to become writable until deadline; sets the last error and errno and
+    // returns false when it does not.
+    bool WaitUntilWritable(SOCKET s, std::chrono::steady_clock::time_point deadline);
+
     void PostReadNotification(SOCKET s);
     // A recv on s was made: its read notification may be posted again.
     void RearmNotification(SOCKET s);
@@ -94,6 +111,7 @@ class SocketsLayer {
     void ForgetNotification(SOCKET s);
 
     SocketWatcher* watcher_;
+    const std::chrono::milliseconds waitLimit_;
     std::unordered_map<SOCKET, Registration> registrations_;
     std::unique_ptr<LookupRecords> lookupRecords_;
     int startupCount_ = 0;

@@ -1,31 +1,36 @@
-// The socket calls over BSD sockets: errors become Windows Sockets codes, connect blocks until
-// the attempt is over even when a signal interrupts it, and send never raises SIGPIPE.
+// The socket calls over BSD sockets: errors become Windows Sockets codes, connect and send wait
+// through the watcher for at most the layer's wait limit, send sends all or fails, and no call
+// raises SIGPIPE.
 
 #include "net/wsock.h"
 // System headers after the layer's own: they define some of its names as macros.
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 namespace wsock {
 namespace {
 
-static_assert(AF_INET == 2 && SOCK_STREAM == 1, "the system's values are the Windows Sockets ones");
+using Clock = std::chrono::steady_clock;
 
-// A connect that a signal interrupted goes on in the background; waits for its end and gives
-// 0 or the system error it failed with.
-int FinishInterruptedConnect(SOCKET s) {
-    ::pollfd entry{s, POLLOUT, 0};
-    int ready;
-    while ((ready = ::poll(&entry, 1, -1)) < 0 && errno == EINTR) {
-    }
-    if (ready < 0) {
-        return errno;
-    }
+void SetNonBlocking(SOCKET s, bool nonBlocking) {
+    const int flags = ::fcntl(s, F_GETFL);
+    ::fcntl(s, F_SETFL, nonBlocking ? flags | O_NONBLOCK : flags & ~O_NONBLOCK);
+}
+
+bool IsNonBlocking(SOCKET s) {
+    return (::fcntl(s, F_GETFL) & O_NONBLOCK) != 0;
+}
+
+// The error a connect that went on in the background ended with, 0 for none.
+int ConnectError(SOCKET s) {
     int error = 0;
     socklen_t length = sizeof error;
     if (::getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &length) != 0) {
@@ -34,7 +39,37 @@ int FinishInterruptedConnect(SOCKET s) {
     return error;
 }
 
+// Without a watcher the wait blocks the thread, up to the same limit.
+WaitResult PollForWritable(SOCKET s, std::chrono::milliseconds limit) {
+    ::pollfd entry{s, POLLOUT, 0};
+    int ready;
+    while ((ready = ::poll(&entry, 1, static_cast<int>(limit.count()))) < 0 && errno == EINTR) {
+    }
+    return ready == 0 ? WaitResult::kTimedOut : WaitResult::kWritable;
+}
+
 }  // namespace
+
+bool SocketsLayer::WaitUntilWritable(SOCKET s, Clock::time_point deadline) {
+    const auto left =
+        std::max(std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()),
+                 std::chrono::milliseconds(0));
+    const WaitResult result =
+        watcher_ != nullptr ? watcher_->WaitForWritable(s, left) : PollForWritable(s, left);
+    switch (result) {
+        case WaitResult::kWritable:
+            return true;
+        case WaitResult::kTimedOut:
+            errno = ETIMEDOUT;
+            Fail(WSAETIMEDOUT);
+            return false;
+        case WaitResult::kCancelled:
+            errno = EINTR;
+            Fail(WSAEINTR);
+            return false;
+    }
+    return false;
+}
 
 SOCKET SocketsLayer::socket(int family, int type, int protocol) {
     if (!RequireStartup()) {
@@ -63,34 +98,65 @@ int SocketsLayer::connect(SOCKET s, const wsock::sockaddr* name, int nameLength)
     target.sin_family = AF_INET;
     target.sin_port = record.sin_port;
     target.sin_addr.s_addr = record.sin_addr.s_addr;
-    if (::connect(s, reinterpret_cast<const ::sockaddr*>(&target), sizeof target) == 0) {
-        return 0;
+    // The attempt goes on in the background while the watcher waits for its end, so that a
+    // host that never answers holds the program for the wait limit at most.
+    const bool wasNonBlocking = IsNonBlocking(s);
+    SetNonBlocking(s, true);
+    int error = 0;
+    if (::connect(s, reinterpret_cast<const ::sockaddr*>(&target), sizeof target) != 0) {
+        error = errno;
     }
-    if (errno == EINTR) {
-        const int error = FinishInterruptedConnect(s);
-        if (error == 0) {
-            return 0;
+    if (error == EINPROGRESS || error == EINTR) {
+        if (!WaitUntilWritable(s, Clock::now() + waitLimit_)) {
+            return SOCKET_ERROR;  // the socket is the caller's to close, as after any failure
         }
-        errno = error;  // the caller reads errno of a failed connect, as after any system call
+        error = ConnectError(s);
     }
-    return FailFromErrno();
+    SetNonBlocking(s, wasNonBlocking);
+    if (error != 0) {
+        errno = error;  // the caller reads errno of a failed connect, as after any system call
+        return FailFromErrno();
+    }
+    return 0;
 }
 
-int SocketsLayer::send(SOCKET s, const char* buffer, int length, int flags) {
+int SocketsLayer::send(SOCKET s, const char* buffer, int length, int flags,
+                       int* sentBeforeFailure) {
+    int sent = 0;
+    if (sentBeforeFailure != nullptr) {
+        *sentBeforeFailure = 0;
+    }
     if (!RequireStartup()) {
         return SOCKET_ERROR;
     }
     if (length < 0) {
         return Fail(WSAEINVAL);
     }
-    ssize_t sent;
-    while ((sent = ::send(s, buffer, static_cast<size_t>(length), flags | MSG_NOSIGNAL)) < 0 &&
-           errno == EINTR) {
+    // A socket that takes part of the bytes gets the rest as it makes room; the rest of a
+    // request never goes out behind the next one.
+    const Clock::time_point deadline = Clock::now() + waitLimit_;
+    while (sent < length) {
+        const ssize_t count = ::send(s, buffer + sent, static_cast<size_t>(length - sent),
+                                     flags | MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (count >= 0) {
+            sent += static_cast<int>(count);
+            continue;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        const bool full = errno == EAGAIN || errno == EWOULDBLOCK;
+        if (sentBeforeFailure != nullptr) {
+            *sentBeforeFailure = sent;
+        }
+        if (!full) {
+            return FailFromErrno();
+        }
+        if (!WaitUntilWritable(s, deadline)) {
+            return SOCKET_ERROR;
+        }
     }
-    if (sent < 0) {
-        return FailFromErrno();
-    }
-    return static_cast<int>(sent);
+    return length;
 }
 
 int SocketsLayer::recv(SOCKET s, char* buffer, int length, int flags) {

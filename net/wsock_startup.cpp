@@ -21,8 +21,8 @@ constexpr uint8_t Minor(uint16_t version) {
 
 }  // namespace
 
-SocketsLayer::SocketsLayer(SocketWatcher* watcher)
-    : watcher_(watcher), lookupRecords_(std::make_unique<LookupRecords>()) {}
+SocketsLayer::SocketsLayer(SocketWatcher* watcher, std::chrono::milliseconds waitLimit)
+    : watcher_(watcher), waitLimit_(waitLimit), lookupRecords_(std::make_unique<LookupRecords>()) {}
 
 SocketsLayer::~SocketsLayer() {
     for (const auto& [s, registration] : registrations_) {

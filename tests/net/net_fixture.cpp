@@ -14,7 +14,7 @@
 
 namespace lexidor::test_support {
 
-SocketsStarted::SocketsStarted() {
+SocketsStarted::SocketsStarted(std::chrono::milliseconds waitLimit) : layer(&watcher, waitLimit) {
     wsock::WSADATA data;
     EXPECT_EQ(layer.WSAStartup(0x0101, &data), 0);
 }
@@ -55,8 +55,10 @@ intptr_t SelectParam(uint16_t event, uint16_t error) {
     return wsock::MAKELONG(event, error);
 }
 
-Client::Client()
-    : core(host, settings.Path(), sockets.layer, window), connection(core.connection) {}
+Client::Client(std::chrono::milliseconds waitLimit)
+    : sockets(waitLimit),
+      core(host, settings.Path(), sockets.layer, window),
+      connection(core.connection) {}
 
 // A connection the test left open is closed while the sockets layer is still started.
 Client::~Client() {

@@ -8,6 +8,7 @@
 // This header stays free of the sockets layer's names and codes (net/wsock.h), so that a test
 // may use the system's socket calls beside it.
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -39,13 +40,13 @@ class QueuedMessageWindow : public wsock::MessageWindow {
 // A sockets layer of its own over a PollWatcher, started for the lifetime of the object.
 class SocketsStarted {
   public:
-    SocketsStarted();
+    explicit SocketsStarted(std::chrono::milliseconds waitLimit = wsock::SocketsLayer::kWaitLimit);
     ~SocketsStarted();
     SocketsStarted(const SocketsStarted&) = delete;
     SocketsStarted& operator=(const SocketsStarted&) = delete;
 
     wsock::PollWatcher watcher;
-    wsock::SocketsLayer layer{&watcher};
+    wsock::SocketsLayer layer;
 };
 
 // A settings file in a temporary folder of its own, removed with the object.
@@ -78,7 +79,8 @@ intptr_t SelectParam(uint16_t event, uint16_t error);
 // The client without its window: the core over a recording host, a settings file, a queue for
 // the socket notifications and a started sockets layer, all of its own.
 struct Client {
-    Client();
+    // waitLimit: how long a connect or a send may wait for its socket.
+    explicit Client(std::chrono::milliseconds waitLimit = wsock::SocketsLayer::kWaitLimit);
     ~Client();
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;

@@ -10,6 +10,18 @@
 
 namespace lexidor::test_support {
 
+namespace {
+
+::sockaddr_in LoopbackAddress(uint16_t port) {
+    ::sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    return address;
+}
+
+}  // namespace
+
 void Die(const char* what) {
     std::perror(what);
     std::abort();
@@ -20,10 +32,7 @@ int BindLoopback(uint16_t& port) {
     if (s < 0) {
         Die("loopback socket");
     }
-    ::sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
+    ::sockaddr_in address = LoopbackAddress(0);
     if (::bind(s, reinterpret_cast<::sockaddr*>(&address), sizeof address) != 0) {
         Die("loopback bind");
     }
@@ -32,6 +41,18 @@ int BindLoopback(uint16_t& port) {
         Die("loopback getsockname");
     }
     port = ntohs(address.sin_port);
+    return s;
+}
+
+int ConnectLoopback(uint16_t port) {
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0) {
+        Die("loopback socket");
+    }
+    const ::sockaddr_in address = LoopbackAddress(port);
+    if (::connect(s, reinterpret_cast<const ::sockaddr*>(&address), sizeof address) != 0) {
+        Die("loopback connect");
+    }
     return s;
 }
 
