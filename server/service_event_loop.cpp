@@ -1,5 +1,5 @@
-// EventLoop: accepting, reading, answering in slices, writing and timing out the connections of
-// one thread.
+// EventLoop: accepting, reading, answering a request a turn, writing and timing out the
+// connections of one thread.
 //
 // epoll reports events by socket number. That is safe because a number an event names still
 // means the connection it meant when epoll reported it: this loop accepts new connections only
@@ -31,9 +31,6 @@ namespace {
 
 constexpr size_t kReceiveBytes = 16 * 1024;
 constexpr int kAcceptsPerWake = 64;
-// How long one connection is answered in a turn before the loop moves on: about three found
-// DEFINEs, and a small part of the time a costly search takes.
-constexpr std::chrono::microseconds kSlice{100};
 // After a close the client did not ask for: how long, and how much, it may still send
 // before the socket is closed under it.
 constexpr std::chrono::seconds kLingerTime{2};
@@ -56,10 +53,16 @@ bool WouldBlock(int fault) {
 }
 
 // Takes what a client sent and nobody will read, so that closing the socket ends the
-// connection in order rather than with a reset that could cut off replies still on their way.
+// connection in order rather than with a reset that could cut off replies still on their way;
+// no more than the linger allows, so that a client that keeps sending cannot hold the loop here.
 void DiscardUnread(int socket) {
     char bytes[kReceiveBytes];
-    while (::recv(socket, bytes, sizeof bytes, 0) > 0) {
+    for (uint64_t taken = 0; taken < kLingerBytes;) {
+        const ssize_t received = ::recv(socket, bytes, sizeof bytes, 0);
+        if (received <= 0) {
+            return;
+        }
+        taken += static_cast<uint64_t>(received);
     }
 }
 
@@ -274,16 +277,12 @@ void EventLoop::Receive(Client& client, Clock::time_point now) {
     }
 }
 
-void EventLoop::AnswerForOneSlice(Client& client, Clock::time_point now) {
-    const uint64_t before = client.connection.RequestCount();
-    const Clock::time_point sliceEnd = Clock::now() + kSlice;
-    while (client.connection.AnswerNext() && !Stopping() && Clock::now() < sliceEnd) {
-    }
-    if (client.connection.RequestCount() == before) {
+void EventLoop::AnswerOne(Client& client, Clock::time_point now) {
+    if (!client.connection.AnswerNext()) {
         return;
     }
     client.activity->RequestCompleted(now);
-    if (before == 0) {
+    if (client.connection.RequestCount() == 1) {
         firstRequest_.Remove(client.socket.Get());
     }
 }
@@ -306,18 +305,19 @@ void EventLoop::Flush(Client& client, Clock::time_point now) {
     }
 }
 
-// Brings the socket in line with what the connection wants next: answers for one slice, sends
+// Brings the socket in line with what the connection wants next: answers one request, sends
 // what it can, queues the connection for the next turn when requests are left, closes or
 // lingers when the conversation is over, and asks epoll for the right events.
 void EventLoop::Settle(Client& client, Clock::time_point now) {
     const int socket = client.socket.Get();
     if (!client.lingering) {
-        AnswerForOneSlice(client, now);
+        AnswerOne(client, now);
         Flush(client, now);
         if (!clients_.contains(socket)) {
             return;
         }
-        // Requests left over, or held back by the output bound that the send just eased.
+        // Requests left for the next turn, or held back by the output bound that the send just
+        // eased.
         if (client.connection.CanAnswer() && !client.queued) {
             client.queued = true;
             ready_.push_back(socket);

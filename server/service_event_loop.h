@@ -3,9 +3,11 @@
 // connections (connection_table.h) and the stop event; nothing else passes between them,
 // except that a loop may ask another to close a connection the table chose to make room.
 //
-// Each turn of the loop serves every connection that has work at most one slice of time, a
-// request at a time, so that a connection with many costly requests queued delays the others
-// by about one slice, and the stop is seen between any two requests. A loop reads a client
+// Each turn of the loop answers at most one request of every connection that has work, so
+// that a connection with many costly requests queued delays each other one by at most one
+// request a turn, and the stop is seen between any two requests. (One request a turn kept a
+// well-behaved client's latency under a pattern flood several times lower than a 100 µs slice
+// of requests did, at no cost to plain traffic.) A loop reads a client
 // only while its connection wants input, writes each batch of replies with one send, closes a
 // connection that sends no complete request in time or stays idle too long, and after a close
 // it did not get from the client lingers briefly, draining what the client still sends, so
@@ -87,7 +89,7 @@ class EventLoop {
     void Serve(int socket, uint32_t events, Clock::time_point now);
     void ServeReady(Clock::time_point now);
     void Receive(Client& client, Clock::time_point now);
-    void AnswerForOneSlice(Client& client, Clock::time_point now);
+    void AnswerOne(Client& client, Clock::time_point now);
     void Flush(Client& client, Clock::time_point now);
     void Settle(Client& client, Clock::time_point now);
     void End(int socket, EndReason reason, Clock::time_point now);
@@ -103,7 +105,7 @@ class EventLoop {
     ScopedFd listener_;
     ScopedFd epoll_;
     std::unordered_map<int, std::unique_ptr<Client>> clients_;
-    std::vector<int> ready_;  // connections with requests left over from their last slice
+    std::vector<int> ready_;  // connections with requests left over from their last turn
     ConnectionDeadlines firstRequest_;
     ConnectionDeadlines idle_;
     ConnectionDeadlines linger_;
