@@ -6,6 +6,15 @@
 // Enter as its own click, and a control handed to Exempt keeps every key to itself, because it
 // handles Enter on its own. Keys in other windows (dialogs, message boxes, drop-down lists)
 // are left alone.
+//
+// Where Enter and Escape go, all told (three places handle them):
+// - in the word box: INPUTPROC (app/input_proc.h) takes Enter and clicks Define; this class
+//   leaves the box to it (Exempt);
+// - elsewhere in the main window: this class makes Enter the OK command, which the main
+//   window's procedure runs as Define, except on Define itself, which clicks; Escape is the
+//   cancel command, which the procedure ignores;
+// - in the About and Servers dialogs: TemplateDialog (app/template_dialog.h) presses the
+//   focused push button on Enter or sends IDOK, and sends IDCANCEL for Escape.
 
 #include <QObject>
 #include <QPointer>

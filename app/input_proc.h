@@ -1,10 +1,11 @@
 #pragma once
 
-// INPUTPROC: the word box's own handling of Enter. One Enter pressed and released in the word
-// box's edit field clicks Define once. The filter takes both the press and the release, so that
-// neither the combo box (which would add the text to its list) nor the main window (which
-// would take Enter as its OK command and run Define a second time) sees them. Every other key
-// and event reaches the word box as before.
+// INPUTPROC: the word box's own handling of Enter (where every Enter and Escape goes: see
+// app/dialog_keyboard.h). One Enter pressed and released in the word box's edit field clicks
+// Define once. The filter takes both the press and the release, so that neither the combo box
+// (which would add the text to its list) nor the main window (which would take Enter as its OK
+// command and run Define a second time) sees them. Every other key and event reaches the word
+// box as before.
 //
 // The combo box itself is filtered: it keeps the keyboard focus and hands keys on to its edit
 // field, so every key meant for the field passes it first. Installed by the constructor and

@@ -28,7 +28,8 @@ LRESULT MainWindowProcedure::LEXIDORPROC(unsigned message, uintptr_t wParam, int
     }
     switch (message) {
         case WM_CREATE:
-            connection_.serverSocket = -1;
+            // The window starts without a connection socket.
+            connection_.DisconnectServer();
             return 0;
         case WM_DESTROY:
             OnDestroy();

@@ -10,7 +10,8 @@
 //   else;
 // - Escape and a close request are the cancel command (IDCANCEL).
 //
-// What a command does, closing the dialog included, is the procedure's business.
+// What a command does, closing the dialog included, is the procedure's business. Where Enter
+// and Escape go in the main window: app/dialog_keyboard.h.
 
 #include <QDialog>
 #include <cstdint>

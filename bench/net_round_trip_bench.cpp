@@ -105,7 +105,7 @@ void BM_ClientRoundTrip(benchmark::State& state) {
 
     // The connection is opened outside the measured loop: it is made once per session.
     core.connection.OpenServer();
-    if (core.connection.serverSocket == -1) {
+    if (core.connection.serverSocket() == -1) {
         state.SkipWithError("no connection to the stand-in server");
         return;
     }

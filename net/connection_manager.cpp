@@ -51,29 +51,29 @@ ConnectOutcome ConnectionManager::Attempt(const std::string& address, uint16_t p
 }
 
 void ConnectionManager::OpenServer() {
-    if (serverSocket != -1) {
+    if (serverSocket_ != -1) {
         CloseServer();
     }
 
     std::optional<ServerEntry> reached =
         EntryForSelection(iniPath_, host_.GetServerListSelection());
     if (reached) {
-        serverSocket = Attempt(reached->address, reached->port).socket;
+        serverSocket_ = Attempt(reached->address, reached->port).socket;
     }
-    for (int index = 0, count = EntryCount(iniPath_); serverSocket == -1 && index < count;
+    for (int index = 0, count = EntryCount(iniPath_); serverSocket_ == -1 && index < count;
          ++index) {
         reached = EntryAt(iniPath_, index);
         if (!reached) {
             continue;
         }
         const ConnectOutcome outcome = Attempt(reached->address, reached->port);
-        serverSocket = outcome.socket;
-        if (serverSocket == -1) {
+        serverSocket_ = outcome.socket;
+        if (serverSocket_ == -1) {
             ReportPassFailure(host_, reached->address.c_str(), outcome.systemError);
         }
     }
 
-    if (serverSocket == -1) {
+    if (serverSocket_ == -1) {
         ReportNoServerReached(host_);
         return;
     }
@@ -91,17 +91,17 @@ void ConnectionManager::CloseWithError(int systemError) {
 }
 
 void ConnectionManager::DisconnectServer() {
-    if (serverSocket != -1) {
-        sockets_.closesocket(serverSocket);
-        serverSocket = -1;
+    if (serverSocket_ != -1) {
+        sockets_.closesocket(serverSocket_);
+        serverSocket_ = -1;
     }
 }
 
 int ConnectionManager::SendRequest(const char* text) {
-    if (serverSocket == -1) {
+    if (serverSocket_ == -1) {
         OpenServer();
     }
-    if (serverSocket == -1) {
+    if (serverSocket_ == -1) {
         return 0;
     }
     // The layer sends the line whole or fails. A failure that left part of it on the wire,
@@ -109,7 +109,7 @@ int ConnectionManager::SendRequest(const char* text) {
     // must not be glued onto the fragment. Any other failure leaves it open.
     const int length = static_cast<int>(std::strlen(text));
     int sentBeforeFailure = 0;
-    if (sockets_.send(serverSocket, text, length, 0, &sentBeforeFailure) < 0) {
+    if (sockets_.send(serverSocket_, text, length, 0, &sentBeforeFailure) < 0) {
         const bool stuck = sentBeforeFailure > 0 ||
                            sockets_.WSAGetLastError() == wsock::WSAETIMEDOUT ||
                            sockets_.WSAGetLastError() == wsock::WSAEINTR;
@@ -123,16 +123,16 @@ int ConnectionManager::SendRequest(const char* text) {
 }
 
 void ConnectionManager::ReadServerData() {
-    if (serverSocket == -1) {
+    if (serverSocket_ == -1) {
         OpenServer();
-        if (serverSocket == -1) {
+        if (serverSocket_ == -1) {
             return;
         }
     }
     int receiveError = 0;
     const int count = reader_.ReceiveAndTake(
         [&](char* buffer, int size) {
-            const int received = sockets_.recv(serverSocket, buffer, size, 0);
+            const int received = sockets_.recv(serverSocket_, buffer, size, 0);
             receiveError = errno;
             return received;
         },

@@ -42,7 +42,8 @@ class ConnectionManager : public ServerLink {
     void OnSocketEvent(uintptr_t wParam, intptr_t lParam);
     void OnServerListDoubleClick();
 
-    wsock::SOCKET serverSocket = -1;
+    // The one connection socket, or -1 when there is none.
+    wsock::SOCKET serverSocket() const { return serverSocket_; }
 
   private:
     // One attempt at address and port, reported as ConnectToHost reports it, with the read
@@ -57,6 +58,7 @@ class ConnectionManager : public ServerLink {
     wsock::MessageWindow& window_;
     ResponseReader& reader_;
     ReplyLineHandler* lineHandler_ = nullptr;
+    wsock::SOCKET serverSocket_ = -1;
 };
 
 }  // namespace lexidor

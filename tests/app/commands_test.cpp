@@ -276,7 +276,7 @@ class CommandsTest : public QObject {
 
         QTest::mouseClick(program_->window().button(IDC_QUIT), Qt::LeftButton);
         QVERIFY(server_->WaitForClosed(1));
-        QCOMPARE(program_->core().connection.serverSocket, -1);
+        QCOMPARE(program_->core().connection.serverSocket(), -1);
         QCOMPARE(Transcript(*program_), transcript);
         QCOMPARE(program_->window().statusLine()->text(), status);
         QVERIFY(!program_->window().isVisible());
@@ -326,7 +326,7 @@ class CommandsTest : public QObject {
         program_->host().SetWordBoxText("apple");
         QTest::mouseClick(program_->defineButton(), Qt::LeftButton);
         QVERIFY(server_->WaitForReceived(kDefineApple.size()));
-        const int socketInUse = program_->core().connection.serverSocket;
+        const int socketInUse = program_->core().connection.serverSocket();
 
         OnNextModal deleteTheServer([](QWidget& modal) {
             if (auto* dialog = qobject_cast<ServersDialog*>(&modal)) {
@@ -341,7 +341,7 @@ class CommandsTest : public QObject {
         QVERIFY(deleteTheServer.Ran());
         QCOMPARE(ReadServerCount(settings_->Path().c_str()), 0);
         QCOMPARE(program_->window().serverList()->count(), 0);
-        QCOMPARE(program_->core().connection.serverSocket, socketInUse);
+        QCOMPARE(program_->core().connection.serverSocket(), socketInUse);
         QCOMPARE(server_->Closed(), 0);
 
         // The next request still goes out on it.
@@ -372,7 +372,7 @@ class CommandsTest : public QObject {
         const QString caption = QStringLiteral("Lexidor : 127.0.0.1 (%1)").arg(server_->Port());
         QCOMPARE(program_->window().windowTitle(), caption);
         QCOMPARE(program_->window().statusLine()->text(), QStringLiteral("Lexidor Ver. 0.8"));
-        QVERIFY(program_->core().connection.serverSocket != -1);
+        QVERIFY(program_->core().connection.serverSocket() != -1);
     }
 
     // A hand-edited file with an empty entry between two servers: the line the user

@@ -267,7 +267,7 @@ class StartupTest : public QObject {
         const QString transcript = Transcript(*program);
 
         program->window().close();
-        QVERIFY(program->core().connection.serverSocket != -1);  // the loop has not ended yet
+        QVERIFY(program->core().connection.serverSocket() != -1);  // the loop has not ended yet
         QCOMPARE(Transcript(*program), transcript);
         program.reset();
         QVERIFY(server.WaitForClosed(1));

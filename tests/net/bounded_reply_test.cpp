@@ -18,7 +18,7 @@ TEST(BoundedReply, EndlessReplyIsCutOffAtItsBoundClosedAndTheNextRequestReconnec
     Client client;
     client.settings.WriteServers({{kLoopback, std::to_string(server.Port())}});
     ASSERT_EQ(client.connection.SendRequest("DEFINE endless\r\n"), 1);
-    ASSERT_TRUE(client.PumpUntil([&] { return client.connection.serverSocket == -1; }));
+    ASSERT_TRUE(client.PumpUntil([&] { return client.connection.serverSocket() == -1; }));
 
     // The header and the text lines up to the bound are shown, then the report and the close.
     const auto& pieces = client.host.pieces;

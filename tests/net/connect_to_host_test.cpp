@@ -30,9 +30,8 @@ TEST_F(ConnectToHost, DottedAddressConnectsAndWritesNothing) {
     ASSERT_GE(s, 0);
     EXPECT_EQ(client.host.transcript, "");
     EXPECT_EQ(client.host.Changes(), std::vector<HostEvent>{});
-    EXPECT_EQ(client.connection.serverSocket, -1) << "the attempt alone does not set it";
-    client.connection.serverSocket = s;
-    client.connection.DisconnectServer();
+    EXPECT_EQ(client.connection.serverSocket(), -1) << "the attempt alone does not set it";
+    client.sockets.layer.closesocket(s);
     EXPECT_TRUE(server.WaitForClosed(1));
     EXPECT_EQ(server.Accepted(), 1);
 }
@@ -42,8 +41,7 @@ TEST_F(ConnectToHost, HostNameIsLookedUp) {
     const wsock::SOCKET s = Attempt("localhost", server.Port());
     ASSERT_GE(s, 0);
     EXPECT_EQ(client.host.transcript, "");
-    client.connection.serverSocket = s;
-    client.connection.DisconnectServer();
+    client.sockets.layer.closesocket(s);
 }
 
 TEST_F(ConnectToHost, RefusedConnectIsReportedWithItsCode) {
@@ -70,7 +68,7 @@ TEST_F(ConnectToHost, DottedAddressMakesNoNameLookup) {
     const wsock::SOCKET s = Attempt(kLoopback, server.Port());
     ASSERT_GE(s, 0);
     EXPECT_STREQ(lastLookup->h_name, "localhost");
-    client.connection.serverSocket = s;
+    client.sockets.layer.closesocket(s);
 }
 
 TEST_F(ConnectToHost, BroadcastAddressGoesThroughTheNameLookup) {

@@ -31,7 +31,7 @@ class Traffic : public ::testing::Test {
     // Opens the connection; the transcript then holds only what follows.
     void Connect() {
         client.connection.OpenServer();
-        ASSERT_NE(client.connection.serverSocket, -1);
+        ASSERT_NE(client.connection.serverSocket(), -1);
         ForgetWhatWasWritten();
     }
     void ForgetWhatWasWritten() {
@@ -50,7 +50,7 @@ class Traffic : public ::testing::Test {
         }
         return !client.window.queue.empty();
     }
-    bool Closed() const { return client.connection.serverSocket == -1; }
+    bool Closed() const { return client.connection.serverSocket() == -1; }
 
     Client client;
     StandInServer server;
@@ -183,29 +183,29 @@ TEST_F(Traffic, OtherEventsAreNotLookedAt) {
     // Only the read event is ever asked for; a connect or close event, were one to come,
     // neither reads nor changes the connection.
     Connect();
-    const wsock::SOCKET open = client.connection.serverSocket;
+    const wsock::SOCKET open = client.connection.serverSocket();
     for (const uint16_t event : {uint16_t{16}, uint16_t{32}, uint16_t{2}}) {
         client.connection.OnSocketEvent(12345, SelectParam(event, 0));
     }
-    EXPECT_EQ(client.connection.serverSocket, open);
+    EXPECT_EQ(client.connection.serverSocket(), open);
     EXPECT_EQ(client.host.Changes(), std::vector<HostEvent>{});
 }
 
 TEST_F(Traffic, FailedSendLeavesTheConnectionOpenForTheNextRequest) {
     Connect();
-    const wsock::SOCKET open = client.connection.serverSocket;
+    const wsock::SOCKET open = client.connection.serverSocket();
     ASSERT_EQ(::shutdown(open, SHUT_WR), 0);
     EXPECT_EQ(client.connection.SendRequest("DEFINE cat\r\n"), 0);
     EXPECT_EQ(client.host.transcript, "Error sending to webster server: Broken pipe\r\n");
     EXPECT_EQ(client.host.Changes().size(), 1u) << "no status text, no close";
-    EXPECT_EQ(client.connection.serverSocket, open);
+    EXPECT_EQ(client.connection.serverSocket(), open);
 
     // The next request goes to the same socket: no new search.
     EXPECT_EQ(client.connection.SendRequest("DEFINE dog\r\n"), 0);
     EXPECT_EQ(client.host.transcript,
               "Error sending to webster server: Broken pipe\r\n"
               "Error sending to webster server: Broken pipe\r\n");
-    EXPECT_EQ(client.connection.serverSocket, open);
+    EXPECT_EQ(client.connection.serverSocket(), open);
 }
 
 TEST_F(Traffic, SendWithoutAnyServerDropsTheRequest) {
@@ -242,7 +242,7 @@ TEST_F(Traffic, CloseServerWithAnErrnoWithoutText) {
 
 TEST_F(Traffic, DisconnectWritesNothing) {
     Connect();
-    const wsock::SOCKET open = client.connection.serverSocket;
+    const wsock::SOCKET open = client.connection.serverSocket();
     client.connection.DisconnectServer();
     EXPECT_TRUE(Closed());
     EXPECT_FALSE(client.sockets.watcher.IsWatching(open));
@@ -261,11 +261,11 @@ TEST(TwoClients, DestroyingOneLeavesTheOtherItsReadNotifications) {
         Client second;
         second.settings.WriteServers({{kLoopback, std::to_string(server.Port())}});
         second.connection.OpenServer();
-        ASSERT_NE(second.connection.serverSocket, -1);
+        ASSERT_NE(second.connection.serverSocket(), -1);
     }
 
     first.connection.OpenServer();
-    ASSERT_NE(first.connection.serverSocket, -1);
+    ASSERT_NE(first.connection.serverSocket(), -1);
     server.AnswerNextLine(Answer{"DEFINITION 0\r\nheard\r\n\x80"});
     ASSERT_EQ(first.connection.SendRequest("DEFINE cat\r\n"), 1);
     EXPECT_TRUE(first.PumpUntilTranscriptEndsWith("heard\r\n"));

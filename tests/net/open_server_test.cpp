@@ -21,7 +21,7 @@ std::string Port(uint16_t port) {
 class OpenServer : public ::testing::Test {
   protected:
     void Open() { client.connection.OpenServer(); }
-    bool Connected() const { return client.connection.serverSocket != -1; }
+    bool Connected() const { return client.connection.serverSocket() != -1; }
 
     Client client;
     StandInServer server;
@@ -36,7 +36,7 @@ TEST_F(OpenServer, NoEntriesAndNoSelection) {
         Client fresh;
         fresh.settings.Write(settings);
         fresh.connection.OpenServer();
-        EXPECT_EQ(fresh.connection.serverSocket, -1);
+        EXPECT_EQ(fresh.connection.serverSocket(), -1);
         EXPECT_EQ(fresh.host.transcript, NoHostBlock()) << settings;
         EXPECT_EQ(fresh.host.statusText, "Error:");
         EXPECT_EQ(fresh.host.caption, "Lexidor");
@@ -76,7 +76,7 @@ TEST_F(OpenServer, FirstReachableEntryOfThePass) {
                                           ConnectedLine());
     EXPECT_EQ(client.host.statusText, "Lexidor Ver. 0.8");
     EXPECT_EQ(client.host.caption, "Lexidor : 127.0.0.1 (" + Port(server.Port()) + ")");
-    EXPECT_TRUE(client.sockets.watcher.IsWatching(client.connection.serverSocket))
+    EXPECT_TRUE(client.sockets.watcher.IsWatching(client.connection.serverSocket()))
         << "read events are asked for";
 }
 
@@ -135,7 +135,7 @@ TEST_F(OpenServer, SelectedLineStandsForTheEntryItShowsAcrossGaps) {
         fresh.settings.WriteServers(gap.entries);
         fresh.host.serverListSelection = gap.selection;
         fresh.connection.OpenServer();
-        EXPECT_NE(fresh.connection.serverSocket, -1) << "line " << gap.selection;
+        EXPECT_NE(fresh.connection.serverSocket(), -1) << "line " << gap.selection;
         EXPECT_EQ(fresh.host.transcript, TryingLine(server.Port()) + ConnectedLine())
             << "line " << gap.selection;
     }
@@ -242,10 +242,10 @@ TEST_F(OpenServer, AnOpenConnectionIsClosedFirst) {
 TEST_F(OpenServer, DoubleClickWithoutSelectionChangesNothing) {
     client.settings.WriteServers({{kLoopback, Port(server.Port())}});
     Open();
-    const wsock::SOCKET before = client.connection.serverSocket;
+    const wsock::SOCKET before = client.connection.serverSocket();
     const size_t eventsBefore = client.host.Changes().size();
     client.connection.OnServerListDoubleClick();
-    EXPECT_EQ(client.connection.serverSocket, before);
+    EXPECT_EQ(client.connection.serverSocket(), before);
     EXPECT_EQ(client.host.Changes().size(), eventsBefore);
 }
 
@@ -296,7 +296,7 @@ TEST(OpenServerNotifications, AnAttemptWithoutThemFailsAndTheSearchGoesOn) {
     DictionaryClient client(host, settings.Path(), sockets, window);
 
     client.connection.OpenServer();
-    EXPECT_EQ(client.connection.serverSocket, -1);
+    EXPECT_EQ(client.connection.serverSocket(), -1);
     const std::string report =
         "\r\nLexidor: could not ask for read notifications (10022)\r\n"
         "The socket is not already bound to an address\r\n";

@@ -66,7 +66,7 @@ TEST_P(RequestWire, BytesOnTheWireAndTheTranscript) {
     client.host.noIndexChecked = wireCase.noIndex;
 
     (client.core.requests.*wireCase.command)();
-    const bool connected = client.connection.serverSocket != -1;
+    const bool connected = client.connection.serverSocket() != -1;
     client.connection.DisconnectServer();
     if (connected) {
         // Everything sent before the close has arrived once the server has seen the close.

@@ -59,8 +59,7 @@ TEST(ServicePort, PortZeroConnectsToTheListedPort) {
     EXPECT_GE(s, 0) << listener->service << " at " << listener->port << ": "
                     << client.host.transcript;
     EXPECT_EQ(client.host.transcript, "");
-    client.connection.serverSocket = s;
-    client.connection.DisconnectServer();
+    client.sockets.layer.closesocket(s);
     ::close(listener->socket);
 }
 

@@ -60,8 +60,8 @@ TEST(SocketWait, ShortSendIsFollowedByTheRestOnceTheServerReads) {
     Client client;
     client.settings.WriteServers({{kLoopback, std::to_string(server.Port())}});
     client.connection.OpenServer();
-    ASSERT_NE(client.connection.serverSocket, -1);
-    ShrinkSendBuffer(client.connection.serverSocket);
+    ASSERT_NE(client.connection.serverSocket(), -1);
+    ShrinkSendBuffer(client.connection.serverSocket());
     client.host.transcript.clear();
 
     std::thread reader([&] {
@@ -85,8 +85,8 @@ TEST(SocketWait, RequestThatCannotBeSentWholeEndsTheConnection) {
     Client client(kShortLimit);
     client.settings.WriteServers({{kLoopback, std::to_string(server.Port())}});
     client.connection.OpenServer();
-    ASSERT_NE(client.connection.serverSocket, -1);
-    ShrinkSendBuffer(client.connection.serverSocket);
+    ASSERT_NE(client.connection.serverSocket(), -1);
+    ShrinkSendBuffer(client.connection.serverSocket());
     client.host.transcript.clear();
 
     std::string taken;  // the requests that the client counted as sent
@@ -100,7 +100,7 @@ TEST(SocketWait, RequestThatCannotBeSentWholeEndsTheConnection) {
     }
     ASSERT_EQ(result, 0) << "the server never reads, so some request cannot go";
     EXPECT_EQ(client.host.transcript, "Error sending to webster server: Connection timed out\r\n");
-    EXPECT_EQ(client.connection.serverSocket, -1);
+    EXPECT_EQ(client.connection.serverSocket(), -1);
 
     // What reached the server: the requests counted as sent, then at most a fragment of the
     // one that failed, and the close.
