@@ -9,6 +9,11 @@ add_test(NAME app_transcript_bench_one_case
 set_tests_properties(app_transcript_bench_one_case PROPERTIES
                      ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
 
+# A reply from the socket to the pane, today's road of one edit a piece beside the program's,
+# the memory after a million lines, and the program against an endless stream.
+add_executable(app_reply_bench ${CMAKE_CURRENT_LIST_DIR}/app_reply_bench.cpp)
+target_link_libraries(app_reply_bench PRIVATE lexidor_app lexidor_stand_in_server)
+
 add_executable(app_startup_bare ${CMAKE_CURRENT_LIST_DIR}/app_startup_bare.cpp)
 target_link_libraries(app_startup_bare PRIVATE Qt6::Widgets Qt6::Test)
 add_executable(app_startup_lexidor ${CMAKE_CURRENT_LIST_DIR}/app_startup_lexidor.cpp)

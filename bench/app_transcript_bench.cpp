@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/lexidor_program.h"
+#include "bench/resident_memory.h"
 #include "protocol/window_messages.h"
 
 namespace lexidor {
@@ -22,20 +23,6 @@ namespace {
 
 constexpr const char* kLine =
     "1. A round fruit of a tree of the rose family, with firm white flesh.\r\n";
-
-// The process's resident set in MiB, from the kernel's own account.
-double ResidentMiB() {
-    std::ifstream status("/proc/self/status");
-    std::string field;
-    while (status >> field) {
-        if (field == "VmRSS:") {
-            double kib = 0;
-            status >> kib;
-            return kib / 1024.0;
-        }
-    }
-    return 0;
-}
 
 // One program at a time, filled once for each pane size; the benchmark's repeated runs for the
 // same size reuse it.
