@@ -37,6 +37,9 @@ class MainWindowOps {
     virtual void DestroyWindow() = 0;
 
     virtual void SystemColorsChanged() = 0;
+    // A settings writer reported that its change, named by what, did not reach the file;
+    // called right after it, while errno tells why.
+    virtual void ReportUnsavedSettings(const char* what) = 0;
 
     // Commands.
     virtual void RunServersDialog() = 0;  // modal; returns when the dialog has closed

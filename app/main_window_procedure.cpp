@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "app/settings_write_failure.h"
 #include "resources/resource_ids.h"
 
 namespace lexidor {
@@ -128,11 +127,11 @@ void MainWindowProcedure::OnDestroy() {
     // A window closed while minimized has no position worth keeping.
     if (!window_.IsMinimized()) {
         if (!WriteWindowPosition(iniPath_, window_.WindowTopLeft())) {
-            ReportUnsavedSettings(iniPath_, "the window position");
+            window_.ReportUnsavedSettings("the window position");
         }
     }
     if (!WriteNoIndex(iniPath_, host_.IsNoIndexChecked())) {
-        ReportUnsavedSettings(iniPath_, "the no-INDEX option");
+        window_.ReportUnsavedSettings("the no-INDEX option");
     }
 
     const int count = std::min(host_.HistoryCount(), kMaxSavedWords);
@@ -144,7 +143,7 @@ void MainWindowProcedure::OnDestroy() {
         words.emplace_back(item);
     }
     if (!WriteWordHistory(iniPath_, words)) {
-        ReportUnsavedSettings(iniPath_, "the word history");
+        window_.ReportUnsavedSettings("the word history");
     }
 
     window_.RestoreControlProcedures();

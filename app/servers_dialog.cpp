@@ -26,10 +26,13 @@ std::unique_ptr<char[]> HeapWorkBuffer(std::size_t size) {
 
 }  // namespace
 
-ServersDialog::ServersDialog(QWidget* owner, std::string iniPath, WorkBufferSource workBuffers)
+ServersDialog::ServersDialog(QWidget* owner, std::string iniPath, WorkBufferSource workBuffers,
+                             UnsavedSettingsReport* unsavedSettings)
     : TemplateDialog(kServersTemplate, owner),
       iniPath_(std::move(iniPath)),
-      workBuffers_(workBuffers ? std::move(workBuffers) : WorkBufferSource(HeapWorkBuffer)) {
+      workBuffers_(workBuffers ? std::move(workBuffers) : WorkBufferSource(HeapWorkBuffer)),
+      ownUnsavedSettings_(this),
+      unsavedSettings_(unsavedSettings != nullptr ? unsavedSettings : &ownUnsavedSettings_) {
     // Every change of a field's text counts, the program's own included: emptying the fields
     // after an Add is what disables Add again.
     for (const int id : {IDC_ADDRESS, IDC_PORT}) {
@@ -115,9 +118,16 @@ void ServersDialog::OnServerBoxSelection() {
 void ServersDialog::Add() {
     auto* address = built().control<QLineEdit>(IDC_ADDRESS);
     auto* port = built().control<QLineEdit>(IDC_PORT);
-    if (!AddServerEntry(iniPath_.c_str(), ControlTextBytes(address->text(), kTextLimit).c_str(),
-                        ControlTextBytes(port->text(), kTextLimit).c_str())) {
-        ReportUnsavedSettings(iniPath_.c_str(), "the new server");
+    const std::string addressText = ControlTextBytes(address->text(), kTextLimit);
+    const std::string portText = ControlTextBytes(port->text(), kTextLimit);
+    // An entry that was not written keeps its fields, so that nothing typed is lost.
+    if (!CanStoreServerEntry(addressText.c_str(), portText.c_str())) {
+        ShowNotAdded();
+        return;
+    }
+    if (!AddServerEntry(iniPath_.c_str(), addressText.c_str(), portText.c_str())) {
+        unsavedSettings_->Report(iniPath_.c_str(), "the new server");
+        return;
     }
     address->clear();
     port->clear();
@@ -139,7 +149,7 @@ void ServersDialog::Delete() {
     // Every entry that holds the address goes, and the count is what is left, so that neither
     // a second entry of the same address nor a stale one behind the kept entries stays counted.
     if (!DeleteServerEntries(iniPath_.c_str(), selected.get())) {
-        ReportUnsavedSettings(iniPath_.c_str(), "the deleted server");
+        unsavedSettings_->Report(iniPath_.c_str(), "the deleted server");
     }
     RefillServerBox();
 }
@@ -156,8 +166,16 @@ void ServersDialog::ShowMemoryError() {
     box.exec();
 }
 
-int RunServersDialog(QWidget* owner, const char* iniPath) {
-    ServersDialog dialog(owner, iniPath != nullptr ? iniPath : "");
+void ServersDialog::ShowNotAdded() {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Servers"),
+                    QStringLiteral("The server was not added: the settings file cannot keep an "
+                                   "address or a port with a line break in it."),
+                    QMessageBox::Ok, this);
+    box.exec();
+}
+
+int RunServersDialog(QWidget* owner, const char* iniPath, UnsavedSettingsReport* unsavedSettings) {
+    ServersDialog dialog(owner, iniPath != nullptr ? iniPath : "", {}, unsavedSettings);
     dialog.exec();
     return 0;
 }

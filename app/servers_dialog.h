@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "app/settings_write_failure.h"
 #include "app/template_dialog.h"
 
 namespace lexidor {
@@ -28,8 +29,10 @@ class ServersDialog final : public TemplateDialog {
     using WorkBufferSource = std::function<std::unique_ptr<char[]>(std::size_t size)>;
 
     // The dialog edits the settings file at iniPath. Without a work buffer source, Delete takes
-    // its buffer from the heap.
-    ServersDialog(QWidget* owner, std::string iniPath, WorkBufferSource workBuffers = {});
+    // its buffer from the heap. A change that does not reach the file goes to unsavedSettings,
+    // the program's one report; without it, to a report of the dialog's own.
+    ServersDialog(QWidget* owner, std::string iniPath, WorkBufferSource workBuffers = {},
+                  UnsavedSettingsReport* unsavedSettings = nullptr);
 
     // True when the message was handled, false otherwise. In WM_COMMAND, wParam is the control
     // id and the high word of lParam the notification.
@@ -49,14 +52,18 @@ class ServersDialog final : public TemplateDialog {
     void Delete();
     void RefillServerBox();
     void ShowMemoryError();
+    void ShowNotAdded();
 
     std::string iniPath_;
     WorkBufferSource workBuffers_;
+    UnsavedSettingsReport ownUnsavedSettings_;
+    UnsavedSettingsReport* unsavedSettings_;
     bool addressHasText_ = false;
     bool portHasText_ = false;
 };
 
 // Runs the dialog modally over owner on the settings file at iniPath; returns 0.
-int RunServersDialog(QWidget* owner, const char* iniPath);
+int RunServersDialog(QWidget* owner, const char* iniPath,
+                     UnsavedSettingsReport* unsavedSettings = nullptr);
 
 }  // namespace lexidor

@@ -20,7 +20,8 @@ WindowOperations::WindowOperations(MainWindow& window, const char* iniPath, Prog
     : window_(window),
       iniPath_(iniPath),
       hooks_(std::move(hooks)),
-      outputPane_(*window.outputPane()) {}
+      outputPane_(*window.outputPane()),
+      unsavedSettings_(&window) {}
 
 void WindowOperations::AppendToOutputPane(const char* piece) {
     outputPane_.Append(piece);
@@ -59,8 +60,12 @@ void WindowOperations::SystemColorsChanged() {
     ThreeDColorChange();
 }
 
+void WindowOperations::ReportUnsavedSettings(const char* what) {
+    unsavedSettings_.Report(iniPath_, what);
+}
+
 void WindowOperations::RunServersDialog() {
-    ::lexidor::RunServersDialog(&window_, iniPath_);
+    ::lexidor::RunServersDialog(&window_, iniPath_, &unsavedSettings_);
 }
 
 int WindowOperations::FillServerList() {

@@ -10,6 +10,7 @@
 #include "app/main_window.h"
 #include "app/main_window_ops.h"
 #include "app/output_pane_writer.h"
+#include "app/settings_write_failure.h"
 
 namespace lexidor {
 
@@ -32,6 +33,7 @@ class WindowOperations final : public MainWindowOps {
     void QuitMessageLoop(int exitCode) override;
     void DestroyWindow() override;
     void SystemColorsChanged() override;
+    void ReportUnsavedSettings(const char* what) override;
     void RunServersDialog() override;
     int FillServerList() override;
     void RunAboutDialog() override;
@@ -47,6 +49,8 @@ class WindowOperations final : public MainWindowOps {
     const char* iniPath_;
     ProgramHooks hooks_;
     OutputPaneWriter outputPane_;
+    // One for the window and its Servers dialog: the first failure of the run opens the box.
+    UnsavedSettingsReport unsavedSettings_;
 };
 
 }  // namespace lexidor

@@ -30,6 +30,7 @@ bool FaultAt(WriteStep step) {
     if (writeFaults.crash) {
         _exit(kCrashExitStatus);
     }
+    errno = EIO;  // what a failing disk would say; a step may name a more telling error
     return true;
 }
 
@@ -71,7 +72,11 @@ FileContents ReadWholeFile(const std::string& path) {
         return contents;
     }
     struct stat info {};
-    if (fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (fstat(file.get(), &info) != 0) {
+        return contents;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
         return contents;
     }
     contents.mode = info.st_mode & 07777;
@@ -161,7 +166,9 @@ bool ReplaceFile(const std::string& target, std::string_view bytes,
                          fsync(file.get()) == 0;
     if (!file.Close() || !written || FaultAt(WriteStep::kRename) ||
         rename(temporary->c_str(), target.c_str()) != 0) {
+        const int error = errno;  // the step's reason, not the clean-up's
         unlink(temporary->c_str());
+        errno = error;
         return false;
     }
     return true;
@@ -206,6 +213,7 @@ IniDocument LoadProfile(const char* path) {
 
 bool UpdateProfile(const char* path, const std::function<bool(IniDocument&)>& change) {
     if (path == nullptr || *path == '\0') {
+        errno = ENOENT;
         return false;
     }
     const std::string target = WriteTarget(path);
@@ -221,6 +229,7 @@ bool UpdateProfile(const char* path, const std::function<bool(IniDocument&)>& ch
     }
     IniDocument document = IniDocument::Parse(current.bytes);
     if (!change(document)) {
+        errno = EINVAL;  // the change cannot be stored as it is
         return false;
     }
     const std::string bytes = document.Serialize();

@@ -23,7 +23,8 @@ IniDocument LoadProfile(const char* path);
 
 // Runs change on the document as it is in the file at this moment, under the lock, and puts the
 // result in place. change returns false to give up, leaving the file untouched. Returns true
-// when the file holds the changed document (also when the change altered nothing).
+// when the file holds the changed document (also when the change altered nothing). When it
+// returns false, errno tells why: the failing step's error, EINVAL for a change given up.
 bool UpdateProfile(const char* path, const std::function<bool(IniDocument&)>& change);
 
 }  // namespace profile

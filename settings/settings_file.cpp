@@ -99,6 +99,12 @@ uint16_t ReadServerPort(const char* iniPath, int index) {
         profile::ReadProfileInt(profile::LoadProfile(iniPath), kSection, PortKey(index), 0));
 }
 
+bool CanStoreServerEntry(const char* address, const char* port) {
+    return address != nullptr && port != nullptr &&
+           IniDocument::CanStore(kSection, ServerKey(0), address) &&
+           IniDocument::CanStore(kSection, PortKey(0), port);
+}
+
 bool AddServerEntry(const char* iniPath, const char* address, const char* port) {
     if (address == nullptr || port == nullptr) {
         return false;

@@ -4,7 +4,7 @@
 // entries, the window position, the no-INDEX option and the word history are laid out in it.
 // Start-up, shutdown, the Servers dialog, FillServerList and the connection manager call these
 // and never touch the file format themselves. Every writer returns whether the file holds the
-// change; on false the file stays as it was.
+// change; on false the file stays as it was and errno tells why.
 //
 // Section "Lexidor": xpos, ypos, noINDEX, nServers, server%d, port%d.
 // Section "LexidorWords": nWords, w%d.
@@ -37,6 +37,8 @@ struct ServerAddresses {
     std::vector<std::string> addresses;
 };
 ServerAddresses ReadServerAddresses(const char* iniPath);
+// Whether the file can keep this address and port as they are (no line break in either).
+bool CanStoreServerEntry(const char* address, const char* port);
 // Writes the new entry at index nServers, then raises nServers by one.
 [[nodiscard]] bool AddServerEntry(const char* iniPath, const char* address, const char* port);
 // Drops every entry whose address is exactly address, closing up the rest in order, and sets

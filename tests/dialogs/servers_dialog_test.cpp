@@ -1,23 +1,35 @@
 // The Servers dialog as a user meets it, on a settings file in a temporary folder: the opening
 // state, the enabling of Add and Delete, Add and Delete written to the file at once and byte
 // for byte, duplicates and addresses that are no longer in the file, the memory error, and the
-// ways of closing.
+// ways of closing; an Add or a Delete that does not reach the file, and how the user hears of
+// it.
 
 #include "app/servers_dialog.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "protocol/window_messages.h"
+#include "settings/profile_write_faults.h"
+
+Q_DECLARE_METATYPE(profile::WriteStep)
 #include "resources/resource_ids.h"
 
 namespace lexidor {
@@ -111,6 +123,66 @@ int RunModal(ServersDialog& dialog, const std::function<void()>& action) {
     return dialog.exec();
 }
 
+// What a message box showed, read and closed with OK as soon as it is open.
+struct AnsweredBox {
+    bool shown = false;
+    QString caption;
+    QString text;
+    QWidget* owner = nullptr;
+};
+
+// Answers the next message box, which must open within the call that follows.
+std::shared_ptr<AnsweredBox> AnswerNextBox() {
+    auto answered = std::make_shared<AnsweredBox>();
+    QTimer::singleShot(0, [answered] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            return;
+        }
+        *answered = {true, box->windowTitle(), box->text(), box->parentWidget()};
+        box->button(QMessageBox::Ok)->click();
+    });
+    return answered;
+}
+
+// The standard error stream into a file while the object lives.
+class CapturedStderr {
+  public:
+    CapturedStderr() : saved_(dup(STDERR_FILENO)) {
+        std::fflush(stderr);
+        const int file = open(path_.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(file, STDERR_FILENO);
+        close(file);
+    }
+    ~CapturedStderr() { Restore(); }
+    QByteArray Text() {
+        Restore();
+        QFile file(path_);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+  private:
+    void Restore() {
+        if (saved_ >= 0) {
+            std::fflush(stderr);
+            dup2(saved_, STDERR_FILENO);
+            close(saved_);
+            saved_ = -1;
+        }
+    }
+    QTemporaryDir folder_;
+    QString path_ = folder_.filePath(QStringLiteral("stderr"));
+    int saved_;
+};
+
+// A write that fails at a step, for as long as the object lives.
+struct FailingWrites {
+    explicit FailingWrites(profile::WriteFaults faults) {
+        profile::SetWriteFaultsForTesting(faults);
+    }
+    ~FailingWrites() { profile::SetWriteFaultsForTesting({}); }
+};
+
 }  // namespace
 
 class ServersDialogTest : public QObject {
@@ -143,6 +215,10 @@ class ServersDialogTest : public QObject {
     void procedureResults_data();
     void procedureResults();
     void runServersDialogEditsTheGivenFileOverItsOwner();
+    void anAddThatIsNotWrittenKeepsTheFieldsAndSaysWhy_data();
+    void anAddThatIsNotWrittenKeepsTheFieldsAndSaysWhy();
+    void anAddIntoAReadOnlyFolderSaysSo();
+    void onlyTheFirstLostChangeOfARunOpensABox();
 };
 
 void ServersDialogTest::opensEmptyWithoutServers() {
@@ -530,6 +606,91 @@ void ServersDialogTest::runServersDialogEditsTheGivenFileOverItsOwner() {
     QFile file(QString::fromUtf8(path));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("[Lexidor]\nserver0=localhost\nport0=2627\nnServers=1\n"));
+}
+
+// The fields keep what was typed when the entry did not reach the file, the file stays as it
+// was, and a message box over the dialog says why: the file and the system's reason for a
+// failed write, the line break for a text the file cannot keep.
+void ServersDialogTest::anAddThatIsNotWrittenKeepsTheFieldsAndSaysWhy_data() {
+    QTest::addColumn<profile::WriteStep>("failingStep");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no room on the disk")
+        << profile::WriteStep::kWrite << "10.0.0.2"
+        << "Settings not saved" << QString::fromUtf8(std::strerror(ENOSPC));
+    QTest::newRow("the new file cannot be put in place")
+        << profile::WriteStep::kRename << "10.0.0.2"
+        << "Settings not saved" << QString::fromUtf8(std::strerror(EIO));
+    QTest::newRow("a line break in the address")
+        << profile::WriteStep::kNone << "10.0.0.2\nINDEX thesaurus"
+        << "Servers"
+        << "line break";
+}
+
+void ServersDialogTest::anAddThatIsNotWrittenKeepsTheFieldsAndSaysWhy() {
+    QFETCH(profile::WriteStep, failingStep);
+    QFETCH(QString, address);
+    QFETCH(QString, caption);
+    QFETCH(QString, reason);
+    DialogFixture fixture(kThreeServers);
+    // The field itself keeps one line; the dialog must be safe without that too.
+    fixture.field(IDC_ADDRESS)->setValidator(nullptr);
+    fixture.field(IDC_ADDRESS)->setText(address);
+    fixture.type(IDC_PORT, QStringLiteral("2627"));
+    const FailingWrites failing({failingStep, 0, false});
+
+    const std::shared_ptr<AnsweredBox> box = AnswerNextBox();
+    fixture.click(IDC_ADD);
+    QVERIFY(box->shown);
+    QCOMPARE(box->caption, caption);
+    QVERIFY2(box->text.contains(reason), qPrintable(box->text));
+    if (failingStep != profile::WriteStep::kNone) {
+        QVERIFY2(box->text.contains(fixture.path()), qPrintable(box->text));
+    }
+    QCOMPARE(box->owner, fixture.dialog.get());
+    QCOMPARE(fixture.fileBytes(), kThreeServers);
+    QCOMPARE(fixture.field(IDC_ADDRESS)->text(), address);
+    QCOMPARE(fixture.field(IDC_PORT)->text(), QStringLiteral("2627"));
+    QVERIFY(fixture.button(IDC_ADD)->isEnabled());
+    QCOMPARE(fixture.serverBoxLines(), (QStringList{"alpha", "bravo", "charlie"}));
+}
+
+void ServersDialogTest::anAddIntoAReadOnlyFolderSaysSo() {
+    if (geteuid() == 0) {
+        QSKIP("the superuser writes into read-only folders");
+    }
+    DialogFixture fixture(kThreeServers);
+    const QByteArray folder = QFileInfo(fixture.path()).absolutePath().toLocal8Bit();
+    QCOMPARE(chmod(folder.constData(), 0555), 0);
+    const std::shared_ptr<AnsweredBox> box = AnswerNextBox();
+    fixture.add(QStringLiteral("10.0.0.2"), QStringLiteral("2627"));
+    chmod(folder.constData(), 0755);
+    QVERIFY(box->shown);
+    QVERIFY2(box->text.contains(QString::fromUtf8(std::strerror(EACCES))), qPrintable(box->text));
+    QCOMPARE(fixture.fileBytes(), kThreeServers);
+    QCOMPARE(fixture.field(IDC_ADDRESS)->text(), QStringLiteral("10.0.0.2"));
+}
+
+// A run of failures asks for one click: the first lost change opens the box, the next ones
+// are lines on the standard error stream, naming the change, the file and the reason.
+void ServersDialogTest::onlyTheFirstLostChangeOfARunOpensABox() {
+    DialogFixture fixture(kThreeServers);
+    const FailingWrites failing({profile::WriteStep::kRename, 0, false});
+    const std::shared_ptr<AnsweredBox> first = AnswerNextBox();
+    fixture.add(QStringLiteral("10.0.0.2"), QStringLiteral("2627"));
+    QVERIFY(first->shown);
+
+    CapturedStderr captured;
+    const std::shared_ptr<AnsweredBox> second = AnswerNextBox();
+    fixture.selectLine(1);
+    fixture.click(IDC_DELETE);
+    QTest::qWait(50);
+    QVERIFY(!second->shown);
+    const QByteArray line = "lexidor: could not write the deleted server to " +
+                            fixture.path().toLocal8Bit() + ": " + std::strerror(EIO) + "\n";
+    QCOMPARE(captured.Text(), line);
+    QCOMPARE(fixture.fileBytes(), kThreeServers);
 }
 
 }  // namespace lexidor
