@@ -85,6 +85,9 @@ bool Connection::AnswerNext() {
             if (session_.HandleLine(line, output_) == Session::After::kClose) {
                 Close(EndReason::kSessionClosed);
             }
+            // Known now rather than at the next call, so that a client that waits for each
+            // reply is read again at once instead of a turn later.
+            unanswered_ = inputEnded_ || requests_.HasNext();
             return true;
         case RequestLines::Next::kTooLong:
             Session::AppendRequestTooLong(output_);

@@ -20,6 +20,11 @@ void RequestLines::Append(std::string_view bytes) {
     held_.append(bytes);
 }
 
+bool RequestLines::HasNext() const {
+    const std::string_view rest = std::string_view(held_).substr(taken_);
+    return rest.find('\n') != std::string_view::npos || CountedLength(rest) > kMaxLineLength;
+}
+
 RequestLines::Next RequestLines::TakeLine(std::string_view& line) {
     const std::string_view rest = std::string_view(held_).substr(taken_);
     const size_t lineFeed = rest.find('\n');

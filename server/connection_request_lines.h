@@ -27,6 +27,8 @@ class RequestLines {
     // Bytes held that have not been given out as lines; once TakeLine has answered
     // kIncomplete, those of a request not yet ended.
     bool HoldsPartialLine() const { return taken_ < held_.size(); }
+    // Whether TakeLine would answer other than kIncomplete: a line, or one too long.
+    bool HasNext() const;
 
   private:
     std::string held_;

@@ -136,6 +136,9 @@ void EventLoop::Run() {
             AcceptWaiting(now);
         }
     }
+    // Connections already waiting are taken in only to be closed in order: left in the backlog
+    // they would be reset when the listener goes, whatever they had sent.
+    AcceptWaiting(Clock::now());
     EndAll(Clock::now());
 }
 
