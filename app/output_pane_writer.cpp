@@ -6,15 +6,14 @@
 namespace lexidor {
 namespace {
 
-// The pane's text for one piece. Qt breaks the line at a CR LF, a lone CR and a lone LF alike;
-// writing each as one LF here keeps the break inside its piece, so that a CR ending one piece
-// and a LF starting the next still make two breaks when the pieces land together, as they do
-// one by one.
+// The pane's text for one piece. Qt would break the line at a lone CR as at a LF; a CR LF
+// becomes the one LF of a line break, and a lone CR stays inside its line as a visible mark.
+// Each piece is converted alone, so that held pieces land as they would one by one.
 QString PaneText(const char* piece) {
     QString text = QString::fromUtf8(piece);
     if (text.contains(QLatin1Char('\r'))) {
         text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        text.replace(QLatin1Char('\r'), kLoneCarriageReturnMark);
     }
     return text;
 }

@@ -2,7 +2,7 @@
 
 // Appends transcript pieces at the end of the output pane. Each piece lands wherever the user's
 // caret or selection was: afterwards the caret stands after the new text and a selection in the
-// pane is gone.
+// pane is gone. A CR LF breaks the line; a lone CR stays inside it, shown as a mark.
 //
 // Between Hold and Land the pieces are kept and then land together, with one edit and one caret
 // move, leaving the pane exactly as the same pieces appended one by one would have left it. The
@@ -15,6 +15,10 @@
 class QPlainTextEdit;
 
 namespace lexidor {
+
+// How a carriage return that does not end a line shows in the pane: the line keeps it, as one
+// character, instead of breaking at it. Whatever reads the pane's text takes it back as CR.
+constexpr QChar kLoneCarriageReturnMark = QChar(0x240D);  // SYMBOL FOR CARRIAGE RETURN
 
 class OutputPaneWriter {
   public:

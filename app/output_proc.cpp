@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "app/output_pane_writer.h"
 #include "app/word_picker.h"
 
 namespace lexidor {
@@ -29,7 +30,9 @@ std::string LineBytes(const QString& line) {
     std::string bytes(static_cast<std::size_t>(seen), kWordCharacter);
     for (qsizetype i = 0; i < seen; ++i) {
         const char16_t code = line.at(i).unicode();
-        if (code != 0 && code <= 0xff) {
+        if (line.at(i) == kLoneCarriageReturnMark) {
+            bytes[static_cast<std::size_t>(i)] = '\r';
+        } else if (code != 0 && code <= 0xff) {
             bytes[static_cast<std::size_t>(i)] = static_cast<char>(code);
         }
     }
@@ -95,8 +98,9 @@ void OutputProc::PickWordAtCaret() {
     if (!word) {
         return;
     }
-    const QString picked =
+    QString picked =
         lineText.mid(static_cast<qsizetype>(word->start), static_cast<qsizetype>(word->length));
+    picked.replace(kLoneCarriageReturnMark, QLatin1Char('\r'));
     // Setting even an equal text would move the box's caret and drop its selection.
     if (picked != wordBox_->currentText()) {
         wordBox_->setEditText(picked);

@@ -87,6 +87,31 @@ class OutputPaneWriterTest : public QObject {
                          "Webster server connection closed.\n"});
     }
 
+    // A lone CR stays inside its line, shown as a mark; only a CR LF (or a LF) breaks it, so
+    // the pane has the transcript's lines.
+    void aLoneCarriageReturnStaysInsideItsLine_data() {
+        QTest::addColumn<QByteArrayList>("pieces");
+        QTest::addColumn<QStringList>("lines");
+        const QString mark(kLoneCarriageReturnMark);
+        QTest::newRow("inside a line")
+            << QByteArrayList{"a\rb\r\n"} << QStringList{"a" + mark + "b", ""};
+        QTest::newRow("a call ending in CR, then a bare LF")
+            << QByteArrayList{"abc\r", "\r\n", "b"} << QStringList{"abc" + mark, "b"};
+        QTest::newRow("before a CR LF") << QByteArrayList{"x\r\r\n"} << QStringList{"x" + mark, ""};
+    }
+    void aLoneCarriageReturnStaysInsideItsLine() {
+        QFETCH(QByteArrayList, pieces);
+        QFETCH(QStringList, lines);
+        PaneWithSelection pane;
+        const int before = pane.pane.document()->blockCount();
+        const QString start = pane.pane.toPlainText();
+        for (const QByteArray& piece : pieces) {
+            pane.writer.Append(piece.constData());
+        }
+        QCOMPARE(pane.pane.document()->blockCount(), before + int(lines.size()) - 1);
+        QCOMPARE(pane.pane.toPlainText(), start + lines.join(u'\n'));
+    }
+
     void heldPiecesLandAsOneByOne() {
         QFETCH(QByteArrayList, pieces);
         PaneWithSelection oneByOne;

@@ -12,6 +12,8 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "app/output_pane_writer.h"
+
 namespace lexidor {
 namespace {
 
@@ -140,6 +142,12 @@ void OutputProcTest::clickPicksWordIntoWordBox_data() {
     QTest::newRow("beyond Latin-1 is a word character")
         << QStringLiteral("the \u0100\u4e2dword: ok\r\n") << 0 << 5
         << QStringLiteral("\u0100\u4e2dword");
+    // The pane shows a lone CR as a mark; the picker reads it as the CR it stands for, white
+    // space that is not a blank.
+    const QString loneCr =
+        QStringLiteral("x a") + kLoneCarriageReturnMark + QStringLiteral("b y\r\n");
+    QTest::newRow("a lone CR does not separate words") << loneCr << 0 << 2 << "a\rb";
+    QTest::newRow("on a lone CR: unchanged") << loneCr << 0 << 3 << "before";
 }
 
 void OutputProcTest::clickPicksWordIntoWordBox() {
