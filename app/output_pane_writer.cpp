@@ -1,7 +1,10 @@
 #include "app/output_pane_writer.h"
 
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 
 namespace lexidor {
 namespace {
@@ -17,6 +20,9 @@ QString PaneText(const char* piece) {
     }
     return text;
 }
+
+// The line written into the transcript before each definition request.
+const QString kReplySeparatorLine = QStringLiteral("----------\n");
 
 }  // namespace
 
@@ -49,8 +55,50 @@ void OutputPaneWriter::Insert(const QString& text) {
     // user's caret and selection play no part.
     QTextCursor end(pane_.document());
     end.movePosition(QTextCursor::End);
+    const bool replyStartWasInView = !replyStart_.isNull() && IsInView(replyStart_);
+    const int insertedAt = end.position();
     end.insertText(text);
-    pane_.setTextCursor(end);
+    const QTextCursor previousReplyStart = replyStart_;
+    NoteNewestReplyStart(insertedAt, text);
+    const bool replyStarted = replyStart_ != previousReplyStart;
+    pane_.setTextCursor(end);  // brings the view to the end
+    if ((replyStarted || replyStartWasInView) && !IsInView(replyStart_)) {
+        ShowAtTop(replyStart_);
+    }
+}
+
+void OutputPaneWriter::NoteNewestReplyStart(int insertedAt, const QString& text) {
+    for (qsizetype from = text.size(); from >= 0;) {
+        const qsizetype at = text.lastIndexOf(kReplySeparatorLine, from);
+        if (at < 0) {
+            return;
+        }
+        const bool startsALine =
+            at == 0 ? pane_.document()->findBlock(insertedAt).position() == insertedAt
+                    : text[at - 1] == QLatin1Char('\n');
+        if (startsALine) {
+            replyStart_ = QTextCursor(pane_.document());
+            replyStart_.setPosition(insertedAt + int(at));
+            return;
+        }
+        from = at - 1;
+    }
+}
+
+bool OutputPaneWriter::IsInView(const QTextCursor& line) const {
+    const QRect rect = pane_.cursorRect(line);
+    return rect.top() >= 0 && rect.bottom() <= pane_.viewport()->height();
+}
+
+void OutputPaneWriter::ShowAtTop(const QTextCursor& line) {
+    // Moving the caret up to a line above the view scrolls that line to the top; the caret then
+    // goes back behind the new text without moving the view again.
+    const QTextCursor caret = pane_.textCursor();
+    pane_.setTextCursor(line);
+    QScrollBar& bar = *pane_.verticalScrollBar();
+    const int top = bar.value();
+    pane_.setTextCursor(caret);
+    bar.setValue(top);
 }
 
 }  // namespace lexidor

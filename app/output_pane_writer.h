@@ -7,10 +7,17 @@
 // Between Hold and Land the pieces are kept and then land together, with one edit and one caret
 // move, leaving the pane exactly as the same pieces appended one by one would have left it. The
 // main window holds the pieces of one socket notification this way: a reply's lines then cost
-// one layout and one scroll per receive instead of one per line. It does not read or change
-// anything else in the pane.
+// one layout and one scroll per receive instead of one per line.
+//
+// The view follows the new text to the end, except for the newest reply: a reply starts at its
+// separator line, and while it is taller than the pane the view shows it from that line, so
+// that the reader sees its headword rather than its last sense. Text landing later keeps the
+// reply's start in view as long as the reader has it there; once the reader has scrolled away
+// from it, later text brings the view to the end again. The writer changes nothing else in the
+// pane.
 
 #include <QString>
+#include <QTextCursor>
 
 class QPlainTextEdit;
 
@@ -33,8 +40,14 @@ class OutputPaneWriter {
 
   private:
     void Insert(const QString& text);
+    void NoteNewestReplyStart(int insertedAt, const QString& text);
+    bool IsInView(const QTextCursor& line) const;
+    void ShowAtTop(const QTextCursor& line);
 
     QPlainTextEdit& pane_;
+    // At the separator line of the newest reply; null before the first one. Text only ever
+    // lands behind it, so it keeps its place.
+    QTextCursor replyStart_;
     bool holding_ = false;
     bool anyHeld_ = false;
     QString held_;

@@ -6,6 +6,7 @@
 
 #include <QByteArrayList>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextCursor>
@@ -58,6 +59,45 @@ PaneState StateOf(const QPlainTextEdit& pane) {
     return {pane.toPlainText(), pane.document()->blockCount(), pane.textCursor().position(),
             pane.textCursor().hasSelection()};
 }
+
+// A shown pane, a few lines high, that already holds more lines than it shows.
+struct ShortPane {
+    ShortPane() : writer(pane) {
+        pane.setLineWrapMode(QPlainTextEdit::NoWrap);
+        pane.resize(300, 160);
+        pane.show();
+        for (int line = 0; line < kEarlierLines; ++line) {
+            writer.Append("earlier\r\n");
+        }
+    }
+
+    void LandBatch(const QByteArrayList& pieces) {
+        writer.Hold();
+        for (const QByteArray& piece : pieces) {
+            writer.Append(piece.constData());
+        }
+        writer.Land();
+    }
+
+    // The transcript's line at the top of the view; -1 while the view shows the end.
+    int TopLine() const {
+        const QRect caret = pane.cursorRect();
+        if (caret.top() >= 0 && caret.bottom() <= pane.viewport()->height()) {
+            return -1;
+        }
+        return pane.cursorForPosition(QPoint(0, 0)).blockNumber();
+    }
+
+    static constexpr int kEarlierLines = 30;
+    QPlainTextEdit pane;
+    OutputPaneWriter writer;
+};
+
+QByteArrayList Lines(const char* text, int count) {
+    return QByteArrayList(count, QByteArray(text) + "\r\n");
+}
+
+using Batches = QList<QByteArrayList>;
 
 }  // namespace
 
@@ -140,6 +180,57 @@ class OutputPaneWriterTest : public QObject {
         QCOMPARE(landed.selection, expected.selection);
         QVERIFY(!landed.selection);
         QCOMPARE(landed.caret, int(landed.text.size()));
+    }
+
+    // Where the view stands once the batches have landed: at the end, as always, unless the
+    // newest reply is taller than the pane; that one shows from its separator line.
+    void theNewestReplyShowsFromItsStart_data() {
+        QTest::addColumn<Batches>("batches");
+        QTest::addColumn<int>("topLine");
+        const int reply = ShortPane::kEarlierLines;  // the line of the first separator
+        const QByteArrayList separator{"----------\r\n"};
+        QTest::newRow("a reply that fits") << Batches{separator, Lines("sense", 3)} << -1;
+        QTest::newRow("a long reply in one batch")
+            << Batches{separator + Lines("sense", 40)} << reply;
+        QTest::newRow("a long reply behind its separator's own batch")
+            << Batches{separator, Lines("sense", 40)} << reply;
+        QTest::newRow("a reply that outgrows the pane over several batches")
+            << Batches{separator, Lines("sense", 3), Lines("sense", 3), Lines("sense", 30)}
+            << reply;
+        QTest::newRow("the close notice behind a long reply whose start is in view")
+            << Batches{separator + Lines("sense", 40), {"Webster server connection closed.\r\n"}}
+            << reply;
+        QTest::newRow("a second long reply")
+            << Batches{separator + Lines("first", 40), separator + Lines("second", 40)}
+            << reply + 41;
+        QTest::newRow("a short reply behind a long one")
+            << Batches{separator + Lines("first", 40), separator + Lines("second", 2)} << -1;
+        QTest::newRow("dashes that do not start a line")
+            << Batches{{"a ", "----------\r\n"}, Lines("sense", 40)} << -1;
+    }
+    void theNewestReplyShowsFromItsStart() {
+        QFETCH(Batches, batches);
+        QFETCH(int, topLine);
+        ShortPane pane;
+        QVERIFY(QTest::qWaitForWindowExposed(&pane.pane));
+        for (const QByteArrayList& batch : batches) {
+            pane.LandBatch(batch);
+        }
+        QCOMPARE(pane.TopLine(), topLine);
+        QCOMPARE(pane.pane.textCursor().position(), int(pane.pane.toPlainText().size()));
+    }
+
+    // Once the reader has scrolled on from the reply's start, later text brings the view to the
+    // end again, where the reader can see it.
+    void laterTextFollowsAReaderWhoScrolledOn() {
+        ShortPane pane;
+        QVERIFY(QTest::qWaitForWindowExposed(&pane.pane));
+        pane.LandBatch(QByteArrayList{"----------\r\n"} + Lines("sense", 40));
+        QCOMPARE(pane.TopLine(), ShortPane::kEarlierLines);
+        QScrollBar& bar = *pane.pane.verticalScrollBar();
+        bar.setValue(bar.value() + 20);
+        pane.LandBatch({"Webster server connection closed.\r\n"});
+        QCOMPARE(pane.TopLine(), -1);
     }
 
     void aHoldWithoutPiecesLeavesCaretAndSelection() {
