@@ -10,25 +10,12 @@
 
 #include "app/main_window.h"
 #include "resources/resource_ids.h"
+#include "tests/app/event_counter.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/hostile_server.h"
 
 namespace lexidor::test_support {
 namespace {
-
-// Counts the paint events that reach a widget.
-class PaintCounter : public QObject {
-  public:
-    int count = 0;
-
-  protected:
-    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            ++count;
-        }
-        return false;
-    }
-};
 
 const QString kTrying = QStringLiteral("Trying webster server");
 const QString kTimedOut = QStringLiteral("Attempt to connect timed out");
@@ -50,7 +37,7 @@ class ConnectWaitTest : public QObject {
 
     void windowPaintsAndALookupWaitsForTheAttempt() {
         Start(std::chrono::milliseconds(600));
-        PaintCounter paints;
+        EventCounter paints(QEvent::Paint);
         program_->window().installEventFilter(&paints);
         int paintsAsked = -1;
         int attemptsWhileWaiting = -1;

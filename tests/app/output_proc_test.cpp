@@ -13,25 +13,9 @@
 #include <memory>
 
 #include "app/output_pane_writer.h"
+#include "tests/app/event_counter.h"
 
 namespace lexidor {
-namespace {
-
-// Counts the key releases that reach a widget.
-class KeyReleaseCounter : public QObject {
-  public:
-    int count = 0;
-
-  protected:
-    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
-        if (event->type() == QEvent::KeyRelease) {
-            ++count;
-        }
-        return false;
-    }
-};
-
-}  // namespace
 
 class OutputProcTest : public QObject {
     Q_OBJECT
@@ -323,7 +307,7 @@ void OutputProcTest::longerWordBoxTextIsReplaced() {
 void OutputProcTest::keyReleaseReachesParentOnce() {
     SetTranscript(QStringLiteral("alpha beta\r\n"));
     PutCaret(0, 1);
-    KeyReleaseCounter counter;
+    test_support::EventCounter counter(QEvent::KeyRelease);
     window_->installEventFilter(&counter);
 
     QTest::keyClick(pane_, Qt::Key_Right);
