@@ -6,6 +6,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include "protocol/requests.h"
+
 namespace lexidor {
 namespace {
 
@@ -21,8 +23,8 @@ QString PaneText(const char* piece) {
     return text;
 }
 
-// The line written into the transcript before each definition request.
-const QString kReplySeparatorLine = QStringLiteral("----------\n");
+// The separator line as the pane holds it.
+const QString kReplySeparatorLine = PaneText(Requests::kReplySeparator);
 
 }  // namespace
 

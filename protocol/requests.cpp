@@ -46,7 +46,7 @@ void Requests::LookUp(Lookup lookup) {
     if (!ReadWord(word)) {
         return;
     }
-    PrintOutput(host_, "----------\r\n");
+    PrintOutput(host_, "%s", kReplySeparator);
     Send("DEFINE", word);
     requestSent = 1;
     if (lookup == Lookup::kDictionary) {

@@ -20,6 +20,9 @@ class Requests {
   public:
     // The word box is read into this many bytes: at most 511 characters of a word are used.
     static constexpr int kWordSize = 512;
+    // The line written into the transcript before each definition request, so that every
+    // reply starts on a line of its own that a reader can find.
+    static constexpr char kReplySeparator[] = "----------\r\n";
 
     Requests(Host& host, ServerLink& link);
 
