@@ -94,7 +94,7 @@ struct Program {
 
     int Blocks() { return program->outputPane()->document()->blockCount(); }
     bool ReplyDone(int blocksWanted) {
-        return Blocks() >= blocksWanted && program->core().interpreter.responseState == RS_HEADER;
+        return Blocks() >= blocksWanted && program->core().interpreter.responseState() == RS_HEADER;
     }
     // Runs the event loop until the pane holds blocksWanted blocks and the reply has ended,
     // looking every millisecond.
@@ -132,11 +132,11 @@ class OneByOneRoad {
   private:
     void Receive() {
         DictionaryClient& core = program_.program->core();
-        const ssize_t count =
-            ::read(socket_, core.reader.receiveBuffer, ResponseReader::kReceiveSize);
-        if (count > 0) {
-            core.reader.TakeReceived(static_cast<int>(count), core.interpreter);
-        }
+        core.reader.ReceiveAndTake(
+            [this](char* buffer, int size) {
+                return static_cast<int>(::read(socket_, buffer, static_cast<size_t>(size)));
+            },
+            core.interpreter);
     }
 
     Program& program_;

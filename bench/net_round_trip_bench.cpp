@@ -65,7 +65,7 @@ bool RoundTrip(DictionaryClient& core, QuietHost& host, wsock::PollWatcher& watc
                QueueWindow& window, long piecesPerRoundTrip) {
     const long expected = host.piecesAppended + piecesPerRoundTrip;
     core.requests.Define();
-    while (host.piecesAppended < expected || core.interpreter.responseState != RS_HEADER) {
+    while (host.piecesAppended < expected || core.interpreter.responseState() != RS_HEADER) {
         if (!watcher.RunOnce(1000)) {
             return false;
         }

@@ -14,6 +14,7 @@
 #include "bench/quiet_host.h"
 #include "protocol/response_interpreter.h"
 #include "protocol/response_reader.h"
+#include "tests/support/fixed_request_record.h"
 
 namespace lexidor {
 namespace {
@@ -95,13 +96,18 @@ void BM_ReaderAndInterpreter(benchmark::State& state) {
     const std::string& stream = Stream(state);
     bench::QuietHost host;
     NullServerLink link;
-    const uint16_t requestSent = 1;
+    FixedRequestRecord requests;
+    requests.sent = 1;
     ResponseReader reader;
-    ResponseInterpreter interpreter(host, link, requestSent);
+    ResponseInterpreter interpreter(host, link, requests);
     for (auto _ : state) {
         ForEachReceive(stream, [&](const char* bytes, size_t count) {
-            std::memcpy(reader.receiveBuffer, bytes, count);
-            reader.TakeReceived(static_cast<int>(count), interpreter);
+            reader.ReceiveAndTake(
+                [&](char* buffer, int) {
+                    std::memcpy(buffer, bytes, count);
+                    return static_cast<int>(count);
+                },
+                interpreter);
         });
     }
     ReportThroughput(state, stream);

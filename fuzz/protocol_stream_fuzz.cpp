@@ -18,6 +18,7 @@
 #include "protocol/response_interpreter.h"
 #include "protocol/response_reader.h"
 #include "protocol/transcript.h"
+#include "tests/support/fixed_request_record.h"
 #include "tests/support/recording_host.h"
 #include "tests/support/recording_server_link.h"
 
@@ -31,9 +32,9 @@ void Require(bool condition) {
 }
 
 void CheckHeldBytes(const ResponseReader& reader) {
-    Require(reader.pendingLength <= ResponseReader::kLineLimit);
-    Require(reader.pendingData[reader.pendingLength] == '\0');
-    Require(std::strlen(reader.pendingData) == reader.pendingLength);
+    Require(reader.pendingLength() <= ResponseReader::kLineLimit);
+    Require(reader.pendingData()[reader.pendingLength()] == '\0');
+    Require(std::strlen(reader.pendingData()) == reader.pendingLength());
 }
 
 void CheckPiece(const std::string& piece) {
@@ -78,19 +79,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RecordingServerLink link(host);
     // As the connection manager does, the close writes to the transcript within the call.
     link.onCloseServer = [&host] { PrintOutput(host, "Webster server connection closed.\n"); };
-    uint16_t requestSent = input.ConsumeBool() ? 1 : 0;
+    FixedRequestRecord requests;
+    requests.sent = input.ConsumeBool() ? 1 : 0;
     ResponseReader reader;
-    ResponseInterpreter interpreter(host, link, requestSent);
+    ResponseInterpreter interpreter(host, link, requests);
 
     while (input.remaining_bytes() > 0) {
         const size_t count = input.ConsumeIntegralInRange<size_t>(0, ResponseReader::kReceiveSize);
         const std::vector<uint8_t> bytes = input.ConsumeBytes<uint8_t>(count);
-        if (!bytes.empty()) {
-            std::memcpy(reader.receiveBuffer, bytes.data(), bytes.size());
-        }
-        reader.TakeReceived(static_cast<int>(bytes.size()), interpreter);
+        reader.ReceiveAndTake(
+            [&bytes](char* buffer, int) {
+                if (!bytes.empty()) {
+                    std::memcpy(buffer, bytes.data(), bytes.size());
+                }
+                return static_cast<int>(bytes.size());
+            },
+            interpreter);
         CheckHeldBytes(reader);
-        Require(interpreter.responseState <= RS_DEFINITION);
+        Require(interpreter.responseState() <= RS_DEFINITION);
     }
     CheckWhatTheWindowWasTold(host);
     return 0;

@@ -20,7 +20,7 @@ struct DictionaryClient {
                      wsock::MessageWindow& window)
         : connection(host, iniPath, sockets, window, reader),
           requests(host, connection),
-          interpreter(host, connection, requests.requestSent) {
+          interpreter(host, connection, requests) {
         connection.DeliverLinesTo(interpreter);
     }
     DictionaryClient(const DictionaryClient&) = delete;

@@ -48,7 +48,7 @@ void Requests::LookUp(Lookup lookup) {
     }
     PrintOutput(host_, "%s", kReplySeparator);
     Send("DEFINE", word);
-    requestSent = 1;
+    requestSent_ = 1;
     if (lookup == Lookup::kDictionary) {
         RememberWord(word);
     }
@@ -60,7 +60,7 @@ void Requests::Complete() {
         return;
     }
     Send("COMPLETE", word);
-    requestSent = 1;
+    requestSent_ = 1;
 }
 
 void Requests::Endings() {
@@ -70,7 +70,7 @@ void Requests::Endings() {
         return;
     }
     Send("ENDINGS", word);
-    requestSent = 1;
+    requestSent_ = 1;
 }
 
 bool Requests::ReadWord(char (&word)[kWordSize]) {

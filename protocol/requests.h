@@ -12,11 +12,12 @@
 #include <cstdint>
 
 #include "protocol/host.h"
+#include "protocol/request_record.h"
 #include "protocol/server_link.h"
 
 namespace lexidor {
 
-class Requests {
+class Requests : public RequestRecord {
   public:
     // The word box is read into this many bytes: at most 511 characters of a word are used.
     static constexpr int kWordSize = 512;
@@ -32,7 +33,7 @@ class Requests {
     void Endings();
 
     // 1 from the first DEFINE, COMPLETE or ENDINGS request on; never cleared.
-    uint16_t requestSent = 0;
+    uint16_t requestSent() const override { return requestSent_; }
 
   private:
     enum class Lookup { kDictionary, kThesaurus };
@@ -48,6 +49,7 @@ class Requests {
 
     Host& host_;
     ServerLink& link_;
+    uint16_t requestSent_ = 0;
 };
 
 }  // namespace lexidor

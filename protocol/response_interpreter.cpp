@@ -81,11 +81,12 @@ int16_t ToCount(int value) {
 
 }  // namespace
 
-ResponseInterpreter::ResponseInterpreter(Host& host, ServerLink& link, const uint16_t& requestSent)
-    : host_(host), link_(link), requestSent_(requestSent) {}
+ResponseInterpreter::ResponseInterpreter(Host& host, ServerLink& link,
+                                         const RequestRecord& requests)
+    : host_(host), link_(link), requests_(requests) {}
 
 void ResponseInterpreter::HandleServerLine(const char* line) {
-    switch (responseState) {
+    switch (responseState_) {
         case RS_HEADER:
             HandleHeader(line);
             return;
@@ -103,7 +104,7 @@ void ResponseInterpreter::HandleServerLine(const char* line) {
 }
 
 bool ResponseInterpreter::ExpectsCandidateWord() const {
-    return responseState == RS_WORDLIST || responseState == RS_CROSSREF;
+    return responseState_ == RS_WORDLIST || responseState_ == RS_CROSSREF;
 }
 
 void ResponseInterpreter::ReplyTooLong(ReplyBound bound) {
@@ -115,7 +116,7 @@ void ResponseInterpreter::ReplyTooLong(ReplyBound bound) {
 }
 
 void ResponseInterpreter::EnterState(ResponseState next) {
-    responseState = next;
+    responseState_ = next;
 }
 
 void ResponseInterpreter::Beep(int times) {
@@ -190,26 +191,26 @@ void ResponseInterpreter::HandleHeader(const char* line) {
 
 void ResponseInterpreter::OpenCandidateList(const char* statusText) {
     host_.SetStatusText(statusText);
-    crossRefsShown = 0;
+    crossRefsShown_ = 0;
     EnterState(RS_WORDLIST);
 }
 
 void ResponseInterpreter::OnDefinitionHeader(const char* countText) {
     int count = 0;
     ReadNumber(countText, count);
-    crossRefCount = ToCount(count);
-    if (crossRefCount == 0) {
-        if (requestSent_ != 0) {
+    crossRefCount_ = ToCount(count);
+    if (crossRefCount_ == 0) {
+        if (requests_.requestSent() != 0) {
             host_.SetStatusText("");
         }
         EnterState(RS_DEFINITION);
         return;
     }
     // Without a request of our own, the heading is shown once for a run of definitions.
-    if (requestSent_ != 0 || crossRefsShown == 0) {
+    if (requests_.requestSent() != 0 || crossRefsShown_ == 0) {
         host_.SetStatusText("Cross References:");
     }
-    crossRefsShown = 1;
+    crossRefsShown_ = 1;
     EnterState(RS_CROSSREF);
 }
 
@@ -229,13 +230,13 @@ void ResponseInterpreter::HandleWordLine(const char* line) {
 
 void ResponseInterpreter::HandleCrossReference(const char* line) {
     if (line == nullptr) {
-        EnterState(RS_HEADER);  // crossRefCount keeps what is left until the next DEFINITION
+        EnterState(RS_HEADER);  // crossRefCount_ keeps what is left until the next DEFINITION
         return;
     }
     AddWordFrom(line);
     // 16-bit arithmetic: a negative count runs down and wraps like the counter it stands for.
-    crossRefCount = static_cast<int16_t>(crossRefCount - 1);
-    if (crossRefCount == 0) {
+    crossRefCount_ = static_cast<int16_t>(crossRefCount_ - 1);
+    if (crossRefCount_ == 0) {
         EnterState(RS_DEFINITION);
     }
 }

@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "protocol/host.h"
+#include "protocol/request_record.h"
 #include "protocol/response_reader.h"
 #include "protocol/server_link.h"
 
@@ -35,8 +36,8 @@ class ResponseInterpreter : public ReplyLineHandler {
   public:
     static constexpr int kMessageBufferSize = 512;
 
-    // requestSent is read at each DEFINITION header; the requests own it.
-    ResponseInterpreter(Host& host, ServerLink& link, const uint16_t& requestSent);
+    // requests is asked for requestSent at each DEFINITION header.
+    ResponseInterpreter(Host& host, ServerLink& link, const RequestRecord& requests);
 
     // line: a NUL-terminated reply line ending in "\n", or nullptr for an end-of-response mark.
     void HandleServerLine(const char* line) override;
@@ -47,11 +48,20 @@ class ResponseInterpreter : public ReplyLineHandler {
     // so far stays.
     void ReplyTooLong(ReplyBound bound) override;
 
-    uint16_t responseState = RS_HEADER;
-    int16_t crossRefCount = 0;
-    uint16_t crossRefsShown = 0;
+    // The state, as the handling of the lines so far has left it; only that handling changes
+    // it, and nothing resets it between replies or connections.
+    uint16_t responseState() const { return responseState_; }
+    // The cross-reference lines still expected of the last DEFINITION header.
+    int16_t crossRefCount() const { return crossRefCount_; }
+    // 1 from a DEFINITION header with cross references until a header opens a list of
+    // candidates.
+    uint16_t crossRefsShown() const { return crossRefsShown_; }
 
   private:
+    // Puts the interpreter into a state value that no input leads to, for the test of how the
+    // interpreter gets out of one.
+    friend struct ResponseInterpreterTestPeer;
+
     void HandleHeader(const char* line);
     void HandleWordLine(const char* line);
     void HandleCrossReference(const char* line);
@@ -63,12 +73,15 @@ class ResponseInterpreter : public ReplyLineHandler {
     void AddWordFrom(const char* line);
     void Beep(int times);
 
-    // The only place that changes responseState.
+    // The only place that changes responseState_.
     void EnterState(ResponseState next);
 
     Host& host_;
     ServerLink& link_;
-    const uint16_t& requestSent_;
+    const RequestRecord& requests_;
+    uint16_t responseState_ = RS_HEADER;
+    int16_t crossRefCount_ = 0;
+    uint16_t crossRefsShown_ = 0;
     char messageBuffer_[kMessageBufferSize] = {};
 };
 

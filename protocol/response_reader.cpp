@@ -33,107 +33,100 @@ CopiedLine CopyLine(const char* p, const char* end, char* line) {
     return {p, k};
 }
 
-// Appends the first count bytes of the receive, NULs left out, to the held bytes and returns
-// their new end.
-char* AppendReceived(ResponseReader& reader, int count) {
-    count = std::clamp(count, 0, ResponseReader::kReceiveSize);
-    const char* const received = reader.receiveBuffer;
-    char* end = reader.pendingData + reader.pendingLength;
-    if (std::memchr(received, '\0', count) == nullptr) {
-        end = std::copy_n(received, count, end);
+}  // namespace
+
+char* ResponseReader::AppendReceived(int count) {
+    count = std::min(count, kReceiveSize);
+    char* end = pendingData_ + pendingLength_;
+    if (std::memchr(receiveBuffer_, '\0', count) == nullptr) {
+        end = std::copy_n(receiveBuffer_, count, end);
     } else {
-        end = std::remove_copy(received, received + count, end, '\0');
+        end = std::remove_copy(receiveBuffer_, receiveBuffer_ + count, end, '\0');
     }
     *end = '\0';
-    reader.pendingLength = static_cast<uint16_t>(end - reader.pendingData);
+    pendingLength_ = static_cast<uint16_t>(end - pendingData_);
     return end;
 }
 
-// Moves the unfinished line to the front of the held bytes, cut to kLineLimit bytes: the bytes
-// beyond would be dropped when its line feed comes anyway.
-void KeepUnfinishedLine(ResponseReader& reader, const char* lineStart, const char* end) {
-    const size_t unfinished = std::min<size_t>(end - lineStart, ResponseReader::kLineLimit);
-    if (lineStart != reader.pendingData) {
-        std::memmove(reader.pendingData, lineStart, unfinished);
+void ResponseReader::KeepUnfinishedLine(const char* lineStart, const char* end) {
+    const size_t unfinished = std::min<size_t>(end - lineStart, kLineLimit);
+    if (lineStart != pendingData_) {
+        std::memmove(pendingData_, lineStart, unfinished);
     }
-    reader.pendingData[unfinished] = '\0';
-    reader.pendingLength = static_cast<uint16_t>(unfinished);
+    pendingData_[unfinished] = '\0';
+    pendingLength_ = static_cast<uint16_t>(unfinished);
 }
 
-// The bound that a line ending at the reply's byte bytesThrough would pass, if any.
-std::optional<ReplyBound> BoundPassedByLine(const ResponseReader& reader, uint64_t bytesThrough,
-                                            bool isWord) {
+std::optional<ReplyBound> ResponseReader::BoundPassedByLine(uint64_t bytesThrough,
+                                                            bool isWord) const {
     if (bytesThrough > ReplyBounds::kMaxBytes) {
         return ReplyBound::kBytes;
     }
-    if (reader.replyLines >= ReplyBounds::kMaxLines) {
+    if (replyLines_ >= ReplyBounds::kMaxLines) {
         return ReplyBound::kLines;
     }
-    if (isWord && reader.replyWords >= ReplyBounds::kMaxWords) {
+    if (isWord && replyWords_ >= ReplyBounds::kMaxWords) {
         return ReplyBound::kWords;
     }
     return std::nullopt;
 }
 
-void StartNextReply(ResponseReader& reader) {
-    reader.replyBytes = 0;
-    reader.replyLines = 0;
-    reader.replyWords = 0;
+void ResponseReader::StartNextReply() {
+    replyBytes_ = 0;
+    replyLines_ = 0;
+    replyWords_ = 0;
 }
 
-// Drops what is left of a reply that went too far: the rest of the receive and the held bytes.
-void CutOffReply(ResponseReader& reader, ReplyBound bound, ReplyLineHandler& handler) {
-    reader.pendingLength = 0;
-    reader.pendingData[0] = '\0';
-    StartNextReply(reader);
+void ResponseReader::CutOffReply(ReplyBound bound, ReplyLineHandler& handler) {
+    pendingLength_ = 0;
+    pendingData_[0] = '\0';
+    StartNextReply();
     handler.ReplyTooLong(bound);
 }
 
-}  // namespace
-
 void ResponseReader::TakeReceived(int count, ReplyLineHandler& handler) {
-    // The reply's bytes before this point are in replyBytes already.
-    const char* counted = pendingData + pendingLength;
-    const char* const end = AppendReceived(*this, count);
-    const char* lineStart = pendingData;
+    // The reply's bytes before this point are in replyBytes_ already.
+    const char* counted = pendingData_ + pendingLength_;
+    const char* const end = AppendReceived(count);
+    const char* lineStart = pendingData_;
     for (;;) {
-        const CopiedLine line = CopyLine(lineStart, end, replyLine);
+        const CopiedLine line = CopyLine(lineStart, end, replyLine_);
         if (line.stop == end) {
             break;
         }
-        const uint64_t bytesBefore = replyBytes + static_cast<uint64_t>(line.stop - counted);
+        const uint64_t bytesBefore = replyBytes_ + static_cast<uint64_t>(line.stop - counted);
         if (static_cast<unsigned char>(*line.stop) == kEndOfResponse) {
             if (bytesBefore > ReplyBounds::kMaxBytes) {
-                CutOffReply(*this, ReplyBound::kBytes, handler);
+                CutOffReply(ReplyBound::kBytes, handler);
                 return;
             }
-            StartNextReply(*this);
+            StartNextReply();
             counted = line.stop + 1;
             handler.HandleServerLine(nullptr);  // the bytes before the mark are dropped
         } else {
             const bool isWord = handler.ExpectsCandidateWord();
             if (const std::optional<ReplyBound> passed =
-                    BoundPassedByLine(*this, bytesBefore + 1, isWord)) {
-                CutOffReply(*this, *passed, handler);
+                    BoundPassedByLine(bytesBefore + 1, isWord)) {
+                CutOffReply(*passed, handler);
                 return;
             }
-            ++replyLines;
-            replyWords += isWord ? 1 : 0;
+            ++replyLines_;
+            replyWords_ += isWord ? 1 : 0;
             if (line.length > 0) {
-                replyLine[line.length - 1] = '\n';
+                replyLine_[line.length - 1] = '\n';
             }
-            replyLine[line.length] = '\0';
-            handler.HandleServerLine(replyLine);
+            replyLine_[line.length] = '\0';
+            handler.HandleServerLine(replyLine_);
         }
         lineStart = line.stop + 1;
-        pendingLength = static_cast<uint16_t>(end - lineStart);
+        pendingLength_ = static_cast<uint16_t>(end - lineStart);
     }
-    replyBytes += static_cast<uint32_t>(end - counted);
-    if (replyBytes > ReplyBounds::kMaxBytes) {
-        CutOffReply(*this, ReplyBound::kBytes, handler);
+    replyBytes_ += static_cast<uint32_t>(end - counted);
+    if (replyBytes_ > ReplyBounds::kMaxBytes) {
+        CutOffReply(ReplyBound::kBytes, handler);
         return;
     }
-    KeepUnfinishedLine(*this, lineStart, end);
+    KeepUnfinishedLine(lineStart, end);
 }
 
 }  // namespace lexidor

@@ -18,6 +18,7 @@
 // the receive and the held bytes are dropped, so that whatever arrives next starts afresh.
 
 #include <cstdint>
+#include <optional>
 
 #include "protocol/reply_bounds.h"
 
@@ -37,40 +38,64 @@ class ReplyLineHandler {
     virtual void ReplyTooLong(ReplyBound bound) = 0;
 };
 
-struct ResponseReader {
+class ResponseReader {
+  public:
     static constexpr int kReceiveSize = 512;
     // The longest line, in bytes before its line feed, that is handed on whole.
     static constexpr int kLineLimit = 511;
+    // Room for the held bytes of the unfinished line (at most kLineLimit between receives) plus
+    // one whole receive plus the NUL.
+    static constexpr int kPendingSize = kLineLimit + kReceiveSize + 1;
 
-    char receiveBuffer[kReceiveSize] = {};  // the bytes of one receive
-    // Held bytes of the unfinished line (at most kLineLimit between calls), then a NUL; room for
-    // them plus one whole receive plus the NUL.
-    char pendingData[kLineLimit + kReceiveSize + 1] = {};
-    uint16_t pendingLength = 0;
-    char replyLine[kLineLimit + 1] = {};  // the line being handed to the interpreter
-
-    // What the reply in progress has brought so far: its bytes (the held ones included), the
-    // lines handed on and, of those, the candidate words.
-    uint32_t replyBytes = 0;
-    uint32_t replyLines = 0;
-    uint32_t replyWords = 0;
-
-    // Joins the first count bytes of receiveBuffer to the held bytes and hands every complete
-    // line and mark to handler, in order, within this call. A count outside 0..kReceiveSize is
-    // taken as the nearer end, so that a failed receive's -1 can never be read as data.
-    void TakeReceived(int count, ReplyLineHandler& handler);
-
-    // One receive into receiveBuffer: receive(buffer, size) fills at most size bytes and
-    // returns their number, 0 for the peer's close or a negative number for a failure. What
-    // it gave is taken as TakeReceived takes it; the receive's result is returned.
+    // One receive into the reader's receive buffer: receive(buffer, size) fills at most size
+    // bytes and returns their number, 0 for the peer's close or a negative number for a
+    // failure. What it gave is joined to the held bytes, and every complete line and mark is
+    // handed to handler, in order, within this call; a count above size is taken as size, so
+    // that no byte beyond the buffer is ever read as data. The receive's result is returned.
     template <typename Receive>
     int ReceiveAndTake(Receive&& receive, ReplyLineHandler& handler) {
-        const int count = receive(receiveBuffer, kReceiveSize);
+        const int count = receive(receiveBuffer_, kReceiveSize);
         if (count > 0) {
             TakeReceived(count, handler);
         }
         return count;
     }
+
+    // The held bytes of the unfinished line, then a NUL.
+    const char* pendingData() const { return pendingData_; }
+    uint16_t pendingLength() const { return pendingLength_; }
+
+    // What the reply in progress has brought so far: its bytes (the held ones included) and
+    // the lines handed on.
+    uint32_t replyBytes() const { return replyBytes_; }
+    uint32_t replyLines() const { return replyLines_; }
+
+  private:
+    // Takes the first count bytes (count > 0) of the receive buffer as ReceiveAndTake says.
+    void TakeReceived(int count, ReplyLineHandler& handler);
+    // Appends the first count bytes of the receive, NULs left out, to the held bytes and
+    // returns their new end.
+    char* AppendReceived(int count);
+    // Moves the unfinished line to the front of the held bytes, cut to kLineLimit bytes: the
+    // bytes beyond would be dropped when its line feed comes anyway.
+    void KeepUnfinishedLine(const char* lineStart, const char* end);
+    // The bound that a line ending at the reply's byte bytesThrough would pass, if any.
+    std::optional<ReplyBound> BoundPassedByLine(uint64_t bytesThrough, bool isWord) const;
+    void StartNextReply();
+    // Drops what is left of a reply that went too far: the rest of the receive and the held
+    // bytes.
+    void CutOffReply(ReplyBound bound, ReplyLineHandler& handler);
+
+    char receiveBuffer_[kReceiveSize] = {};  // the bytes of one receive
+    char pendingData_[kPendingSize] = {};
+    uint16_t pendingLength_ = 0;
+    char replyLine_[kLineLimit + 1] = {};  // the line being handed to the interpreter
+
+    // Of the reply in progress: its bytes, its lines handed on and, of those, the candidate
+    // words.
+    uint32_t replyBytes_ = 0;
+    uint32_t replyLines_ = 0;
+    uint32_t replyWords_ = 0;
 };
 
 }  // namespace lexidor

@@ -64,7 +64,7 @@ TEST_F(Traffic, ServerClosingMidLineKeepsTheUnfinishedLineForTheNextConnection) 
     EXPECT_EQ(MaskCloseErrorTexts(client.host.transcript),
               std::string("first line\r\n") + kMaskedCloseLines);
     EXPECT_EQ(client.host.statusText, "Webster Server Error:");
-    EXPECT_EQ(std::string(client.core.reader.pendingData, client.core.reader.pendingLength),
+    EXPECT_EQ(std::string(client.core.reader.pendingData(), client.core.reader.pendingLength()),
               "unfini");
 
     // The next request opens a new connection; the held bytes come before its first bytes.
@@ -72,7 +72,7 @@ TEST_F(Traffic, ServerClosingMidLineKeepsTheUnfinishedLineForTheNextConnection) 
     server.AnswerNextLine(Answer{"shed line\r\n\x80"});
     EXPECT_EQ(client.connection.SendRequest("DEFINE dog\r\n"), 1);
     ASSERT_TRUE(
-        client.PumpUntil([&] { return client.core.interpreter.responseState == RS_HEADER; }));
+        client.PumpUntil([&] { return client.core.interpreter.responseState() == RS_HEADER; }));
     EXPECT_EQ(client.host.transcript,
               TryingLine(server.Port()) + ConnectedLine() + "unfinished line\r\n");
     EXPECT_EQ(server.Received(), "DEFINE cat\r\nDEFINE dog\r\n");
@@ -128,7 +128,7 @@ TEST_F(Traffic, ResetByTheServerEndsTheConnectionLikeAClose) {
     ASSERT_TRUE(client.PumpUntil([&] { return Closed(); }));
     // The failed receive is not taken for data, and its error is the one the close reports.
     EXPECT_EQ(client.host.transcript, CloseLines(ECONNRESET));
-    EXPECT_EQ(client.core.reader.pendingLength, 0);
+    EXPECT_EQ(client.core.reader.pendingLength(), 0);
 }
 
 TEST_F(Traffic, ReadNotificationWithNothingToReadChangesNothing) {
@@ -153,7 +153,7 @@ TEST_F(Traffic, NotificationWithAnErrorCodeWritesOnlyTheSelectErrorLine) {
               "\r\nError: select error (10053)\r\n"
               "\r\nError: select error (10053)\r\n");
     EXPECT_EQ(client.host.statusText, "Lexidor Ver. 0.8");
-    EXPECT_EQ(client.core.reader.pendingLength, 0) << "no data is read for it";
+    EXPECT_EQ(client.core.reader.pendingLength(), 0) << "no data is read for it";
     EXPECT_FALSE(Closed());
 
     client.connection.OnSocketEvent(posted.wParam, posted.lParam);

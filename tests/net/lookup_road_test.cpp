@@ -36,7 +36,7 @@ TEST_P(LookupRoad, DefineOfAWord) {
 
     ASSERT_TRUE(client.PumpUntil([&] {
         return client.host.transcript.ends_with("%s %d\r\n") &&
-               client.core.interpreter.responseState == RS_HEADER;
+               client.core.interpreter.responseState() == RS_HEADER;
     }));
 
     EXPECT_EQ(client.host.Changes(),
@@ -58,8 +58,8 @@ TEST_P(LookupRoad, DefineOfAWord) {
     EXPECT_EQ(client.host.wordList, (std::vector<std::string>{"catalog", "catcall"}));
     EXPECT_EQ(client.host.wordListSelection, 0);
     EXPECT_EQ(client.host.history, (std::vector<std::string>{"cat", "dog"}));
-    EXPECT_EQ(client.core.reader.pendingLength, 0);
-    EXPECT_EQ(client.core.interpreter.crossRefCount, 0);
+    EXPECT_EQ(client.core.reader.pendingLength(), 0);
+    EXPECT_EQ(client.core.interpreter.crossRefCount(), 0);
 }
 
 TEST_P(LookupRoad, CompleteThenDefineOfTheCompletedWord) {

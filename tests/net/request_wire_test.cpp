@@ -80,7 +80,7 @@ TEST_P(RequestWire, BytesOnTheWireAndTheTranscript) {
     }
     EXPECT_EQ(client.host.transcript, transcript);
     EXPECT_EQ(connected, !std::string(wireCase.wire).empty());
-    EXPECT_EQ(client.core.requests.requestSent, wireCase.requestSent);
+    EXPECT_EQ(client.core.requests.requestSent(), wireCase.requestSent);
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, RequestWire, ::testing::ValuesIn(kWireCases),
@@ -118,7 +118,7 @@ TEST(RequestWireNoServer, TwoAttemptsWithTheSeparatorBetweenTheirReports) {
     EXPECT_EQ(client.host.transcript, search + "----------\r\n" + search);
     EXPECT_EQ(client.host.statusText, "Error:");
     EXPECT_EQ(client.host.caption, "Lexidor");
-    EXPECT_EQ(client.core.requests.requestSent, 1) << "set whether or not the send succeeded";
+    EXPECT_EQ(client.core.requests.requestSent(), 1) << "set whether or not the send succeeded";
     EXPECT_EQ(client.host.history, std::vector<std::string>{"cat"});
 }
 

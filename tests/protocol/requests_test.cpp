@@ -181,7 +181,7 @@ TEST_P(CommandTest, SendsItsLinesAndWritesInOrder) {
     commands.host.wordList = {"kept"};
     RunCommand(commands.requests, row.command);
     EXPECT_EQ(commands.host.Changes(), row.changes);
-    EXPECT_EQ(commands.requests.requestSent, row.requestSent);
+    EXPECT_EQ(commands.requests.requestSent(), row.requestSent);
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, CommandTest, ::testing::ValuesIn(kCommandCases),
@@ -211,7 +211,7 @@ TEST(RequestsTest, FailedSendsDoNotStopTheCommand) {
               "----------\r\n"
               "Couldn't access a webster host.\r\n");
     EXPECT_THAT(commands.link.requests, ElementsAre("INDEX dictionary\r\n", "DEFINE apple\r\n"));
-    EXPECT_EQ(commands.requests.requestSent, 1);
+    EXPECT_EQ(commands.requests.requestSent(), 1);
     EXPECT_THAT(commands.host.history, ElementsAre("apple"));
 }
 
@@ -232,13 +232,13 @@ TEST(RequestsTest, OnlyTheFirst511CharactersOfAWordAreUsed) {
 TEST(RequestsTest, RequestSentStaysSetAndIndexRequestsDoNotSetIt) {
     Commands commands;
     commands.requests.Define();  // empty word box: only the INDEX line
-    EXPECT_EQ(commands.requests.requestSent, 0);
+    EXPECT_EQ(commands.requests.requestSent(), 0);
     commands.host.wordBoxText = "apple";
     commands.requests.Complete();
     commands.host.wordBoxText = "";
     commands.requests.Complete();
     commands.requests.Endings();
-    EXPECT_EQ(commands.requests.requestSent, 1);
+    EXPECT_EQ(commands.requests.requestSent(), 1);
 }
 
 struct HistoryCase {

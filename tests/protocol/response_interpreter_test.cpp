@@ -11,10 +11,19 @@
 #include "protocol/transcript.h"
 #include "tests/protocol/expected_events.h"
 #include "tests/protocol/stream_feeding.h"
+#include "tests/support/fixed_request_record.h"
 #include "tests/support/recording_host.h"
 #include "tests/support/recording_server_link.h"
 
 namespace lexidor {
+
+// No reply leads to a state outside the four; this puts the interpreter into one.
+struct ResponseInterpreterTestPeer {
+    static void SetResponseState(ResponseInterpreter& interpreter, uint16_t state) {
+        interpreter.responseState_ = state;
+    }
+};
+
 namespace {
 
 using namespace expected;
@@ -27,9 +36,9 @@ const std::string M = "\x80";
 struct Client {
     RecordingHost host;
     RecordingServerLink link{host};
-    uint16_t requestSent = 0;
+    FixedRequestRecord requests;
     ResponseReader reader;
-    ResponseInterpreter interpreter{host, link, requestSent};
+    ResponseInterpreter interpreter{host, link, requests};
 
     void Receive(const std::string& bytes, size_t split = ResponseReader::kReceiveSize) {
         Feed(reader, interpreter, bytes, split);
@@ -267,10 +276,10 @@ class ReplyTest : public ::testing::TestWithParam<std::tuple<ReplyCase, ReceiveS
 TEST_P(ReplyTest, GivesTheHostOperationsInOrder) {
     const auto& [reply, split] = GetParam();
     Client client;
-    client.requestSent = reply.requestSent;
+    client.requests.sent = reply.requestSent;
     client.Receive(reply.bytes, split.size);
     EXPECT_EQ(client.host.Changes(), reply.changes);
-    EXPECT_EQ(client.interpreter.responseState, reply.endState);
+    EXPECT_EQ(client.interpreter.responseState(), reply.endState);
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, ReplyTest,
@@ -283,7 +292,7 @@ INSTANTIATE_TEST_SUITE_P(Replies, ReplyTest,
 
 TEST(ResponseInterpreterTest, CrossReferencesJoinWhatTheWordListHeldAndSelectTheFirst) {
     Client client;
-    client.requestSent = 1;
+    client.requests.sent = 1;
     client.host.wordList = {"earlier"};
     client.Receive("DEFINITION 2\r\n1 cold\r\n2 frigid\r\nfirst\r\nsecond\r\nthird\r\n" + M);
     EXPECT_THAT(client.host.wordList, ElementsAre("earlier", "cold", "frigid"));
@@ -295,16 +304,16 @@ TEST(ResponseInterpreterTest, CrossReferencesJoinWhatTheWordListHeldAndSelectThe
 TEST(ResponseInterpreterTest, CrossReferenceCountIsKeptPastAnEarlyMarkUntilTheNextDefinition) {
     Client client;
     client.Receive("DEFINITION 3\r\n1 a\r\n" + M);
-    EXPECT_EQ(client.interpreter.crossRefCount, 2);
-    EXPECT_EQ(client.interpreter.crossRefsShown, 1);
+    EXPECT_EQ(client.interpreter.crossRefCount(), 2);
+    EXPECT_EQ(client.interpreter.crossRefsShown(), 1);
 
     client.Receive("MATCHS\r\n1 b\r\n" + M);
-    EXPECT_EQ(client.interpreter.crossRefCount, 2);
-    EXPECT_EQ(client.interpreter.crossRefsShown, 0);
+    EXPECT_EQ(client.interpreter.crossRefCount(), 2);
+    EXPECT_EQ(client.interpreter.crossRefsShown(), 0);
 
     client.Receive("DEFINITION 5\r\n");
-    EXPECT_EQ(client.interpreter.crossRefCount, 5);
-    EXPECT_EQ(client.interpreter.responseState, RS_CROSSREF);
+    EXPECT_EQ(client.interpreter.crossRefCount(), 5);
+    EXPECT_EQ(client.interpreter.responseState(), RS_CROSSREF);
 }
 
 TEST(ResponseInterpreterTest, CountsBeyondSixteenBitsAreTakenAsTheNearestSixteenBitValue) {
@@ -318,32 +327,32 @@ TEST(ResponseInterpreterTest, CountsBeyondSixteenBitsAreTakenAsTheNearestSixteen
         SCOPED_TRACE(row.header);
         Client client;
         client.Receive(row.header);
-        EXPECT_EQ(client.interpreter.crossRefCount, row.count);
-        EXPECT_EQ(client.interpreter.responseState, RS_CROSSREF);
+        EXPECT_EQ(client.interpreter.crossRefCount(), row.count);
+        EXPECT_EQ(client.interpreter.responseState(), RS_CROSSREF);
     }
 }
 
 TEST(ResponseInterpreterTest, NegativeCountRunsDownThroughTheSixteenBitRange) {
     Client client;
     client.Receive("DEFINITION -32768\r\n1 a\r\n");
-    EXPECT_EQ(client.interpreter.crossRefCount, INT16_MAX);
-    EXPECT_EQ(client.interpreter.responseState, RS_CROSSREF);
+    EXPECT_EQ(client.interpreter.crossRefCount(), INT16_MAX);
+    EXPECT_EQ(client.interpreter.responseState(), RS_CROSSREF);
 }
 
 TEST(ResponseInterpreterTest, StateItNeverSetsIsReportedAndLeftForTheHeaderState) {
     for (const char* line : {"MATCHS 0\n", static_cast<const char*>(nullptr)}) {
         Client client;
-        client.interpreter.responseState = 7;
+        ResponseInterpreterTestPeer::SetResponseState(client.interpreter, 7);
         client.interpreter.HandleServerLine(line);
         EXPECT_THAT(client.host.Changes(),
                     ElementsAre(Beep(), Status("error -- Lexidor programmer goofed")));
-        EXPECT_EQ(client.interpreter.responseState, RS_HEADER);
+        EXPECT_EQ(client.interpreter.responseState(), RS_HEADER);
     }
 }
 
 TEST(ResponseInterpreterTest, ReplyCutOffBeforeItsMarkLeavesTheStateForTheNextReply) {
     Client client;
-    client.requestSent = 1;
+    client.requests.sent = 1;
     client.Receive("DEFINITION 0\r\nhalf of it\r\n");
     // A new connection, a new reply: its header is still taken as definition text.
     client.Receive("MATCHS 0\r\n" + M + "MATCHS 0\r\n");
@@ -375,14 +384,14 @@ TEST(ResponseInterpreterTest, ReplyTooLongIsReportedClosedAndWhatItShowedStays) 
         SCOPED_TRACE(row.name);
         Client client;
         client.link.onCloseServer = [&] { PrintOutput(client.host, "closed\n"); };
-        client.requestSent = 1;
+        client.requests.sent = 1;
         client.Receive(row.bytes);
         ASSERT_EQ(client.link.closeCount, 1);
         EXPECT_EQ(client.host.pieces.size(), row.transcriptLines + 2);
         EXPECT_EQ(client.host.pieces[row.transcriptLines], row.report);
         EXPECT_EQ(client.host.pieces.back(), "closed\r\n");
         EXPECT_EQ(client.host.wordList.size(), row.words);
-        EXPECT_EQ(client.interpreter.responseState, RS_HEADER);
+        EXPECT_EQ(client.interpreter.responseState(), RS_HEADER);
 
         // The next reply is read from its header, on the next connection.
         client.Receive("MATCHS 0\r\n" + M);

@@ -243,14 +243,14 @@ TEST(ResponseReaderTest, ReplyCutOffDropsTheRestOfItsReceiveAndTheHeldBytes) {
 
     Feed(reader, recorder, "past\r\n\x80MATCHS 0\r\nhalf a li", ResponseReader::kReceiveSize);
     EXPECT_THAT(recorder.items, ::testing::ElementsAre(TooLong(ReplyBound::kLines)));
-    EXPECT_EQ(reader.pendingLength, 0);
-    EXPECT_EQ(reader.pendingData[0], '\0');
+    EXPECT_EQ(reader.pendingLength(), 0);
+    EXPECT_EQ(reader.pendingData()[0], '\0');
 
     // What comes next, on the next connection, is a reply of its own, counted from nothing.
     Feed(reader, recorder, "MATCHS 0\r\n", ResponseReader::kReceiveSize);
     EXPECT_THAT(recorder.items, ::testing::ElementsAre(TooLong(ReplyBound::kLines), "MATCHS 0\n"));
-    EXPECT_EQ(reader.replyLines, 1u);
-    EXPECT_EQ(reader.replyBytes, 10u);
+    EXPECT_EQ(reader.replyLines(), 1u);
+    EXPECT_EQ(reader.replyBytes(), 10u);
 }
 
 TEST(ResponseReaderTest, EveryLineLengthIsCutAtItsLineFeed) {
@@ -278,20 +278,20 @@ TEST(ResponseReaderTest, SplitLineIsHandedOnOnceAfterTheReceiveThatBringsItsLine
     LineRecorder recorder;
     Feed(reader, recorder, "DEFINI", 6);
     EXPECT_TRUE(recorder.items.empty());
-    EXPECT_EQ(reader.pendingLength, 6);
-    EXPECT_STREQ(reader.pendingData, "DEFINI");
+    EXPECT_EQ(reader.pendingLength(), 6);
+    EXPECT_STREQ(reader.pendingData(), "DEFINI");
 
     Feed(reader, recorder, "TION 0\r\nte", 10);
     EXPECT_THAT(recorder.items, ::testing::ElementsAre("DEFINITION 0\n"));
-    EXPECT_EQ(reader.pendingLength, 2);
-    EXPECT_STREQ(reader.pendingData, "te");
+    EXPECT_EQ(reader.pendingLength(), 2);
+    EXPECT_STREQ(reader.pendingData(), "te");
 }
 
 TEST(ResponseReaderTest, FullReceiveOnTheLongestHeldLineFillsPendingDataToItsLastByte) {
     ResponseReader reader;
     LineRecorder recorder;
     Feed(reader, recorder, Repeated('a', 511), 511);
-    ASSERT_EQ(reader.pendingLength, 511);
+    ASSERT_EQ(reader.pendingLength(), 511);
 
     // While the first line is handled, all 1023 bytes are held and the NUL is the last byte.
     struct Inspector : LineRecorder {
@@ -299,8 +299,8 @@ TEST(ResponseReaderTest, FullReceiveOnTheLongestHeldLineFillsPendingDataToItsLas
         void HandleServerLine(const char* line) override {
             ASSERT_NE(line, nullptr);
             EXPECT_EQ(std::string(line), Repeated('a', 510) + "\n");
-            EXPECT_EQ(reader.pendingData[sizeof reader.pendingData - 2], 'b');
-            EXPECT_EQ(reader.pendingData[sizeof reader.pendingData - 1], '\0');
+            EXPECT_EQ(reader.pendingData()[ResponseReader::kPendingSize - 2], 'b');
+            EXPECT_EQ(reader.pendingData()[ResponseReader::kPendingSize - 1], '\0');
             ++lines;
         }
         ResponseReader& reader;
@@ -309,8 +309,8 @@ TEST(ResponseReaderTest, FullReceiveOnTheLongestHeldLineFillsPendingDataToItsLas
     Feed(reader, inspector, "\n" + Repeated('b', 511), 512);
 
     EXPECT_EQ(inspector.lines, 1);
-    EXPECT_EQ(reader.pendingLength, 511);
-    EXPECT_EQ(std::string(reader.pendingData), Repeated('b', 511));
+    EXPECT_EQ(reader.pendingLength(), 511);
+    EXPECT_EQ(std::string(reader.pendingData()), Repeated('b', 511));
 }
 
 TEST(ResponseReaderTest, OverlongUnfinishedLineIsHeldCutAcrossReceives) {
@@ -318,25 +318,38 @@ TEST(ResponseReaderTest, OverlongUnfinishedLineIsHeldCutAcrossReceives) {
     LineRecorder recorder;
     const std::string line = Counting(1600);
     Feed(reader, recorder, line, 512);
-    EXPECT_EQ(reader.pendingLength, ResponseReader::kLineLimit);
-    EXPECT_EQ(std::string(reader.pendingData), Counting(511));
+    EXPECT_EQ(reader.pendingLength(), ResponseReader::kLineLimit);
+    EXPECT_EQ(std::string(reader.pendingData()), Counting(511));
 
     Feed(reader, recorder, "tail\r\n", 6);
     EXPECT_THAT(recorder.items, ::testing::ElementsAre(Counting(510) + "\n"));
-    EXPECT_EQ(reader.pendingLength, 0);
+    EXPECT_EQ(reader.pendingLength(), 0);
 }
 
 TEST(ResponseReaderTest, ReceiveCountOutsideTheBufferIsKeptInsideIt) {
     ResponseReader reader;
     LineRecorder recorder;
-    std::memset(reader.receiveBuffer, 'q', sizeof reader.receiveBuffer);
-    reader.TakeReceived(-1, recorder);
-    EXPECT_EQ(reader.pendingLength, 0);
+    // A receive that fills the buffer and then fails: nothing of it is data.
+    EXPECT_EQ(reader.ReceiveAndTake(
+                  [](char* buffer, int size) {
+                      std::memset(buffer, 'q', size);
+                      return -1;
+                  },
+                  recorder),
+              -1);
+    EXPECT_TRUE(recorder.items.empty());
+    EXPECT_EQ(reader.pendingLength(), 0);
 
-    reader.receiveBuffer[sizeof reader.receiveBuffer - 1] = '\n';
-    reader.TakeReceived(100000, recorder);
+    // One that claims more than the buffer holds: only the buffer is read.
+    reader.ReceiveAndTake(
+        [](char* buffer, int size) {
+            std::memset(buffer, 'q', size);
+            buffer[size - 1] = '\n';
+            return 100000;
+        },
+        recorder);
     EXPECT_THAT(recorder.items, ::testing::ElementsAre(Repeated('q', 510) + "\n"));
-    EXPECT_EQ(reader.pendingLength, 0);
+    EXPECT_EQ(reader.pendingLength(), 0);
 }
 
 }  // namespace

@@ -55,11 +55,15 @@ inline void Feed(ResponseReader& reader, ReplyLineHandler& handler, std::string_
                  size_t split) {
     while (!bytes.empty()) {
         const size_t count = std::min(split, bytes.size());
-        std::memcpy(reader.receiveBuffer, bytes.data(), count);
-        reader.TakeReceived(static_cast<int>(count), handler);
+        reader.ReceiveAndTake(
+            [&](char* buffer, int) {
+                std::memcpy(buffer, bytes.data(), count);
+                return static_cast<int>(count);
+            },
+            handler);
         bytes.remove_prefix(count);
-        ASSERT_LE(reader.pendingLength, ResponseReader::kLineLimit);
-        ASSERT_EQ(reader.pendingData[reader.pendingLength], '\0');
+        ASSERT_LE(reader.pendingLength(), ResponseReader::kLineLimit);
+        ASSERT_EQ(reader.pendingData()[reader.pendingLength()], '\0');
     }
 }
 
