@@ -47,27 +47,37 @@ void ShowSocketsError(QWidget& owner, const char* text) {
 
 }  // namespace
 
-// Declared in the order they are built; each refers only to those above it, except that the
-// adapter reaches the procedure, which exists before the first message is sent.
+// Built in the order they need each other, each handed the parts it uses; none holds the whole
+// to reach another later. The one loop, the procedure reaching the window through parts that
+// send their messages through the adapter, is closed once the procedure exists, before any
+// message is sent.
 struct LexidorProgram::Parts {
     Parts(LexidorProgram& program, const char* iniPath, std::chrono::milliseconds socketWaitLimit)
-        : adapter(window,
-                  [this](unsigned message, uintptr_t wParam, intptr_t lParam) {
-                      return procedure.LEXIDORPROC(message, wParam, lParam);
-                  }),
+        : adapter(window),
           watcher(adapter),
           sockets(&watcher, socketWaitLimit),
-          host(window,
-               [this](const char* piece) {
-                   adapter.SendMessage(WM_APPENDTEXT, 0, reinterpret_cast<intptr_t>(piece));
-               }),
+          host(window, AppendThrough(adapter)),
           core(host, iniPath, sockets, adapter),
           operations(window, iniPath,
                      ProgramHooks{[&program] { program.RestoreControlProcedures(); },
                                   [&program](int exitCode) { program.QuitMessageLoop(exitCode); }}),
           procedure(operations, host, core.requests, core.connection, iniPath),
-          keyboard(window, [this](int id) { adapter.SendCommand(id, BN_CLICKED); }) {}
+          keyboard(window, ClickThrough(adapter)) {
+        adapter.RouteMessagesTo(procedure);
+    }
 
+    // Each transcript piece goes to the procedure as WM_APPENDTEXT, sent at once.
+    static std::function<void(const char*)> AppendThrough(MessageAdapter& adapter) {
+        return [&adapter](const char* piece) {
+            adapter.SendMessage(WM_APPENDTEXT, 0, reinterpret_cast<intptr_t>(piece));
+        };
+    }
+    // The keyboard's OK and cancel commands, as their buttons would send them.
+    static std::function<void(int)> ClickThrough(MessageAdapter& adapter) {
+        return [&adapter](int id) { adapter.SendCommand(id, BN_CLICKED); };
+    }
+
+    // Before the window, which takes the application's style as it is made.
     ThreeDLookRegistration look;
     MainWindow window;
     MessageAdapter adapter;
@@ -82,8 +92,8 @@ struct LexidorProgram::Parts {
     std::unique_ptr<OutputProc> outputProc;
 };
 
-LexidorProgram::LexidorProgram(StartupOptions options)
-    : iniPath_(SettingsPath(options.iniPath)), options_(std::move(options)) {}
+LexidorProgram::LexidorProgram(std::string iniPath, StartupOptions options)
+    : iniPath_(std::move(iniPath)), options_(std::move(options)) {}
 
 LexidorProgram::~LexidorProgram() {
     // A connection still open after the loop is closed without a word.
@@ -99,7 +109,9 @@ LexidorProgram::~LexidorProgram() {
 }
 
 std::unique_ptr<LexidorProgram> StartLexidor(StartupOptions options) {
-    std::unique_ptr<LexidorProgram> program(new LexidorProgram(std::move(options)));
+    std::string iniPath = SettingsPath(options.iniPath);
+    std::unique_ptr<LexidorProgram> program(
+        new LexidorProgram(std::move(iniPath), std::move(options)));
     // The look is registered before the window is made; the window is made hidden.
     program->parts_ = std::make_unique<LexidorProgram::Parts>(*program, program->iniPath_.c_str(),
                                                               program->options_.socketWaitLimit);

@@ -87,7 +87,8 @@ class LexidorProgram {
     friend std::unique_ptr<LexidorProgram> StartLexidor(StartupOptions options);
     struct Parts;
 
-    explicit LexidorProgram(StartupOptions options);
+    // iniPath: the settings file the run uses, chosen from options.iniPath.
+    LexidorProgram(std::string iniPath, StartupOptions options);
     void SubclassControls();
     void RestoreControlProcedures();
     void QuitMessageLoop(int exitCode);

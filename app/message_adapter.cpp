@@ -34,8 +34,7 @@ constexpr int kButtonIds[] = {IDC_DEFINE, IDC_COMPLETE, IDC_ENDINGS, IDC_THESAUR
 
 }  // namespace
 
-MessageAdapter::MessageAdapter(MainWindow& window, Procedure procedure)
-    : window_(window), procedure_(std::move(procedure)) {
+MessageAdapter::MessageAdapter(MainWindow& window) : window_(window) {
     ConnectControls();
     window_.installEventFilter(this);
 }
@@ -46,7 +45,7 @@ MessageAdapter::~MessageAdapter() {
 
 LRESULT MessageAdapter::SendMessage(unsigned message, uintptr_t wParam, intptr_t lParam) {
     ++messagesUnderWay_;
-    const LRESULT result = procedure_(message, wParam, lParam);
+    const LRESULT result = procedure_->LEXIDORPROC(message, wParam, lParam);
     --messagesUnderWay_;
     HandleHeldMessages();
     return result;

@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "app/main_window.h"
+#include "app/main_window_procedure.h"
 #include "app/message_hold.h"
 #include "net/socket_watcher.h"
 #include "protocol/window_messages.h"
@@ -25,10 +26,12 @@ namespace lexidor {
 
 class MessageAdapter final : public QObject, public wsock::MessageWindow, public MessageHold {
   public:
-    using Procedure = std::function<LRESULT(unsigned message, uintptr_t wParam, intptr_t lParam)>;
-
-    MessageAdapter(MainWindow& window, Procedure procedure);
+    explicit MessageAdapter(MainWindow& window);
     ~MessageAdapter() override;
+
+    // Where the messages go. The procedure reaches the window through parts that themselves
+    // send through this adapter, so it is handed over once it exists, before the first message.
+    void RouteMessagesTo(MainWindowProcedure& procedure) { procedure_ = &procedure; }
 
     LRESULT SendMessage(unsigned message, uintptr_t wParam, intptr_t lParam);
     void PostMessage(unsigned message, uintptr_t wParam, intptr_t lParam) override;
@@ -56,7 +59,7 @@ class MessageAdapter final : public QObject, public wsock::MessageWindow, public
     void HandleHeldMessages();
 
     MainWindow& window_;
-    Procedure procedure_;
+    MainWindowProcedure* procedure_ = nullptr;
     int messagesUnderWay_ = 0;  // SendMessage calls not yet returned
     bool holding_ = false;
     bool handlingHeld_ = false;
