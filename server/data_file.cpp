@@ -1,6 +1,5 @@
 #include "server/data_file.h"
 
-#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -44,11 +43,11 @@ bool EndsWith(const std::string& text, const char* ending) {
 
 std::unique_ptr<DataFile> DataFile::Open(const std::string& path, std::string& error) {
     uint64_t size = 0;
-    const int fd = OpenForReading(path, size, error);
-    if (fd < 0) {
+    base::FileDescriptor descriptor = OpenForReading(path, size, error);
+    if (!descriptor.Valid()) {
         return nullptr;
     }
-    std::unique_ptr<DataFile> file(new DataFile(fd, size));
+    std::unique_ptr<DataFile> file(new DataFile(std::move(descriptor), size));
     if (EndsWith(path, ".dz") && !file->ParseDictzipHeader(error)) {
         error = path + ": " + error;
         return nullptr;
@@ -56,14 +55,10 @@ std::unique_ptr<DataFile> DataFile::Open(const std::string& path, std::string& e
     return file;
 }
 
-DataFile::~DataFile() {
-    close(fd_);
-}
-
 bool DataFile::ParseDictzipHeader(std::string& error) {
     const uint64_t fileSize = size_;
     unsigned char fixed[12];
-    if (!ReadAt(fd_, 0, sizeof fixed, reinterpret_cast<char*>(fixed)) || fixed[0] != 0x1F ||
+    if (!ReadAt(file_.Get(), 0, sizeof fixed, reinterpret_cast<char*>(fixed)) || fixed[0] != 0x1F ||
         fixed[1] != 0x8B || fixed[2] != 8) {
         error = "not a gzip file";
         return false;
@@ -76,7 +71,7 @@ bool DataFile::ParseDictzipHeader(std::string& error) {
     }
     const uint16_t extraLength = Little16(fixed + 10);
     std::vector<unsigned char> extra(extraLength);
-    if (!ReadAt(fd_, 12, extraLength, reinterpret_cast<char*>(extra.data()))) {
+    if (!ReadAt(file_.Get(), 12, extraLength, reinterpret_cast<char*>(extra.data()))) {
         error = "truncated gzip header";
         return false;
     }
@@ -115,7 +110,7 @@ bool DataFile::ParseDictzipHeader(std::string& error) {
         if ((flags & flag) == 0) {
             continue;
         }
-        if (!SkipZeroTerminated(fd_, fileSize, dataStart)) {
+        if (!SkipZeroTerminated(file_.Get(), fileSize, dataStart)) {
             error = "truncated gzip header";
             return false;
         }
@@ -139,7 +134,7 @@ bool DataFile::ReadChunk(size_t chunk, std::string& out) const {
     const uint64_t start = chunkStarts_[chunk];
     const size_t compressedLength = static_cast<size_t>(chunkStarts_[chunk + 1] - start);
     std::string compressed(compressedLength, '\0');
-    if (!ReadAt(fd_, start, compressedLength, compressed.data())) {
+    if (!ReadAt(file_.Get(), start, compressedLength, compressed.data())) {
         return false;
     }
     out.resize(chunkLength_);
@@ -168,7 +163,7 @@ bool DataFile::Read(uint64_t offset, uint64_t length, std::string& out) const {
     const size_t before = out.size();
     if (chunkStarts_.empty()) {
         out.resize(before + length);
-        if (!ReadAt(fd_, offset, length, out.data() + before)) {
+        if (!ReadAt(file_.Get(), offset, length, out.data() + before)) {
             out.resize(before);
             return false;
         }

@@ -7,7 +7,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "base/file_descriptor.h"
 
 namespace websterd {
 
@@ -19,7 +22,6 @@ class DataFile {
 
     DataFile(const DataFile&) = delete;
     DataFile& operator=(const DataFile&) = delete;
-    ~DataFile();
 
     // The number of bytes of text the file holds (for a dictzip file, as its chunk table
     // gives it).
@@ -29,11 +31,11 @@ class DataFile {
     bool Read(uint64_t offset, uint64_t length, std::string& out) const;
 
   private:
-    DataFile(int fd, uint64_t size) : fd_(fd), size_(size) {}
+    DataFile(base::FileDescriptor file, uint64_t size) : file_(std::move(file)), size_(size) {}
     bool ParseDictzipHeader(std::string& error);
     bool ReadChunk(size_t chunk, std::string& out) const;
 
-    int fd_;
+    base::FileDescriptor file_;
     uint64_t size_;
     // Dictzip only: uncompressed bytes per chunk, and where each chunk's compressed bytes begin
     // (one more entry than chunks, the last being the end of the compressed data).

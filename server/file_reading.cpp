@@ -25,33 +25,29 @@ bool ReadAt(int fd, uint64_t offset, size_t length, char* into) {
     return true;
 }
 
-int OpenForReading(const std::string& path, uint64_t& size, std::string& error) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+base::FileDescriptor OpenForReading(const std::string& path, uint64_t& size, std::string& error) {
+    base::FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat status {};
-    if (fd < 0 || fstat(fd, &status) != 0) {
+    if (!file.Valid() || fstat(file.Get(), &status) != 0) {
         error = path + ": " + std::strerror(errno);
-        if (fd >= 0) {
-            close(fd);
-        }
-        return -1;
+        return {};
     }
     size = static_cast<uint64_t>(status.st_size);
-    return fd;
+    return file;
 }
 
 bool ReadWholeFile(const std::string& path, std::string& contents, std::string& error) {
     uint64_t size = 0;
-    const int fd = OpenForReading(path, size, error);
-    if (fd < 0) {
+    const base::FileDescriptor file = OpenForReading(path, size, error);
+    if (!file.Valid()) {
         return false;
     }
     contents.resize(static_cast<size_t>(size));
     errno = 0;
-    const bool read = ReadAt(fd, 0, contents.size(), contents.data());
+    const bool read = ReadAt(file.Get(), 0, contents.size(), contents.data());
     if (!read) {
         error = path + ": " + (errno != 0 ? std::strerror(errno) : "shorter than expected");
     }
-    close(fd);
     return read;
 }
 

@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <string>
 
+#include "base/file_descriptor.h"
+
 namespace websterd {
 
-// Opens path for reading and tells its size; -1, with the path and the reason in error, when it
-// cannot be opened or its size is not known.
-int OpenForReading(const std::string& path, uint64_t& size, std::string& error);
+// Opens path for reading and tells its size; a descriptor that is not valid, with the path and
+// the reason in error, when it cannot be opened or its size is not known.
+base::FileDescriptor OpenForReading(const std::string& path, uint64_t& size, std::string& error);
 
 // Reads exactly length bytes at offset into into; false on an error or an early end of file.
 // pread leaves the descriptor's position alone, so many threads may read one file at once.

@@ -14,6 +14,7 @@ add_library(websterd_service_base STATIC
     ${CMAKE_CURRENT_LIST_DIR}/socket_activation.cpp
 )
 target_include_directories(websterd_service_base PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(websterd_service_base PUBLIC lexidor_base)
 target_compile_definitions(websterd_service_base PRIVATE WEBSTERD_VERSION="${PROJECT_VERSION}")
 
 add_library(websterd_service STATIC

@@ -50,7 +50,7 @@ unsigned EventLoopCount(unsigned threads) {
 }
 
 Service::Service(const ServiceOptions& options, const CurrentDatabases& databases,
-                 ScopedFd stopEvent)
+                 base::FileDescriptor stopEvent)
     : stopEvent_(std::move(stopEvent)),
       connections_(options.maxConnections, options.maxConnectionsPerPeer),
       shared_{databases, options.idleTimeout, options.firstRequestTimeout, connections_,
@@ -62,7 +62,7 @@ Service::~Service() {
 
 std::unique_ptr<Service> Service::Create(const ServiceOptions& options, Listeners listeners,
                                          const CurrentDatabases& databases, std::string& error) {
-    ScopedFd stopEvent(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    base::FileDescriptor stopEvent(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (!stopEvent.Valid()) {
         error = std::string("cannot create the stop event: ") + std::strerror(errno);
         return nullptr;
@@ -70,7 +70,7 @@ std::unique_ptr<Service> Service::Create(const ServiceOptions& options, Listener
     RaiseDescriptorLimit(options.maxConnections, static_cast<unsigned>(listeners.sockets.size()));
     std::unique_ptr<Service> service(new Service(options, databases, std::move(stopEvent)));
     service->addresses_ = std::move(listeners.addresses);
-    for (ScopedFd& listener : listeners.sockets) {
+    for (base::FileDescriptor& listener : listeners.sockets) {
         std::unique_ptr<EventLoop> loop =
             EventLoop::Create(service->shared_, static_cast<unsigned>(service->loops_.size()),
                               std::move(listener), error);

@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
+#include "base/file_descriptor.h"
 #include "server/options.h"
 #include "server/service_event_loop.h"
-#include "server/service_fd.h"
 #include "server/service_listener.h"
 
 namespace websterd {
@@ -36,9 +36,10 @@ class Service {
     void Stop();
 
   private:
-    Service(const ServiceOptions& options, const CurrentDatabases& databases, ScopedFd stopEvent);
+    Service(const ServiceOptions& options, const CurrentDatabases& databases,
+            base::FileDescriptor stopEvent);
 
-    ScopedFd stopEvent_;
+    base::FileDescriptor stopEvent_;
     ConnectionTable connections_;
     ServiceShared shared_;
     std::vector<std::string> addresses_;

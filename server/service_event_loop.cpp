@@ -80,9 +80,9 @@ bool Watch(int epoll, int watched, std::string& error) {
 }  // namespace
 
 std::unique_ptr<EventLoop> EventLoop::Create(ServiceShared& shared, unsigned number,
-                                             ScopedFd listener, std::string& error) {
-    ScopedFd epoll(::epoll_create1(EPOLL_CLOEXEC));
-    ScopedFd evictEvent(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+                                             base::FileDescriptor listener, std::string& error) {
+    base::FileDescriptor epoll(::epoll_create1(EPOLL_CLOEXEC));
+    base::FileDescriptor evictEvent(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (!epoll.Valid() || !evictEvent.Valid()) {
         error = std::string("cannot create an event loop: ") + std::strerror(errno);
         return nullptr;
@@ -96,8 +96,8 @@ std::unique_ptr<EventLoop> EventLoop::Create(ServiceShared& shared, unsigned num
                                                     std::move(epoll), std::move(evictEvent)));
 }
 
-EventLoop::EventLoop(ServiceShared& shared, unsigned number, ScopedFd listener, ScopedFd epoll,
-                     ScopedFd evictEvent)
+EventLoop::EventLoop(ServiceShared& shared, unsigned number, base::FileDescriptor listener,
+                     base::FileDescriptor epoll, base::FileDescriptor evictEvent)
     : shared_(shared),
       number_(number),
       listener_(std::move(listener)),
@@ -171,8 +171,8 @@ void EventLoop::AcceptWaiting(Clock::time_point now) {
     for (int i = 0; i < kAcceptsPerWake; ++i) {
         sockaddr_storage peer{};
         socklen_t length = sizeof peer;
-        ScopedFd socket(::accept4(listener_.Get(), reinterpret_cast<sockaddr*>(&peer), &length,
-                                  SOCK_NONBLOCK | SOCK_CLOEXEC));
+        base::FileDescriptor socket(::accept4(listener_.Get(), reinterpret_cast<sockaddr*>(&peer),
+                                              &length, SOCK_NONBLOCK | SOCK_CLOEXEC));
         if (socket.Valid()) {
             Admit(std::move(socket), reinterpret_cast<sockaddr*>(&peer), now);
             continue;
@@ -191,7 +191,7 @@ void EventLoop::AcceptWaiting(Clock::time_point now) {
     }
 }
 
-void EventLoop::Admit(ScopedFd socket, const sockaddr* peer, Clock::time_point now) {
+void EventLoop::Admit(base::FileDescriptor socket, const sockaddr* peer, Clock::time_point now) {
     const int fd = socket.Get();
     if (!Control(EPOLL_CTL_ADD, fd, EPOLLIN)) {
         const int fault = errno;

@@ -27,10 +27,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/file_descriptor.h"
 #include "server/connection.h"
 #include "server/connection_deadlines.h"
 #include "server/connection_table.h"
-#include "server/service_fd.h"
 
 namespace websterd {
 
@@ -51,7 +51,7 @@ class EventLoop {
     // Takes the listening socket; number is the loop's place in ServiceShared::loops. On
     // failure returns null and says why in error.
     static std::unique_ptr<EventLoop> Create(ServiceShared& shared, unsigned number,
-                                             ScopedFd listener, std::string& error);
+                                             base::FileDescriptor listener, std::string& error);
     EventLoop(const EventLoop&) = delete;
     EventLoop& operator=(const EventLoop&) = delete;
     ~EventLoop();
@@ -64,16 +64,17 @@ class EventLoop {
 
   private:
     using Clock = std::chrono::steady_clock;
-    EventLoop(ServiceShared& shared, unsigned number, ScopedFd listener, ScopedFd epoll,
-              ScopedFd evictEvent);
+    EventLoop(ServiceShared& shared, unsigned number, base::FileDescriptor listener,
+              base::FileDescriptor epoll, base::FileDescriptor evictEvent);
 
     struct Client {
-        Client(ScopedFd socket, Connection connection, ConnectionTable::Admitted admitted)
+        Client(base::FileDescriptor socket, Connection connection,
+               ConnectionTable::Admitted admitted)
             : socket(std::move(socket)),
               connection(std::move(connection)),
               id(admitted.id),
               activity(std::move(admitted.activity)) {}
-        ScopedFd socket;
+        base::FileDescriptor socket;
         Connection connection;
         uint64_t id;
         std::shared_ptr<ConnectionTable::Activity> activity;
@@ -85,7 +86,7 @@ class EventLoop {
 
     int NextTimeoutMs(Clock::time_point now) const;
     void AcceptWaiting(Clock::time_point now);
-    void Admit(ScopedFd socket, const sockaddr* peer, Clock::time_point now);
+    void Admit(base::FileDescriptor socket, const sockaddr* peer, Clock::time_point now);
     void Serve(int socket, uint32_t events, Clock::time_point now);
     void ServeReady(Clock::time_point now);
     void Receive(Client& client, Clock::time_point now);
@@ -102,8 +103,8 @@ class EventLoop {
 
     ServiceShared& shared_;
     const unsigned number_;
-    ScopedFd listener_;
-    ScopedFd epoll_;
+    base::FileDescriptor listener_;
+    base::FileDescriptor epoll_;
     std::unordered_map<int, std::unique_ptr<Client>> clients_;
     std::vector<int> ready_;  // connections with requests left over from their last turn
     ConnectionDeadlines firstRequest_;
@@ -112,7 +113,7 @@ class EventLoop {
     std::optional<Clock::time_point> acceptPausedUntil_;
 
     // Connections other loops chose to close; the eventfd wakes this loop for them.
-    ScopedFd evictEvent_;
+    base::FileDescriptor evictEvent_;
     std::mutex evictMutex_;
     std::vector<std::pair<int, uint64_t>> toEvict_;
 };

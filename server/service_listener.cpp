@@ -45,9 +45,10 @@ std::string ListenError(const sockaddr* address, int fault) {
 enum class Sharing { kAlone, kShared };
 
 // A socket bound to the address; with kShared also listening, in the SO_REUSEPORT group.
-ScopedFd BoundSocket(const sockaddr* address, socklen_t length, Sharing sharing,
-                     std::string& error) {
-    ScopedFd socket(::socket(address->sa_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+base::FileDescriptor BoundSocket(const sockaddr* address, socklen_t length, Sharing sharing,
+                                 std::string& error) {
+    base::FileDescriptor socket(
+        ::socket(address->sa_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     const int on = 1;
     const bool ready =
         socket.Valid() &&
@@ -58,7 +59,7 @@ ScopedFd BoundSocket(const sockaddr* address, socklen_t length, Sharing sharing,
         (sharing == Sharing::kAlone || ::listen(socket.Get(), kBacklog) == 0);
     if (!ready) {
         error = ListenError(address, errno);
-        return ScopedFd();
+        return base::FileDescriptor();
     }
     return socket;
 }
@@ -104,7 +105,7 @@ bool ListenOn(const std::string& address, uint16_t port, unsigned count, Listene
         return false;
     }
     for (unsigned i = 0; i < count; ++i) {
-        ScopedFd socket =
+        base::FileDescriptor socket =
             BoundSocket(reinterpret_cast<sockaddr*>(&bound), length, Sharing::kShared, error);
         if (!socket.Valid()) {
             listeners.sockets.clear();

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "server/service_fd.h"
+#include "base/file_descriptor.h"
 
 namespace websterd {
 
 struct Listeners {
-    std::vector<ScopedFd> sockets;
+    std::vector<base::FileDescriptor> sockets;
     // Each address listened on, "ADDRESS:PORT" ("[ADDRESS]:PORT" for IPv6); several sockets may
     // share one.
     std::vector<std::string> addresses;

@@ -39,11 +39,11 @@ bool IsListeningStreamSocket(int fd) {
 }
 
 // A duplicate of fd that the loop owns, non-blocking and closed on exec.
-ScopedFd LoopListener(int fd, std::string& error) {
-    ScopedFd copy(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+base::FileDescriptor LoopListener(int fd, std::string& error) {
+    base::FileDescriptor copy(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
     if (!copy.Valid() || ::fcntl(copy.Get(), F_SETFL, O_NONBLOCK) != 0) {
         error = "cannot take over descriptor " + std::to_string(fd) + ": " + std::strerror(errno);
-        return ScopedFd();
+        return base::FileDescriptor();
     }
     return copy;
 }
@@ -91,7 +91,7 @@ Activation TakeActivatedListeners(unsigned loopCount, Listeners& listeners, std:
     }
     const unsigned loops = std::max(loopCount, static_cast<unsigned>(handedOver));
     for (unsigned i = 0; i < loops; ++i) {
-        ScopedFd listener =
+        base::FileDescriptor listener =
             LoopListener(kFirstActivatedFd + static_cast<int>(i % handedOver), error);
         if (!listener.Valid()) {
             listeners.sockets.clear();

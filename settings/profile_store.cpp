@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/file_descriptor.h"
 #include "settings/profile_write_faults.h"
 
 namespace profile {
@@ -34,28 +35,6 @@ bool FaultAt(WriteStep step) {
     return true;
 }
 
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd_ >= 0) {
-            close(fd_);
-        }
-    }
-    int get() const { return fd_; }
-    // Closes now, so that an error of the close itself can be seen.
-    bool Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return close(fd) == 0;
-    }
-
-  private:
-    int fd_;
-};
-
 enum class ReadStatus { kRead, kMissing, kFailed };
 
 struct FileContents {
@@ -66,13 +45,13 @@ struct FileContents {
 
 FileContents ReadWholeFile(const std::string& path) {
     FileContents contents;
-    const FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0) {
+    const base::FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.Valid()) {
         contents.status = errno == ENOENT ? ReadStatus::kMissing : ReadStatus::kFailed;
         return contents;
     }
     struct stat info {};
-    if (fstat(file.get(), &info) != 0) {
+    if (fstat(file.Get(), &info) != 0) {
         return contents;
     }
     if (!S_ISREG(info.st_mode)) {
@@ -82,7 +61,7 @@ FileContents ReadWholeFile(const std::string& path) {
     contents.mode = info.st_mode & 07777;
     char chunk[8192];
     for (;;) {
-        const ssize_t got = read(file.get(), chunk, sizeof chunk);
+        const ssize_t got = read(file.Get(), chunk, sizeof chunk);
         if (got == 0) {
             break;
         }
@@ -134,7 +113,7 @@ bool WriteAll(int fd, std::string_view bytes) {
 }
 
 // Creates a temporary file beside target that no other writer uses, and returns its name.
-std::optional<std::string> CreateTemporary(const std::string& target, int& fd) {
+std::optional<std::string> CreateTemporary(const std::string& target, base::FileDescriptor& file) {
     static std::atomic<unsigned> serial{0};
     if (FaultAt(WriteStep::kCreateTemporary)) {
         return std::nullopt;
@@ -142,8 +121,8 @@ std::optional<std::string> CreateTemporary(const std::string& target, int& fd) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = target + "." + std::to_string(getpid()) + "." +
                            std::to_string(serial.fetch_add(1)) + ".tmp";
-        fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
+        file.Reset(open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (file.Valid()) {
             return name;
         }
         if (errno != EEXIST) {
@@ -155,15 +134,14 @@ std::optional<std::string> CreateTemporary(const std::string& target, int& fd) {
 
 bool ReplaceFile(const std::string& target, std::string_view bytes,
                  std::optional<mode_t> keepMode) {
-    int fd = -1;
-    const std::optional<std::string> temporary = CreateTemporary(target, fd);
+    base::FileDescriptor file;
+    const std::optional<std::string> temporary = CreateTemporary(target, file);
     if (!temporary) {
         return false;
     }
-    FileDescriptor file(fd);
-    const bool written = (!keepMode || fchmod(file.get(), *keepMode) == 0) &&
-                         WriteAll(file.get(), bytes) && !FaultAt(WriteStep::kSync) &&
-                         fsync(file.get()) == 0;
+    const bool written = (!keepMode || fchmod(file.Get(), *keepMode) == 0) &&
+                         WriteAll(file.Get(), bytes) && !FaultAt(WriteStep::kSync) &&
+                         fsync(file.Get()) == 0;
     if (!file.Close() || !written || FaultAt(WriteStep::kRename) ||
         rename(temporary->c_str(), target.c_str()) != 0) {
         const int error = errno;  // the step's reason, not the clean-up's
@@ -179,12 +157,12 @@ class ProfileLock {
   public:
     explicit ProfileLock(const std::string& target)
         : file_(open((target + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666)) {
-        if (file_.get() < 0) {
+        if (!file_.Valid()) {
             return;
         }
         int result;
         do {
-            result = flock(file_.get(), LOCK_EX);
+            result = flock(file_.Get(), LOCK_EX);
         } while (result != 0 && errno == EINTR);
         held_ = result == 0;
     }
@@ -192,7 +170,7 @@ class ProfileLock {
     bool held() const { return held_; }
 
   private:
-    FileDescriptor file_;
+    base::FileDescriptor file_;
     bool held_ = false;
 };
 

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "server/service_fd.h"
+#include "base/file_descriptor.h"
 #include "tests/server/service_server.h"
 #include "tests/support/tiny_dictionary.h"
 
@@ -95,18 +95,18 @@ TEST_F(AbuseTest, SilentAndSlowConnectionsCannotHoardTheSlots) {
 }
 
 // A socket connected to 127.0.0.1:port from the loopback address source; -1 on failure.
-ScopedFd ConnectFrom(const char* source, uint16_t port) {
-    ScopedFd socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+base::FileDescriptor ConnectFrom(const char* source, uint16_t port) {
+    base::FileDescriptor socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_in address{};
     address.sin_family = AF_INET;
     ::inet_pton(AF_INET, source, &address.sin_addr);
     if (::bind(socket.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        return ScopedFd();
+        return base::FileDescriptor();
     }
     address.sin_port = htons(port);
     ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
     if (::connect(socket.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        return ScopedFd();
+        return base::FileDescriptor();
     }
     return socket;
 }
@@ -117,7 +117,7 @@ TEST_F(AbuseTest, OnePeersFloodLeavesTheOthersAlone) {
     TestClient other(port_);
     ASSERT_TRUE(other.Send("DEFINE apple\r\n"));
     ASSERT_EQ(other.ReadReplies(1), ExpectedReplies({"DEFINE apple"}));
-    std::vector<ScopedFd> flood;
+    std::vector<base::FileDescriptor> flood;
     for (int i = 0; i < 50; ++i) {
         flood.push_back(ConnectFrom("127.0.0.2", port_));
         ASSERT_TRUE(flood.back().Valid());

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file_descriptor.h"
 #include "tests/server/service_server.h"
 
 namespace websterd::testing {
@@ -22,21 +23,17 @@ class HandedOverSocket {
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof address;
-        if (::bind(socket_, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
-            ::listen(socket_, 16) == 0 &&
-            ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        if (::bind(socket_.Get(), reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+            ::listen(socket_.Get(), 16) == 0 &&
+            ::getsockname(socket_.Get(), reinterpret_cast<sockaddr*>(&address), &length) == 0) {
             port_ = ntohs(address.sin_port);
         }
     }
-    ~HandedOverSocket() { ::close(socket_); }
-    HandedOverSocket(const HandedOverSocket&) = delete;
-    HandedOverSocket& operator=(const HandedOverSocket&) = delete;
-
-    int Get() const { return socket_; }
+    int Get() const { return socket_.Get(); }
     uint16_t Port() const { return port_; }
 
   private:
-    int socket_;
+    base::FileDescriptor socket_;
     uint16_t port_ = 0;
 };
 
