@@ -21,6 +21,7 @@ WindowOperations::WindowOperations(MainWindow& window, const char* iniPath, Prog
       iniPath_(iniPath),
       hooks_(std::move(hooks)),
       outputPane_(*window.outputPane()),
+      repaints_(window),
       unsavedSettings_(&window) {}
 
 void WindowOperations::AppendToOutputPane(const char* piece) {
@@ -33,6 +34,7 @@ void WindowOperations::HoldOutputPaneAppends() {
 
 void WindowOperations::LandHeldAppends() {
     outputPane_.Land();
+    repaints_.PaceNextRepaint();
 }
 
 bool WindowOperations::IsMinimized() {

@@ -10,6 +10,7 @@
 #include "app/main_window.h"
 #include "app/main_window_ops.h"
 #include "app/output_pane_writer.h"
+#include "app/repaint_pacer.h"
 #include "app/settings_write_failure.h"
 
 namespace lexidor {
@@ -49,6 +50,7 @@ class WindowOperations final : public MainWindowOps {
     const char* iniPath_;
     ProgramHooks hooks_;
     OutputPaneWriter outputPane_;
+    RepaintPacer repaints_;
     // One for the window and its Servers dialog: the first failure of the run opens the box.
     UnsavedSettingsReport unsavedSettings_;
 };

@@ -110,6 +110,26 @@ int IdOf(const MainWindow& window, const QWidget* widget) {
     return 0;
 }
 
+// Records how long the pane's text was when the pane was last painted.
+class PaintedLength : public QObject {
+  public:
+    explicit PaintedLength(QPlainTextEdit& pane) : pane_(pane) {
+        pane.viewport()->installEventFilter(this);
+    }
+    int length = -1;
+
+  protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            length = pane_.document()->characterCount();
+        }
+        return false;
+    }
+
+  private:
+    QPlainTextEdit& pane_;
+};
+
 }  // namespace
 
 class MainWindowTest : public QObject {
@@ -320,6 +340,25 @@ class MainWindowTest : public QObject {
             QStringLiteral("\napple\n1. A round fruit.\n2. The tree bearing it.\n3. Its wood.\n")));
         QVERIFY(!pane->textCursor().hasSelection());
         QCOMPARE(pane->textCursor().position(), int(Transcript(*program_).size()));
+    }
+
+    // A reply of many receives may paint less often than it receives, but its last text is
+    // painted once it has landed.
+    void aLongReplyIsPaintedOnceItHasLanded() {
+        constexpr int kLines = 2000;
+        std::string reply = "DEFINITION 0\r\n";
+        for (int line = 0; line < kLines; ++line) {
+            reply += "1. A round fruit of a tree of the rose family.\r\n";
+        }
+        reply += '\x80';
+        server_.AnswerNextLine({});
+        server_.AnswerNextLine({reply});
+        QPlainTextEdit* pane = program_->outputPane();
+        PaintedLength painted(*pane);
+        program_->host().SetWordBoxText("apple");
+        QTest::mouseClick(program_->window().button(IDC_DEFINE), Qt::LeftButton);
+        QTRY_COMPARE(Transcript(*program_).count(QStringLiteral("rose family")), kLines);
+        QTRY_COMPARE(painted.length, pane->document()->characterCount());
     }
 
   private:

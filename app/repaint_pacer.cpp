@@ -1,0 +1,60 @@
+#include "app/repaint_pacer.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QWidget>
+
+namespace lexidor {
+
+RepaintPacer::RepaintPacer(QWidget& window, std::chrono::milliseconds interval)
+    : window_(&window), interval_(interval) {
+    heldBackRepaint_.setSingleShot(true);
+    heldBackRepaint_.setTimerType(Qt::PreciseTimer);
+    connect(&heldBackRepaint_, &QTimer::timeout, this, &RepaintPacer::RepaintHeldBack);
+    window.installEventFilter(this);
+}
+
+RepaintPacer::~RepaintPacer() {
+    if (!window_) {
+        return;
+    }
+    window_->removeEventFilter(this);
+    if (heldBackRepaint_.isActive()) {
+        QCoreApplication::postEvent(window_, new QEvent(QEvent::UpdateRequest),
+                                    Qt::LowEventPriority);
+    }
+}
+
+void RepaintPacer::PaceNextRepaint() {
+    paced_ = true;
+}
+
+bool RepaintPacer::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != window_ || event->type() != QEvent::UpdateRequest) {
+        return false;
+    }
+    if (heldBackRepaint_.isActive()) {
+        return true;  // the held-back repaint paints this one's regions too
+    }
+    const auto sinceRepaint =
+        sinceRepaint_.isValid() ? std::chrono::milliseconds(sinceRepaint_.elapsed()) : interval_;
+    if (paced_ && sinceRepaint < interval_) {
+        // Qt asks for no further repaint of the window until this one is delivered, so the
+        // widgets that change meanwhile only add their regions to it.
+        heldBackRepaint_.start(interval_ - sinceRepaint);
+        return true;
+    }
+    paced_ = false;
+    sinceRepaint_.start();
+    return false;
+}
+
+void RepaintPacer::RepaintHeldBack() {
+    paced_ = false;
+    if (window_) {
+        QEvent request(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(window_, &request);
+    }
+}
+
+}  // namespace lexidor

@@ -1,0 +1,51 @@
+#pragma once
+
+// Paces one window's repaints while a server's data keeps arriving. A receive's repaint comes
+// at once when the window has not repainted for a frame interval, and otherwise when that
+// interval is over, together with whatever else changed meanwhile: a long reply costs one
+// repaint a frame instead of one a receive. Only the pixels wait, never longer than one
+// interval, and the last receive's repaint always comes; the text lands in the pane at each
+// receive, and the widgets' state (text, caret, scroll bars) is untouched.
+//
+// It holds back the window's update requests, Qt's one paint of every widget that changed.
+// Outside a receive's interval nothing is held back; an expose of the window paints at once.
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <chrono>
+
+class QWidget;
+
+namespace lexidor {
+
+class RepaintPacer final : public QObject {
+  public:
+    // About one frame of a 60 Hz display.
+    static constexpr std::chrono::milliseconds kFrameInterval{16};
+
+    explicit RepaintPacer(QWidget& window, std::chrono::milliseconds interval = kFrameInterval);
+    // A repaint still held back is asked for again, so that none is lost.
+    ~RepaintPacer() override;
+
+    RepaintPacer(const RepaintPacer&) = delete;
+    RepaintPacer& operator=(const RepaintPacer&) = delete;
+
+    // A receive has landed: the repaint it asks for waits for the interval.
+    void PaceNextRepaint();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void RepaintHeldBack();
+
+    QPointer<QWidget> window_;
+    const std::chrono::milliseconds interval_;
+    QElapsedTimer sinceRepaint_;
+    bool paced_ = false;
+    QTimer heldBackRepaint_;
+};
+
+}  // namespace lexidor

@@ -1,0 +1,116 @@
+// The window's repaints while receives keep coming: the ones within an interval of the last
+// repaint are held back and come as one, the last receive's repaint always comes, and a
+// repaint that no receive asked for is not held back.
+
+#include "app/repaint_pacer.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTest>
+#include <QWidget>
+#include <chrono>
+#include <memory>
+
+namespace lexidor {
+namespace {
+
+// An interval no test lasts: whatever it holds back comes only when the pacer goes.
+constexpr std::chrono::hours kEndlessInterval{1};
+
+// A widget showing a number, which records the number it last painted.
+class NumberView : public QWidget {
+  public:
+    int shown = 0;
+    int painted = -1;
+    int paints = 0;
+
+    void Show(int number) {
+        shown = number;
+        update();
+    }
+
+  protected:
+    void paintEvent(QPaintEvent* /*event*/) override {
+        QPainter(this).drawText(rect(), Qt::AlignCenter, QString::number(shown));
+        painted = shown;
+        ++paints;
+    }
+};
+
+// A shown window holding the view, its first paint done.
+struct ShownWindow {
+    ShownWindow() : view(new NumberView) {
+        view->setParent(&window);
+        view->resize(80, 30);
+        window.resize(120, 60);
+        window.show();
+    }
+    bool Exposed() {
+        if (!QTest::qWaitForWindowExposed(&window)) {
+            return false;
+        }
+        return QTest::qWaitFor([&] { return view->paints > 0; });
+    }
+    // One receive that changes what the view shows, and the event loop's turn after it.
+    void Receive(RepaintPacer& pacer, int number) {
+        view->Show(number);
+        pacer.PaceNextRepaint();
+        QCoreApplication::processEvents();
+    }
+
+    QWidget window;
+    NumberView* view;
+};
+
+}  // namespace
+
+class RepaintPacerTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void receivesWithinTheIntervalRepaintOnce() {
+        ShownWindow shown;
+        QVERIFY(shown.Exposed());
+        auto pacer = std::make_unique<RepaintPacer>(shown.window, kEndlessInterval);
+        const int paintsBefore = shown.view->paints;
+        for (int number = 1; number <= 10; ++number) {
+            shown.Receive(*pacer, number);
+        }
+        // The first receive after a quiet time repaints at once; the rest wait.
+        QCOMPARE(shown.view->paints, paintsBefore + 1);
+        QCOMPARE(shown.view->painted, 1);
+
+        pacer.reset();
+        QTRY_COMPARE(shown.view->painted, 10);
+        QCOMPARE(shown.view->paints, paintsBefore + 2);
+    }
+
+    void theLastReceivesRepaintComes() {
+        ShownWindow shown;
+        QVERIFY(shown.Exposed());
+        RepaintPacer pacer(shown.window);
+        for (int number = 1; number <= 50; ++number) {
+            shown.Receive(pacer, number);
+        }
+        QTRY_COMPARE(shown.view->painted, 50);
+        // And once the data has stopped, a later change repaints as before.
+        shown.view->Show(51);
+        QTRY_COMPARE(shown.view->painted, 51);
+    }
+
+    void aRepaintNoReceiveAskedForIsNotHeldBack() {
+        ShownWindow shown;
+        QVERIFY(shown.Exposed());
+        RepaintPacer pacer(shown.window, kEndlessInterval);
+        shown.Receive(pacer, 1);
+        QCOMPARE(shown.view->painted, 1);
+        shown.view->Show(2);
+        QCoreApplication::processEvents();
+        QCOMPARE(shown.view->painted, 2);
+    }
+};
+
+}  // namespace lexidor
+
+QTEST_MAIN(lexidor::RepaintPacerTest)
+#include "repaint_pacer_test.moc"
