@@ -89,6 +89,29 @@ TEST_P(LookupRoad, CompleteThenDefineOfTheCompletedWord) {
                                           "----------\r\nencyclopedia (n.) A work.\r\n");
 }
 
+TEST_P(LookupRoad, DefinitionHeaderEmptiesTheStatusLineOnlyOnceALookupHasGoneOut) {
+    Client client;
+    StandInServer server;
+    client.settings.WriteServers({{kLoopback, std::to_string(server.Port())}});
+
+    // An empty word box sends the index request alone, which is no lookup.
+    server.AnswerNextLine(Answer{Reply({"DEFINITION 0", "not asked for"}), GetParam()});
+    client.core.requests.Define();
+    ASSERT_TRUE(client.PumpUntil([&] {
+        return client.host.transcript.ends_with("not asked for\r\n") &&
+               client.core.interpreter.responseState() == RS_HEADER;
+    }));
+    EXPECT_EQ(client.core.requests.requestSent(), 0);
+    EXPECT_EQ(client.host.statusText, "Lexidor Ver. 0.8");
+
+    client.host.wordBoxText = "cat";
+    server.AnswerNextLine(Answer{""});
+    server.AnswerNextLine(Answer{Reply({"DEFINITION 0", "cat (n.)"}), GetParam()});
+    client.core.requests.Define();
+    ASSERT_TRUE(client.PumpUntilTranscriptEndsWith("cat (n.)\r\n"));
+    EXPECT_EQ(client.host.statusText, "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Deliveries, LookupRoad,
                          ::testing::Values(Delivery::kWhole, Delivery::kByteByByte),
                          ::testing::PrintToStringParamName());
