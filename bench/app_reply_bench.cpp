@@ -1,6 +1,7 @@
 // A server's reply on its way from the socket to the output pane, with the event loop running,
 // on two roads in the same run: today's road, where each transcript piece is its own edit of
-// the pane, and the program's, where the pieces of one receive land together. Both take the
+// the pane and each receive is followed by a repaint, and the program's, where the pieces of
+// one receive land together and the window repaints at most once a frame. Both take the
 // same receives of 512 bytes through the same reader and interpreter into the same program's
 // pane; today's road reads them from a socket watched by a notifier of its own, outside the
 // program's socket notification, so that nothing holds its pieces (and it skips the posted
@@ -79,6 +80,25 @@ std::string ReplyOfLines(int lines) {
     return reply;
 }
 
+// Calls painted whenever the widget is painted, for as long as it lives.
+class PaintWatch : public QObject {
+  public:
+    PaintWatch(QWidget& widget, std::function<void()> painted) : painted_(std::move(painted)) {
+        widget.installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            painted_();
+        }
+        return false;
+    }
+
+  private:
+    std::function<void()> painted_;
+};
+
 // The real program on a settings file naming one loopback server.
 struct Program {
     explicit Program(uint16_t port) {
@@ -93,16 +113,20 @@ struct Program {
     ~Program() { program.reset(); }
 
     int Blocks() { return program->outputPane()->document()->blockCount(); }
+    int Characters() { return program->outputPane()->document()->characterCount(); }
     bool ReplyDone(int blocksWanted) {
         return Blocks() >= blocksWanted && program->core().interpreter.responseState() == RS_HEADER;
     }
-    // Runs the event loop until the pane holds blocksWanted blocks and the reply has ended,
-    // looking every millisecond.
+    // Runs the event loop until the pane holds blocksWanted blocks, the reply has ended and the
+    // pane has been painted since its last text landed, looking every millisecond.
     void RunUntilShown(int blocksWanted) {
+        int paintedCharacters = -1;
+        const PaintWatch watch(*program->outputPane()->viewport(),
+                               [&] { paintedCharacters = Characters(); });
         QEventLoop loop;
         QTimer look;
         QObject::connect(&look, &QTimer::timeout, &loop, [&] {
-            if (ReplyDone(blocksWanted)) {
+            if (ReplyDone(blocksWanted) && paintedCharacters == Characters()) {
                 loop.quit();
             }
         });
@@ -225,22 +249,12 @@ int UnreachableChild() {
     std::vector<double> latencies;
     Clock::time_point asked;
     bool waiting = false;
-    struct PaintWatch : QObject {
-        std::function<void()> painted;
-        bool eventFilter(QObject* /*watched*/, QEvent* event) override {
-            if (event->type() == QEvent::Paint) {
-                painted();
-            }
-            return false;
-        }
-    } watch;
-    watch.painted = [&] {
+    const PaintWatch watch(window, [&] {
         if (waiting) {
             latencies.push_back(MillisecondsSince(asked));
             waiting = false;
         }
-    };
-    window.installEventFilter(&watch);
+    });
     QTimer ask;
     QObject::connect(&ask, &QTimer::timeout, [&] {
         asked = Clock::now();
@@ -341,8 +355,10 @@ int Driver(const char* self, int runs) {
     const double perLineBatched = Median(batched) * 1000.0 / kReplyLines;
     std::printf("a reply of %d lines from the socket to the pane, median of %d runs\n",
                 kReplyLines + 1, runs);
-    std::printf("  today's road, one edit a piece:   %7.2f us a line\n", perLineToday);
-    std::printf("  the program's, one edit a receive: %7.2f us a line\n", perLineBatched);
+    std::printf("  today's road, one edit a piece, one repaint a receive:   %7.2f us a line\n",
+                perLineToday);
+    std::printf("  the program's, one edit a receive, one repaint a frame: %7.2f us a line\n",
+                perLineBatched);
     std::printf("  ratio: %.2f (goal at most 0.40)\n", perLineBatched / perLineToday);
 
     const ReplyFigures millionToday = RunReply(self, "one-by-one", kRepliesForAMillion);
