@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTextDocument>
 
+#include "app/transcript_layout_release.h"
 #include "app/width_limit.h"
 #include "resources/icons.h"
 #include "resources/resource_ids.h"
@@ -47,6 +48,8 @@ MainWindow::MainWindow() : QWidget(nullptr, kWindowFlags), built_(kMainWindowTem
     // The transcript only grows: the program's appends are not kept for undoing, which would
     // hold a record of every piece for the whole run.
     outputPane()->document()->setUndoRedoEnabled(false);
+    // Nor are the layouts of lines far above the end, which Qt would keep for every line.
+    new TranscriptLayoutRelease(*outputPane()->document());
     // As in any dialog, the first tab stop has the focus when the window comes up.
     wordBox()->setFocus();
 }

@@ -5,7 +5,7 @@
 // same receives of 512 bytes through the same reader and interpreter into the same program's
 // pane; today's road reads them from a socket watched by a notifier of its own, outside the
 // program's socket notification, so that nothing holds its pieces (and it skips the posted
-// message, which only flatters it).
+// message, which only flatters it), and its pane keeps the layout of every line, as today's did.
 //
 // Prints, for a reply of 100,000 short lines (the most one reply may bring), the time per line on
 // each road and their ratio (goal: the program's road at most 1/2.5 of today's), and the resident
@@ -46,6 +46,7 @@
 
 #include "app/lexidor_program.h"
 #include "app/main_window.h"
+#include "app/transcript_layout_release.h"
 #include "bench/resident_memory.h"
 #include "resources/resource_ids.h"
 #include "tests/support/hostile_server.h"
@@ -139,11 +140,13 @@ struct Program {
 };
 
 // Today's road: a socket of its own to the server, read 512 bytes per notification straight
-// into the program's reader and interpreter, outside the program's socket notification.
+// into the program's reader and interpreter, outside the program's socket notification, into a
+// pane without the release of far layouts.
 class OneByOneRoad {
   public:
     OneByOneRoad(Program& program, uint16_t port)
         : program_(program), socket_(test_support::ConnectLoopback(port)) {
+        delete program.program->outputPane()->document()->findChild<TranscriptLayoutRelease*>();
         notifier_ = std::make_unique<QSocketNotifier>(socket_, QSocketNotifier::Read);
         QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { Receive(); });
     }

@@ -23,6 +23,11 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The client reaches into Qt's text document (to drop the line layouts of a long transcript),
+# which holds only for the Qt release it was built against.
+if(LEXIDOR_WITH_QT)
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-base-abi (= ${Qt6Core_VERSION})")
+endif()
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "dict-gcide, dict-wn, qt6-wayland")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 

@@ -14,10 +14,13 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include "app/servers_dialog.h"
+#include "app/transcript_layout_release.h"
 #include "protocol/transcript.h"
 #include "protocol/window_messages.h"
 #include "resources/resource_ids.h"
@@ -359,6 +362,17 @@ class MainWindowTest : public QObject {
         QTest::mouseClick(program_->window().button(IDC_DEFINE), Qt::LeftButton);
         QTRY_COMPARE(Transcript(*program_).count(QStringLiteral("rose family")), kLines);
         QTRY_COMPARE(painted.length, pane->document()->characterCount());
+    }
+
+    // The lines far above the end of the transcript give up the layouts that Qt keeps for
+    // every line it has shown, so that the pane holds little more than their text.
+    void linesFarAboveTheTranscriptsEndKeepNoLayout() {
+        for (int line = 0; line < TranscriptLayoutRelease::kLaidOutBlocksKept + 50; ++line) {
+            AppendPiece(*program_, "a line of the transcript\r\n");
+        }
+        const QTextDocument& transcript = *program_->outputPane()->document();
+        QCOMPARE(transcript.findBlockByNumber(10).layout()->lineCount(), 0);
+        QVERIFY(transcript.lastBlock().previous().layout()->lineCount() > 0);
     }
 
   private:

@@ -1,0 +1,39 @@
+#include "app/transcript_layout_release.h"
+
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <algorithm>
+
+// The one way to drop a block's layout without removing the block: the document itself does
+// the same for every block when its layout is replaced.
+#include <private/qtextdocument_p.h>
+
+namespace lexidor {
+
+TranscriptLayoutRelease::TranscriptLayoutRelease(QTextDocument& document)
+    : QObject(&document), document_(document) {
+    // Sent at the end of an edit, once the pane has laid out and measured the new end.
+    connect(&document, &QTextDocument::blockCountChanged, this,
+            &TranscriptLayoutRelease::ReleaseFarBlocks);
+}
+
+void TranscriptLayoutRelease::ReleaseFarBlocks(int blockCount) {
+    passedBlocks_ = std::min(passedBlocks_, blockCount);
+    const int farBlocks = blockCount - kLaidOutBlocksKept;
+    if (farBlocks <= passedBlocks_) {
+        return;
+    }
+    QTextDocumentPrivate& blocks = *QTextDocumentPrivate::get(&document_);
+    for (QTextBlock block = document_.findBlockByNumber(passedBlocks_);
+         block.isValid() && passedBlocks_ < farBlocks; block = block.next(), ++passedBlocks_) {
+        const QTextBlockData& data = *blocks.blockMap().fragment(block.fragmentIndex());
+        // Text that an input method is composing lives only in the layout.
+        if (data.layout != nullptr && data.layout->preeditAreaText().isEmpty()) {
+            delete data.layout;
+            data.layout = nullptr;
+        }
+    }
+}
+
+}  // namespace lexidor
