@@ -1,8 +1,8 @@
 #pragma once
 
 // How a stored value is read: as a number or as a text bounded by a buffer, from one reading of
-// the file. The private-profile operations and the settings file's own readers share these, so
-// that a value reads alike through either. Nothing here touches the disk.
+// the file. Every reader of the settings file goes through these, so that each kind of value
+// reads alike wherever it is kept. Nothing here touches the disk.
 
 #include <string>
 #include <string_view>

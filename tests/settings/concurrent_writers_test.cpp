@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "settings/private_profile.h"
 #include "settings/settings_file.h"
 #include "tests/settings/temp_dir.h"
 
@@ -55,32 +54,55 @@ int RunTogether(const std::vector<std::function<bool()>>& bodies) {
     return succeeded;
 }
 
+// Writers of different settings at the same moment: each change is made to the file as it is
+// then, so none of them takes back what another wrote. Two of the writers add servers, so that a
+// change lost to any writer shows in the count.
 TEST(ConcurrentWriters, DifferentKeysAreAllKept) {
     TempDir dir;
     const std::string path = dir.Path("lexidor.ini");
-    std::vector<std::function<bool()>> writers;
-    for (int w = 0; w < kWriters; ++w) {
-        writers.push_back([&path, w] {
+    const auto addServers = [&path](const char* stem) {
+        return [&path, stem] {
             for (int i = 0; i < kWritesEach; ++i) {
-                const std::string key = "w" + std::to_string(w) + "n" + std::to_string(i);
-                if (!profile::WritePrivateProfileString("Lexidor", key.c_str(), "kept",
-                                                        path.c_str())) {
+                const std::string address = stem + std::to_string(i);
+                if (!AddServerEntry(path.c_str(), address.c_str(), "2628")) {
                     return false;
                 }
             }
             return true;
-        });
+        };
+    };
+    const std::vector<std::function<bool()>> writers = {
+        addServers("a"),
+        addServers("b"),
+        [&path] {
+            for (int i = 0; i < kWritesEach; ++i) {
+                if (!WriteWindowPosition(path.c_str(), {i, -i})) {
+                    return false;
+                }
+            }
+            return true;
+        },
+        [&path] {
+            for (int i = 0; i < kWritesEach; ++i) {
+                if (!WriteWordHistory(path.c_str(), {"word" + std::to_string(i), "kept"})) {
+                    return false;
+                }
+            }
+            return true;
+        },
+    };
+    ASSERT_EQ(RunTogether(writers), static_cast<int>(writers.size()));
+    const ServerAddresses servers = ReadServerAddresses(path.c_str());
+    ASSERT_EQ(servers.count, 2 * kWritesEach);
+    std::set<std::string> expected;
+    for (int i = 0; i < kWritesEach; ++i) {
+        expected.insert("a" + std::to_string(i));
+        expected.insert("b" + std::to_string(i));
     }
-    ASSERT_EQ(RunTogether(writers), kWriters);
-    for (int w = 0; w < kWriters; ++w) {
-        for (int i = 0; i < kWritesEach; ++i) {
-            const std::string key = "w" + std::to_string(w) + "n" + std::to_string(i);
-            char value[16];
-            profile::GetPrivateProfileString("Lexidor", key.c_str(), "lost", value, sizeof value,
-                                             path.c_str());
-            EXPECT_STREQ(value, "kept") << key;
-        }
-    }
+    EXPECT_EQ(std::set<std::string>(servers.addresses.begin(), servers.addresses.end()), expected);
+    EXPECT_EQ(ReadWindowPosition(path.c_str()), (WindowPosition{kWritesEach - 1, 1 - kWritesEach}));
+    EXPECT_EQ(ReadWordHistory(path.c_str()),
+              (std::vector<std::string>{"word" + std::to_string(kWritesEach - 1), "kept"}));
 }
 
 // Add reads the count and writes at it in one step, so servers added at the same moment by
@@ -110,18 +132,18 @@ TEST(ConcurrentWriters, ServersAddedTogetherAllCount) {
     EXPECT_EQ(addresses.size(), static_cast<size_t>(kWriters * kWritesEach));
 }
 
-// The last line of the file stays in place while writers add keys above it; a reader that ever
-// saw a part of a file would miss it.
+// The last lines of the file stay in place while a writer adds keys above them; a reader that
+// ever saw a part of a file would miss them.
 TEST(ConcurrentWriters, ReadersSeeWholeFiles) {
     TempDir dir;
     const std::string path = dir.Path("lexidor.ini");
-    WriteFile(path, "[Lexidor]\nxpos=0\n\n[Tail]\nlast=here\n");
+    WriteFile(path, "[Lexidor]\nxpos=0\n\n[LexidorWords]\nnWords=1\nw0=here\n");
     const std::string done = dir.Path("writers-done");
     std::vector<std::function<bool()>> processes;
     processes.push_back([&] {
         for (int i = 0; i < kWritesEach * 2; ++i) {
-            const std::string key = "k" + std::to_string(i);
-            if (!profile::WritePrivateProfileString("Lexidor", key.c_str(), "v", path.c_str())) {
+            const std::string address = "host" + std::to_string(i);
+            if (!AddServerEntry(path.c_str(), address.c_str(), "2628")) {
                 return false;
             }
         }
@@ -131,9 +153,7 @@ TEST(ConcurrentWriters, ReadersSeeWholeFiles) {
     processes.push_back([&] {
         // Bounded, in case the writer died before saying it was done.
         for (int i = 0; i < 200000 && access(done.c_str(), F_OK) != 0; ++i) {
-            char value[16];
-            profile::GetPrivateProfileString("Tail", "last", "", value, sizeof value, path.c_str());
-            if (std::string(value) != "here") {
+            if (ReadWordHistory(path.c_str()) != std::vector<std::string>{"here"}) {
                 return false;
             }
         }

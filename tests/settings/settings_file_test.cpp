@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
-#include "settings/private_profile.h"
+#include "settings/ini_document.h"
+#include "settings/profile_values.h"
 #include "tests/settings/temp_dir.h"
 
 namespace lexidor {
@@ -72,16 +74,21 @@ TEST(SettingsPath, ExecutablePathIsThisProgram) {
     EXPECT_EQ(found.st_dev, mine.st_dev);
 }
 
-// A missing file reads as all defaults.
+// A missing file, and no path at all, read as all defaults; reading creates nothing.
 TEST(SettingsDefaults, NoFile) {
     TempDir dir;
-    const std::string path = dir.Path("lexidor.ini");
-    EXPECT_EQ(ReadServerCount(path.c_str()), 0);
-    EXPECT_EQ(ReadServerAddress(path.c_str(), 0), "");
-    EXPECT_EQ(ReadServerPort(path.c_str(), 0), 0);
-    EXPECT_EQ(ReadWindowPosition(path.c_str()), std::nullopt);
-    EXPECT_FALSE(ReadNoIndex(path.c_str()));
-    EXPECT_TRUE(ReadWordHistory(path.c_str()).empty());
+    const std::string missing = dir.Path("lexidor.ini");
+    for (const char* path : {missing.c_str(), "", static_cast<const char*>(nullptr)}) {
+        SCOPED_TRACE(path == nullptr ? "no path" : path);
+        EXPECT_EQ(ReadServerCount(path), 0);
+        EXPECT_EQ(ReadServerAddress(path, 0), "");
+        EXPECT_EQ(ReadServerPort(path, 0), 0);
+        EXPECT_EQ(ReadServerAddresses(path).count, 0);
+        EXPECT_EQ(ReadWindowPosition(path), std::nullopt);
+        EXPECT_FALSE(ReadNoIndex(path));
+        EXPECT_TRUE(ReadWordHistory(path).empty());
+    }
+    EXPECT_EQ(dir.FileNames(), std::set<std::string>{});
 }
 
 // ---- Server entries ----
@@ -142,6 +149,33 @@ TEST(ServerEntries, ReadsCountAndAddresses) {
     EXPECT_EQ(ReadServerAddress(path.c_str(), 1), longAddress.substr(0, 511));
     EXPECT_EQ(ReadServerAddress(path.c_str(), 2), "");
 }
+
+struct AddressCase {
+    const char* name;
+    friend void PrintTo(const AddressCase& c, std::ostream* out) { *out << c.name; }
+    std::string text;
+    std::string expected;  // server0's address
+};
+
+class ServerAddressTest : public ::testing::TestWithParam<AddressCase> {};
+
+TEST_P(ServerAddressTest, ReadsAsText) {
+    TempDir dir;
+    const std::string path = dir.Path("lexidor.ini");
+    WriteFile(path, GetParam().text);
+    EXPECT_EQ(ReadServerAddress(path.c_str(), 0), GetParam().expected);
+}
+
+const AddressCase kAddressCases[] = {
+    {"Text", "; mine\n[Lexidor]\nserver0 = webster host\n", "webster host"},
+    {"NumberAsText", "[Lexidor]\nserver0=-12\n", "-12"},
+    {"NamesInOtherCase", "[LEXIDOR]\nSERVER0=dict.example\n", "dict.example"},
+    {"MissingKey", "[Lexidor]\nserver1=dict.example\n", ""},
+    {"KeyOfOtherSection", "[LexidorWords]\nserver0=dict.example\n", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(ServerEntries, ServerAddressTest, ::testing::ValuesIn(kAddressCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct AddCase {
     const char* name;
@@ -247,31 +281,28 @@ const DeleteCase kDeleteCases[] = {
 INSTANTIATE_TEST_SUITE_P(ServerEntries, DeleteServerEntriesTest, ::testing::ValuesIn(kDeleteCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The Servers dialog's steps, one private-profile call at a time: for a selected address held by
-// exactly one entry, Delete must leave the very same file.
-void DeleteStepByStep(const char* path, const std::string& selected) {
-    const int count = profile::GetPrivateProfileInt("Lexidor", "nServers", 0, path);
+// The Servers dialog's steps, one value at a time, on the file's text: for a selected address
+// held by exactly one entry, Delete must leave the very same file.
+std::string DeleteStepByStep(const std::string& text, const std::string& selected) {
+    profile::IniDocument document = profile::IniDocument::Parse(text);
+    const auto read = [&document](const std::string& key) {
+        return profile::ReadProfileText(document, "Lexidor", key, kValueSize);
+    };
+    const int count = profile::ReadProfileInt(document, "Lexidor", "nServers", 0);
     if (count > 1) {
         int w = 0;
         for (int r = 0; r < count; ++r) {
-            char address[512];
-            char port[512];
-            profile::GetPrivateProfileString("Lexidor", ("server" + std::to_string(r)).c_str(), "",
-                                             address, sizeof address, path);
+            const std::string address = read("server" + std::to_string(r));
             if (selected == address) {
                 continue;
             }
-            profile::WritePrivateProfileString("Lexidor", ("server" + std::to_string(w)).c_str(),
-                                               address, path);
-            profile::GetPrivateProfileString("Lexidor", ("port" + std::to_string(r)).c_str(), "",
-                                             port, sizeof port, path);
-            profile::WritePrivateProfileString("Lexidor", ("port" + std::to_string(w)).c_str(),
-                                               port, path);
+            document.Set("Lexidor", "server" + std::to_string(w), address);
+            document.Set("Lexidor", "port" + std::to_string(w), read("port" + std::to_string(r)));
             ++w;
         }
     }
-    profile::WritePrivateProfileString("Lexidor", "nServers", std::to_string(count - 1).c_str(),
-                                       path);
+    document.Set("Lexidor", "nServers", std::to_string(count - 1));
+    return document.Serialize();
 }
 
 TEST(ServerEntries, DeleteMatchesStepByStepForSingleHolder) {
@@ -291,12 +322,9 @@ TEST(ServerEntries, DeleteMatchesStepByStepForSingleHolder) {
             SCOPED_TRACE(fixture.text + " without " + selected);
             TempDir dir;
             const std::string ours = dir.Path("ours.ini");
-            const std::string stepwise = dir.Path("stepwise.ini");
             WriteFile(ours, fixture.text);
-            WriteFile(stepwise, fixture.text);
             EXPECT_TRUE(DeleteServerEntries(ours.c_str(), selected.c_str()));
-            DeleteStepByStep(stepwise.c_str(), selected);
-            EXPECT_EQ(ReadFile(ours), ReadFile(stepwise));
+            EXPECT_EQ(ReadFile(ours), DeleteStepByStep(fixture.text, selected));
             EXPECT_NE(ReadFile(ours), fixture.text);
         }
     }
@@ -354,6 +382,9 @@ const PositionCase kPositionCases[] = {
     {"YIsMinusOne", "[Lexidor]\nxpos=120\nypos=-1\n", std::nullopt},
     {"MinusOneIn16Bits", "[Lexidor]\nxpos=65535\nypos=45\n", std::nullopt},
     {"OtherSection", "[LexidorWords]\nxpos=120\nypos=45\n", std::nullopt},
+    {"NamesInOtherCase", "[LEXIDOR]\nXPOS=-12\nYpos=45\n", WindowPosition{-12, 45}},
+    {"BlanksAroundEquals", "[Lexidor]\nxpos = 2628\nypos\t=\t45\n", WindowPosition{2628, 45}},
+    {"TextAfterBlankReadsZero", "[Lexidor]\nxpos = webster host\nypos=45\n", WindowPosition{0, 45}},
 };
 
 INSTANTIATE_TEST_SUITE_P(WindowPosition, WindowPositionTest, ::testing::ValuesIn(kPositionCases),
@@ -427,6 +458,7 @@ const HistoryCase kHistoryCases[] = {
     {"NegativeCount", WordsFile(-5, {"a"}), {}},
     {"NoCount", "[LexidorWords]\nw0=a\n", {}},
     {"LongWordCut", WordsFile(1, {std::string(600, 'x')}), {std::string(511, 'x')}},
+    {"NamesInOtherCase", "[lexidorwords]\nNWORDS=1\nW0=hello\n", {"hello"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(WordHistory, WordHistoryTest, ::testing::ValuesIn(kHistoryCases),

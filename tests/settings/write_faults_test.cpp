@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "settings/private_profile.h"
 #include "settings/profile_write_faults.h"
 #include "settings/settings_file.h"
 #include "tests/settings/temp_dir.h"
@@ -23,8 +22,12 @@ using lexidor::test_support::ReadFile;
 using lexidor::test_support::TempDir;
 using lexidor::test_support::WriteFile;
 
-constexpr const char* kOld = "; kept\n[Lexidor]\nxpos=10\nnServers=1\nserver0=dict.example\n";
-constexpr const char* kNew = "; kept\n[Lexidor]\nxpos=-250\nnServers=1\nserver0=dict.example\n";
+constexpr const char* kOld =
+    "; kept\n[Lexidor]\nxpos=10\nypos=20\nnServers=1\nserver0=dict.example\n";
+constexpr const char* kNew =
+    "; kept\n[Lexidor]\nxpos=-250\nypos=20\nnServers=1\nserver0=dict.example\n";
+constexpr lexidor::WindowPosition kOldPosition{10, 20};
+constexpr lexidor::WindowPosition kNewPosition{-250, 20};
 
 class FaultGuard {
   public:
@@ -68,23 +71,24 @@ TEST(WriteFaults, FailedWriteLeavesOldFileAndNoLitter) {
         SCOPED_TRACE(Describe(faults));
         {
             const FaultGuard guard(faults);
-            EXPECT_FALSE(WritePrivateProfileString("Lexidor", "xpos", "-250", path.c_str()));
+            EXPECT_FALSE(lexidor::WriteWindowPosition(path.c_str(), kNewPosition));
         }
         EXPECT_EQ(ReadFile(path), kOld);
-        EXPECT_EQ(GetPrivateProfileInt("Lexidor", "xpos", 0, path.c_str()), 10);
+        EXPECT_EQ(lexidor::ReadWindowPosition(path.c_str()), kOldPosition);
         EXPECT_EQ(dir.FileNames(), (std::set<std::string>{"lexidor.ini", "lexidor.ini.lock"}));
     }
-    ASSERT_TRUE(WritePrivateProfileString("Lexidor", "xpos", "-250", path.c_str()));
+    ASSERT_TRUE(lexidor::WriteWindowPosition(path.c_str(), kNewPosition));
     EXPECT_EQ(ReadFile(path), kNew);
 }
 
 TEST(WriteFaults, FailedFirstWriteCreatesNoFile) {
     TempDir dir;
     const std::string path = dir.Path("lexidor.ini");
-    for (const WriteFaults& faults : EveryFault(std::string("[Lexidor]\nxpos=-250\n").size())) {
+    for (const WriteFaults& faults :
+         EveryFault(std::string("[Lexidor]\nxpos=-250\nypos=20\n").size())) {
         SCOPED_TRACE(Describe(faults));
         const FaultGuard guard(faults);
-        EXPECT_FALSE(WritePrivateProfileString("Lexidor", "xpos", "-250", path.c_str()));
+        EXPECT_FALSE(lexidor::WriteWindowPosition(path.c_str(), kNewPosition));
         EXPECT_FALSE(std::filesystem::exists(path));
     }
 }
@@ -102,7 +106,7 @@ TEST(WriteFaults, CrashAtAnyPointLeavesOldFile) {
         ASSERT_NE(child, -1);
         if (child == 0) {
             SetWriteFaultsForTesting(faults);
-            WritePrivateProfileString("Lexidor", "xpos", "-250", path.c_str());
+            (void)lexidor::WriteWindowPosition(path.c_str(), kNewPosition);
             _exit(0);
         }
         int status = 0;
@@ -111,11 +115,12 @@ TEST(WriteFaults, CrashAtAnyPointLeavesOldFile) {
         EXPECT_EQ(WEXITSTATUS(status), kCrashExitStatus);
         EXPECT_EQ(ReadFile(path), kOld);
     }
-    ASSERT_TRUE(WritePrivateProfileString("Lexidor", "xpos", "-250", path.c_str()));
+    ASSERT_TRUE(lexidor::WriteWindowPosition(path.c_str(), kNewPosition));
     EXPECT_EQ(ReadFile(path), kNew);
 }
 
-// Each of the settings file's writers says whether its change reached the file.
+// Each of the settings file's writers says whether its change reached the file; with no settings
+// path at all, none of them can.
 TEST(WriteFaults, EverySettingsWriterTellsWhetherItWrote) {
     struct Writer {
         const char* name;
@@ -146,6 +151,8 @@ TEST(WriteFaults, EverySettingsWriterTellsWhetherItWrote) {
         EXPECT_EQ(ReadFile(path), kOld);
         EXPECT_TRUE(writer.write(path.c_str()));
         EXPECT_NE(ReadFile(path), kOld);
+        EXPECT_FALSE(writer.write(""));
+        EXPECT_FALSE(writer.write(nullptr));
     }
 }
 

@@ -1,0 +1,156 @@
+// How the settings file's writers treat the file as a whole, whatever the key: sections and keys
+// found in any letter case or made when missing, the rest of the file kept as it was, values
+// kept byte for byte, the file's mode, a symbolic link, and writes that cannot happen.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "settings/settings_file.h"
+#include "tests/settings/temp_dir.h"
+
+namespace lexidor {
+namespace {
+
+using test_support::ReadFile;
+using test_support::TempDir;
+using test_support::WriteFile;
+
+constexpr const char* kFixture =
+    "; Lexidor settings\n"
+    "[Lexidor]\n"
+    "xpos=-12\n"
+    "YPOS = 2628\n"
+    "name = webster host\n"
+    "junk=abc\n"
+    "\n"
+    "[lexidorwords]\n"
+    "W0=hello\n";
+
+TEST(SettingsStorage, WritesCreateFileSectionAndKey) {
+    TempDir dir;
+    const std::string path = dir.Path("lexidor.ini");
+    ASSERT_TRUE(WriteNoIndex(path.c_str(), true));
+    EXPECT_EQ(ReadFile(path), "[Lexidor]\nnoINDEX=1\n");
+    ASSERT_TRUE(WriteWordHistory(path.c_str(), {"word"}));
+    ASSERT_TRUE(WriteWindowPosition(path.c_str(), {-3, 7}));
+    EXPECT_EQ(ReadFile(path),
+              "[Lexidor]\nnoINDEX=1\nxpos=-3\nypos=7\n\n[LexidorWords]\nnWords=1\nw0=word\n");
+    EXPECT_EQ(ReadWindowPosition(path.c_str()), (WindowPosition{-3, 7}));
+}
+
+// A write finds its section and key in any letter case, replaces the value in place and keeps
+// every other byte: the key's spelling, the blanks around "=", comments, blank lines, keys it
+// does not know.
+TEST(SettingsStorage, WriteReplacesValueAndKeepsTheRest) {
+    TempDir dir;
+    const std::string path = dir.Path("lexidor.ini");
+    WriteFile(path, kFixture);
+    ASSERT_TRUE(WriteWindowPosition(path.c_str(), {640, 70}));
+    ASSERT_TRUE(WriteWordHistory(path.c_str(), {"hello", "there"}));
+    EXPECT_EQ(ReadFile(path),
+              "; Lexidor settings\n"
+              "[Lexidor]\n"
+              "xpos=640\n"
+              "YPOS = 70\n"
+              "name = webster host\n"
+              "junk=abc\n"
+              "\n"
+              "[lexidorwords]\n"
+              "W0=hello\n"
+              "nWords=2\n"
+              "w1=there\n");
+    EXPECT_EQ(ReadWindowPosition(path.c_str()), (WindowPosition{640, 70}));
+    EXPECT_EQ(ReadWordHistory(path.c_str()), (std::vector<std::string>{"hello", "there"}));
+}
+
+// Text goes in and comes out as the same bytes, whatever they are.
+TEST(SettingsStorage, ValuesReadBackUnchanged) {
+    TempDir dir;
+    const std::string path = dir.Path("lexidor.ini");
+    const std::vector<std::string> values = {"",
+                                             " ",
+                                             "  padded  ",
+                                             "\"quoted\"",
+                                             "\"",
+                                             "a=b",
+                                             "; not a comment",
+                                             "[Lexidor]",
+                                             "caf\xE9 \xFF\x80",
+                                             "tab\there"};
+    for (size_t n = 0; n < values.size(); ++n) {
+        SCOPED_TRACE(values[n]);
+        ASSERT_TRUE(AddServerEntry(path.c_str(), values[n].c_str(), "1"));
+        EXPECT_EQ(ReadServerAddress(path.c_str(), static_cast<int>(n)), values[n]);
+    }
+    EXPECT_EQ(ReadServerAddresses(path.c_str()).addresses, values);
+}
+
+TEST(SettingsStorage, WriteKeepsFileModeAndLeavesNoTemporaryFiles) {
+    TempDir dir;
+    const std::string path = dir.Path("lexidor.ini");
+    WriteFile(path, kFixture);
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(WriteWindowPosition(path.c_str(), {i, i}));
+    }
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(dir.FileNames(), (std::set<std::string>{"lexidor.ini", "lexidor.ini.lock"}));
+}
+
+TEST(SettingsStorage, WriteThroughSymbolicLinkKeepsTheLink) {
+    TempDir dir;
+    const std::string real = dir.Path("real.ini");
+    const std::string link = dir.Path("lexidor.ini");
+    WriteFile(real, "[Lexidor]\nxpos=1\nypos=1\n");
+    std::filesystem::create_symlink(real, link);
+    ASSERT_TRUE(WriteWindowPosition(link.c_str(), {2, 1}));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadFile(real), "[Lexidor]\nxpos=2\nypos=1\n");
+}
+
+struct FailedWriteCase {
+    const char* name;
+    friend void PrintTo(const FailedWriteCase& c, std::ostream* out) { *out << c.name; }
+    const char* file;  // in the test's folder
+    std::function<bool(const char* path)> write;
+};
+
+class FailedWriteTest : public ::testing::TestWithParam<FailedWriteCase> {};
+
+// A write that cannot happen says so and leaves the file as it was.
+TEST_P(FailedWriteTest, LeavesOldFile) {
+    TempDir dir;
+    const std::string path = dir.Path("lexidor.ini");
+    WriteFile(path, kFixture);
+    std::filesystem::create_directory(dir.Path("folder.ini"));
+    EXPECT_FALSE(GetParam().write(dir.Path(GetParam().file).c_str()));
+    EXPECT_EQ(ReadFile(path), kFixture);
+    EXPECT_TRUE(std::filesystem::is_directory(dir.Path("folder.ini")));
+}
+
+const FailedWriteCase kFailedWriteCases[] = {
+    {"PathIsFolder", "folder.ini", [](const char* path) { return WriteNoIndex(path, true); }},
+    {"FolderMissing", "missing/lexidor.ini",
+     [](const char* path) { return WriteNoIndex(path, true); }},
+    {"AddressWithLineBreak", "lexidor.ini",
+     [](const char* path) { return AddServerEntry(path, "1\n[Evil]", "1"); }},
+    {"PortWithLineBreak", "lexidor.ini",
+     [](const char* path) { return AddServerEntry(path, "a", "1\r\n[Evil]"); }},
+    {"NoAddress", "lexidor.ini",
+     [](const char* path) { return AddServerEntry(path, nullptr, "1"); }},
+    {"NoPort", "lexidor.ini", [](const char* path) { return AddServerEntry(path, "a", nullptr); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(SettingsStorage, FailedWriteTest, ::testing::ValuesIn(kFailedWriteCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace lexidor
