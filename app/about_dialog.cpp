@@ -1,8 +1,8 @@
 #include "app/about_dialog.h"
 
+#include "app/three_d_look.h"
 #include "protocol/window_messages.h"
 #include "resources/resource_ids.h"
-#include "resources/three_d_look.h"
 
 namespace lexidor {
 

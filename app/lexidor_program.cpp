@@ -14,10 +14,10 @@
 #include "app/message_adapter.h"
 #include "app/output_proc.h"
 #include "app/qt_socket_watcher.h"
+#include "app/three_d_look.h"
 #include "app/widget_host.h"
 #include "app/window_operations.h"
 #include "resources/resource_ids.h"
-#include "resources/three_d_look.h"
 #include "settings/settings_file.h"
 #include "settings/settings_location.h"
 

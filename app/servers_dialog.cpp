@@ -9,9 +9,9 @@
 #include "app/control_text.h"
 #include "app/list_controls.h"
 #include "app/settings_write_failure.h"
+#include "app/three_d_look.h"
 #include "protocol/window_messages.h"
 #include "resources/resource_ids.h"
-#include "resources/three_d_look.h"
 #include "settings/fill_server_list.h"
 #include "settings/settings_file.h"
 

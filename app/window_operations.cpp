@@ -10,8 +10,8 @@
 #include "app/control_text.h"
 #include "app/list_controls.h"
 #include "app/servers_dialog.h"
+#include "app/three_d_look.h"
 #include "resources/resource_ids.h"
-#include "resources/three_d_look.h"
 #include "settings/fill_server_list.h"
 
 namespace lexidor {

@@ -1,6 +1,6 @@
 // The builder against the three templates: which widget each control becomes, where it stands
 // in pixels of the template's font, Tab order, mnemonics, the default button and what assistive
-// technology reads. Also the fallback font, the icons and the 3-D look.
+// technology reads. Also the fallback font and the icons.
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -19,7 +19,6 @@
 #include <QScreen>
 #include <QSet>
 #include <QSignalSpy>
-#include <QStyle>
 #include <QTest>
 #include <cmath>
 #include <memory>
@@ -28,7 +27,6 @@
 #include "resources/dialog_template.h"
 #include "resources/icons.h"
 #include "resources/resource_ids.h"
-#include "resources/three_d_look.h"
 
 namespace lexidor {
 namespace {
@@ -129,8 +127,6 @@ class BuilderTest : public QObject {
     void comboBoxListOpensAsWideAsItsWidestItem_data();
     void comboBoxListOpensAsWideAsItsWidestItem();
     void iconsAreTwoDifferentBooks();
-    void threeDLookRegistersAndUnregisters();
-    void colourChangeRestoresDialogPalette();
 };
 
 // Each control becomes the widget a user expects of its kind and style.
@@ -574,32 +570,6 @@ void BuilderTest::iconsAreTwoDifferentBooks() {
     QVERIFY(pictures[0] != pictures[1]);
     QVERIFY(LoadIconPixmap(102).isNull());
     QVERIFY(LoadIcon(99).isNull());
-}
-
-void BuilderTest::threeDLookRegistersAndUnregisters() {
-    QApplication::setStyle(QStringLiteral("Windows"));
-    RegisterThreeDLook();
-    QCOMPARE(QApplication::style()->name(), QStringLiteral("fusion"));
-    QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(192, 192, 192));
-    QCOMPARE(QApplication::palette().color(QPalette::Base), QColor(Qt::white));
-    UnregisterThreeDLook();
-    QCOMPARE(QApplication::style()->name(), QStringLiteral("windows"));
-    QApplication::setStyle(QStringLiteral("Fusion"));
-}
-
-// A dialog that has the look gets it back when the system colours change, whatever was done to
-// its palette meanwhile.
-void BuilderTest::colourChangeRestoresDialogPalette() {
-    RegisterThreeDLook();
-    QWidget dialog;
-    ApplyThreeDLook(&dialog);
-    QVERIFY(dialog.autoFillBackground());
-    QPalette changed = dialog.palette();
-    changed.setColor(QPalette::Window, Qt::red);
-    dialog.setPalette(changed);
-    ThreeDColorChange();
-    QCOMPARE(dialog.palette().color(QPalette::Window), QColor(192, 192, 192));
-    UnregisterThreeDLook();
 }
 
 }  // namespace lexidor

@@ -1,4 +1,4 @@
-#include "resources/three_d_look.h"
+#include "app/three_d_look.h"
 
 #include <QApplication>
 #include <QPalette>
