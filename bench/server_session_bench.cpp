@@ -1,5 +1,6 @@
 // The cost of one reply inside websterd, without sockets: DEFINE of found words (as served,
-// their replies kept, and made afresh) and of misspelled ones (spelling suggestions over every
+// their replies kept, and made afresh; served also by many threads at once, as the event loops
+// do) and of misspelled ones (spelling suggestions over every
 // headword, made afresh, since typing errors seldom repeat), COMPLETE and ENDINGS, over the
 // GCIDE database that Debian's dict-gcide installs; and the time to load it. Skipped when it is
 // not there.
@@ -72,6 +73,41 @@ void BM_EndingsPrefix(benchmark::State& state) {
     Reply(state, "ENDINGS", {"hou", "appl", "dictio", "seren"});
 }
 
+// Headwords spread over the whole dictionary, as many as a busy server is asked for, so that
+// the threads below look up many kept replies at once rather than the same few.
+std::vector<std::string> SpreadHeadwords(const websterd::Databases& databases, size_t count) {
+    const websterd::Dictionary& dictionary = *databases.Find("dictionary");
+    std::vector<std::string> words;
+    const size_t step = dictionary.WordCount() / count;
+    for (size_t word = 0; words.size() < count; word += step) {
+        if (dictionary.IsListed(word)) {
+            words.emplace_back(dictionary.Word(word));
+        }
+    }
+    return words;
+}
+
+// Found words served from the kept replies by one thread per event loop: what one request costs
+// each loop when all of them share the kept replies.
+void BM_DefineFoundByThreads(benchmark::State& state) {
+    const websterd::Databases* databases = Gcide();
+    if (databases == nullptr) {
+        state.SkipWithError("GCIDE is not installed");
+        return;
+    }
+    static const std::vector<std::string> words = SpreadHeadwords(*databases, 400);
+    websterd::Session session(*databases);
+    std::string reply;
+    // Threads start at different words, as connections do.
+    size_t next = static_cast<size_t>(state.thread_index()) * 7919;
+    for (auto _ : state) {
+        reply.clear();
+        session.HandleLine("DEFINE " + words[next++ % words.size()], reply);
+        benchmark::DoNotOptimize(reply.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 // Until every request but a misspelled DEFINE can be answered: the spelling trie is still
 // being built in the background, and waiting for it is left out.
 void BM_Load(benchmark::State& state) {
@@ -88,6 +124,7 @@ void BM_Load(benchmark::State& state) {
 }
 
 BENCHMARK(BM_DefineFound);
+BENCHMARK(BM_DefineFoundByThreads)->Threads(1)->Threads(4)->Threads(15)->UseRealTime();
 BENCHMARK(BM_DefineFoundAfresh);
 BENCHMARK(BM_DefineMisspelled);
 BENCHMARK(BM_CompletePrefix);

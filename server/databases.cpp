@@ -1,6 +1,8 @@
 #include "server/databases.h"
 
+#include <charconv>
 #include <future>
+#include <iterator>
 
 #include "server/ascii_text.h"
 
@@ -53,26 +55,28 @@ const Dictionary* Databases::Find(std::string_view indexName) const {
     return nullptr;
 }
 
-std::string Databases::ReplyKey(const Dictionary& index, std::string_view request) const {
+void Databases::NameReply(const Dictionary& index, std::string_view keyword,
+                          std::string_view argument, std::string& key) const {
     // The index's place among these, then a blank that ends the number, then the request.
     size_t place = 0;
     while (indexes_[place].second.get() != &index) {
         ++place;
     }
-    std::string key = std::to_string(place);
+    char digits[24];
+    const auto [end, unused] = std::to_chars(std::begin(digits), std::end(digits), place);
+    key.assign(digits, end);
     key += ' ';
-    key += request;
-    return key;
+    key += keyword;
+    key += ' ';
+    key += argument;
 }
 
-std::shared_ptr<const std::string> Databases::FindReply(const Dictionary& index,
-                                                        std::string_view request) const {
-    return replies_.Find(ReplyKey(index, request));
+bool Databases::AppendKeptReply(std::string_view key, std::string& reply) const {
+    return replies_.AppendTo(key, reply);
 }
 
-void Databases::StoreReply(const Dictionary& index, std::string_view request,
-                           std::string reply) const {
-    replies_.Store(ReplyKey(index, request), std::move(reply));
+void Databases::KeepReply(std::string_view key, std::string reply) const {
+    replies_.Store(key, std::move(reply));
 }
 
 std::vector<std::string> Databases::SkippedLineNotes() const {

@@ -29,13 +29,17 @@ class Databases {
     // The index of that name, case ignored; null if none.
     const Dictionary* Find(std::string_view indexName) const;
 
-    // The reply kept for request (any text that names what was asked) on index, one of these
-    // databases; null when there is none.
-    std::shared_ptr<const std::string> FindReply(const Dictionary& index,
-                                                 std::string_view request) const;
+    // Writes over key the name that a reply is kept under: the request (its keyword and its
+    // argument) on index, one of these databases. key is the caller's to reuse from request to
+    // request, so that naming a reply allocates nothing once the buffer has grown.
+    void NameReply(const Dictionary& index, std::string_view keyword, std::string_view argument,
+                   std::string& key) const;
 
-    // Keeps reply as the one for request on index, within the budget.
-    void StoreReply(const Dictionary& index, std::string_view request, std::string reply) const;
+    // Appends the reply kept under key to reply; false, reply unchanged, when none is.
+    bool AppendKeptReply(std::string_view key, std::string& reply) const;
+
+    // Keeps reply under key, within the budget.
+    void KeepReply(std::string_view key, std::string reply) const;
 
     // One line for each index whose loading passed over index lines: how many, and where the
     // first was, so that a damaged or cut file does not go unnoticed.
@@ -43,7 +47,6 @@ class Databases {
 
   private:
     explicit Databases(size_t replyCacheBytes) : replies_(replyCacheBytes) {}
-    std::string ReplyKey(const Dictionary& index, std::string_view request) const;
 
     std::vector<std::pair<std::string, std::unique_ptr<Dictionary>>> indexes_;
     mutable TextCache<std::string> replies_;

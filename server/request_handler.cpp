@@ -115,18 +115,16 @@ void Session::SelectIndex(std::string_view name, std::string& reply) {
     AppendEndOfReply(reply);
 }
 
-void Session::Define(const Dictionary& dictionary, std::string_view word,
-                     std::string& reply) const {
+void Session::Define(const Dictionary& dictionary, std::string_view word, std::string& reply) {
     // A DEFINE's reply depends on nothing but its word and the index, and a found word's costs
     // most of the server's time: converting and framing its text. Each is made once.
-    const std::string request = "DEFINE " + std::string(word);
-    if (const auto kept = databases_->FindReply(dictionary, request)) {
-        reply += *kept;
+    databases_->NameReply(dictionary, "DEFINE", word, replyKey_);
+    if (databases_->AppendKeptReply(replyKey_, reply)) {
         return;
     }
     const size_t start = reply.size();
     if (AppendDefinition(dictionary, word, reply)) {
-        databases_->StoreReply(dictionary, request, reply.substr(start));
+        databases_->KeepReply(replyKey_, reply.substr(start));
     }
 }
 

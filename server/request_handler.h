@@ -34,7 +34,7 @@ class Session {
 
   private:
     void SelectIndex(std::string_view name, std::string& reply);
-    void Define(const Dictionary& dictionary, std::string_view word, std::string& reply) const;
+    void Define(const Dictionary& dictionary, std::string_view word, std::string& reply);
     // The reply to a DEFINE made afresh; false when it is an error of the moment (a text that
     // cannot be read), not to be kept.
     bool AppendDefinition(const Dictionary& dictionary, std::string_view word,
@@ -47,6 +47,7 @@ class Session {
     const Databases* databases_;
     std::string selectedName_ = "dictionary";
     const Dictionary* selected_;
+    std::string replyKey_;  // the name of the reply looked for, its buffer kept for the next
 };
 
 }  // namespace websterd

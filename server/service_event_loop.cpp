@@ -16,6 +16,7 @@
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/timerfd.h>
 
 #include <algorithm>
 #include <array>
@@ -83,21 +84,27 @@ std::unique_ptr<EventLoop> EventLoop::Create(ServiceShared& shared, unsigned num
                                              base::FileDescriptor listener, std::string& error) {
     base::FileDescriptor epoll(::epoll_create1(EPOLL_CLOEXEC));
     base::FileDescriptor evictEvent(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-    if (!epoll.Valid() || !evictEvent.Valid()) {
+    // The steady clock that the deadlines are kept in is CLOCK_MONOTONIC.
+    base::FileDescriptor deadlineTimer(
+        ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK));
+    if (!epoll.Valid() || !evictEvent.Valid() || !deadlineTimer.Valid()) {
         error = std::string("cannot create an event loop: ") + std::strerror(errno);
         return nullptr;
     }
-    for (const int watched : {listener.Get(), shared.stopEvent, evictEvent.Get()}) {
+    for (const int watched :
+         {listener.Get(), shared.stopEvent, evictEvent.Get(), deadlineTimer.Get()}) {
         if (!Watch(epoll.Get(), watched, error)) {
             return nullptr;
         }
     }
     return std::unique_ptr<EventLoop>(new EventLoop(shared, number, std::move(listener),
-                                                    std::move(epoll), std::move(evictEvent)));
+                                                    std::move(epoll), std::move(evictEvent),
+                                                    std::move(deadlineTimer)));
 }
 
 EventLoop::EventLoop(ServiceShared& shared, unsigned number, base::FileDescriptor listener,
-                     base::FileDescriptor epoll, base::FileDescriptor evictEvent)
+                     base::FileDescriptor epoll, base::FileDescriptor evictEvent,
+                     base::FileDescriptor deadlineTimer)
     : shared_(shared),
       number_(number),
       listener_(std::move(listener)),
@@ -105,6 +112,7 @@ EventLoop::EventLoop(ServiceShared& shared, unsigned number, base::FileDescripto
       firstRequest_(shared.firstRequestTimeout),
       idle_(shared.idleTimeout),
       linger_(kLingerTime),
+      deadlineTimer_(std::move(deadlineTimer)),
       evictEvent_(std::move(evictEvent)) {}
 
 EventLoop::~EventLoop() = default;
@@ -112,8 +120,9 @@ EventLoop::~EventLoop() = default;
 void EventLoop::Run() {
     std::array<epoll_event, 256> events;
     while (!Stopping()) {
-        // Connections left with work from the last turn are served at once.
-        const int timeout = ready_.empty() ? NextTimeoutMs(Clock::now()) : 0;
+        // Connections left with work from the last turn are served at once; otherwise the
+        // deadline timer ends the wait when nothing else does.
+        const int timeout = ready_.empty() ? -1 : 0;
         const int ready = ::epoll_wait(epoll_.Get(), events.data(), events.size(), timeout);
         const Clock::time_point now = Clock::now();
         bool accept = false;
@@ -123,6 +132,11 @@ void EventLoop::Run() {
                 accept = true;  // after the turn's events: see the opening comment
             } else if (socket == evictEvent_.Get()) {
                 EndEvicted(now);
+            } else if (socket == deadlineTimer_.Get()) {
+                uint64_t expirations = 0;
+                [[maybe_unused]] const ssize_t read =
+                    ::read(deadlineTimer_.Get(), &expirations, sizeof expirations);
+                deadlineTimerSetFor_.reset();
             } else if (socket != shared_.stopEvent) {
                 Serve(socket, events[i].events, now);
             }
@@ -135,6 +149,7 @@ void EventLoop::Run() {
         if (accept) {
             AcceptWaiting(now);
         }
+        SetDeadlineTimer();
     }
     // Connections already waiting are taken in only to be closed in order: left in the backlog
     // they would be reset when the listener goes, whatever they had sent.
@@ -151,7 +166,7 @@ void EventLoop::Evict(const ConnectionTable::Evicted& evicted) {
     [[maybe_unused]] const ssize_t written = ::write(evictEvent_.Get(), &one, sizeof one);
 }
 
-int EventLoop::NextTimeoutMs(Clock::time_point now) const {
+std::optional<EventLoop::Clock::time_point> EventLoop::NextDeadline() const {
     std::optional<Clock::time_point> next = idle_.Earliest();
     for (const std::optional<Clock::time_point>& other :
          {firstRequest_.Earliest(), linger_.Earliest(), acceptPausedUntil_}) {
@@ -159,12 +174,29 @@ int EventLoop::NextTimeoutMs(Clock::time_point now) const {
             next = other;
         }
     }
-    if (!next) {
-        return -1;
+    return next;
+}
+
+// A timer set for a deadline that has since moved later goes off early and is simply set
+// again; one set for nothing stays set, and its wake-up finds nothing to do.
+void EventLoop::SetDeadlineTimer() {
+    const std::optional<Clock::time_point> next = NextDeadline();
+    if (!next || (deadlineTimerSetFor_ && *deadlineTimerSetFor_ <= *next)) {
+        return;
     }
-    // Rounded up, so that the loop does not wake just before the deadline and spin.
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*next - now);
-    return static_cast<int>(std::clamp<int64_t>(wait.count(), 0, 60'000));
+    // Relative to now, and never zero, which would disarm the timer instead.
+    const auto wait = std::max<Clock::duration>(*next - Clock::now(), std::chrono::nanoseconds(1));
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(wait);
+    itimerspec setting{};
+    setting.it_value.tv_sec = static_cast<time_t>(seconds.count());
+    setting.it_value.tv_nsec = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(wait - seconds).count());
+    if (::timerfd_settime(deadlineTimer_.Get(), 0, &setting, nullptr) != 0) {
+        Log(LogPriority::kError,
+            std::string("cannot set the time-out timer: ") + std::strerror(errno));
+        return;
+    }
+    deadlineTimerSetFor_ = next;
 }
 
 void EventLoop::AcceptWaiting(Clock::time_point now) {

@@ -11,7 +11,10 @@
 // only while its connection wants input, writes each batch of replies with one send, closes a
 // connection that sends no complete request in time or stays idle too long, and after a close
 // it did not get from the client lingers briefly, draining what the client still sends, so
-// that the last reply is not lost to a reset.
+// that the last reply is not lost to a reset. The time-outs share one timer of the loop, set
+// again only when a deadline comes up earlier than the one it is set for: deadlines that merely
+// move later, as every request moves its connection's, cost the turn nothing, and waiting for
+// events arms no timer of its own.
 #pragma once
 
 #include <sys/socket.h>
@@ -65,7 +68,8 @@ class EventLoop {
   private:
     using Clock = std::chrono::steady_clock;
     EventLoop(ServiceShared& shared, unsigned number, base::FileDescriptor listener,
-              base::FileDescriptor epoll, base::FileDescriptor evictEvent);
+              base::FileDescriptor epoll, base::FileDescriptor evictEvent,
+              base::FileDescriptor deadlineTimer);
 
     struct Client {
         Client(base::FileDescriptor socket, Connection connection,
@@ -84,7 +88,8 @@ class EventLoop {
         uint32_t events = 0;   // what epoll is asked to report
     };
 
-    int NextTimeoutMs(Clock::time_point now) const;
+    std::optional<Clock::time_point> NextDeadline() const;
+    void SetDeadlineTimer();
     void AcceptWaiting(Clock::time_point now);
     void Admit(base::FileDescriptor socket, const sockaddr* peer, Clock::time_point now);
     void Serve(int socket, uint32_t events, Clock::time_point now);
@@ -111,6 +116,9 @@ class EventLoop {
     ConnectionDeadlines idle_;
     ConnectionDeadlines linger_;
     std::optional<Clock::time_point> acceptPausedUntil_;
+    base::FileDescriptor
+        deadlineTimer_;  // a timerfd, readable once the time it is set for has come
+    std::optional<Clock::time_point> deadlineTimerSetFor_;  // none once it has gone off
 
     // Connections other loops chose to close; the eventfd wakes this loop for them.
     base::FileDescriptor evictEvent_;

@@ -6,6 +6,11 @@
 // The words that people look up are few and come back often, so their texts are kept, up to a
 // budget of bytes that counts the keys too, and the oldest are let go first. The cache knows
 // nothing about where its texts come from.
+//
+// Every event loop reads the finished replies at once, so reading them must not make the loops
+// wait for one another: a text key is looked up as it stands (no key string is made for it),
+// the shards lie on cache lines of their own, and a reader may take a copy of the text while
+// the shard is held instead of a reference whose count every reader would write.
 #pragma once
 
 #include <array>
@@ -14,36 +19,70 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <unordered_map>
 
 namespace websterd {
 
+// How a key is passed, hashed and compared: text keys as a view of their characters.
+template <typename Key>
+struct TextCacheKey {
+    using View = const Key&;
+    using Hash = std::hash<Key>;
+    using Equal = std::equal_to<Key>;
+};
+
+template <>
+struct TextCacheKey<std::string> {
+    using View = std::string_view;
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    };
+    using Equal = std::equal_to<>;
+};
+
 template <typename Key>
 class TextCache {
   public:
+    using KeyView = typename TextCacheKey<Key>::View;
+
     explicit TextCache(size_t budgetBytes) : shardBudget_(budgetBytes / kShards) {}
 
     // The text stored under key, or null.
-    std::shared_ptr<const std::string> Find(const Key& key) const {
+    std::shared_ptr<const std::string> Find(KeyView key) const {
         Shard& shard = ShardOf(key);
-        std::lock_guard lock(shard.mutex);
+        const std::shared_lock lock(shard.mutex);
         const auto found = shard.texts.find(key);
         return found == shard.texts.end() ? nullptr : found->second;
     }
 
+    // Appends the text stored under key to out; false, out unchanged, when there is none.
+    bool AppendTo(KeyView key, std::string& out) const {
+        Shard& shard = ShardOf(key);
+        const std::shared_lock lock(shard.mutex);
+        const auto found = shard.texts.find(key);
+        if (found == shard.texts.end()) {
+            return false;
+        }
+        out += *found->second;
+        return true;
+    }
+
     // Stores text under key (unless the two alone exceed a shard's share of the budget) and
     // returns it; when another thread stored the key first, that text is returned instead.
-    std::shared_ptr<const std::string> Store(const Key& key, std::string text) {
+    std::shared_ptr<const std::string> Store(KeyView key, std::string text) {
         auto stored = std::make_shared<const std::string>(std::move(text));
         const size_t bytes = Footprint(key, *stored);
         if (bytes > shardBudget_) {
             return stored;
         }
         Shard& shard = ShardOf(key);
-        std::lock_guard lock(shard.mutex);
-        const auto [at, inserted] = shard.texts.emplace(key, stored);
+        const std::lock_guard lock(shard.mutex);
+        const auto [at, inserted] = shard.texts.emplace(Key(key), stored);
         if (!inserted) {
             return at->second;
         }
@@ -60,14 +99,16 @@ class TextCache {
 
   private:
     static constexpr size_t kShards = 16;
-    struct Shard {
-        mutable std::mutex mutex;
-        std::unordered_map<Key, std::shared_ptr<const std::string>> texts;
+    struct alignas(64) Shard {
+        mutable std::shared_mutex mutex;  // shared by readers
+        std::unordered_map<Key, std::shared_ptr<const std::string>,
+                           typename TextCacheKey<Key>::Hash, typename TextCacheKey<Key>::Equal>
+            texts;
         std::deque<const Key*> age;  // the keys in texts, oldest first
         size_t bytes = 0;
     };
 
-    static size_t Footprint(const Key& key, const std::string& text) {
+    static size_t Footprint(KeyView key, const std::string& text) {
         if constexpr (std::is_same_v<Key, std::string>) {
             return key.size() + text.size();
         } else {
@@ -75,7 +116,9 @@ class TextCache {
         }
     }
 
-    Shard& ShardOf(const Key& key) const { return shards_[std::hash<Key>{}(key) % kShards]; }
+    Shard& ShardOf(KeyView key) const {
+        return shards_[typename TextCacheKey<Key>::Hash{}(key) % kShards];
+    }
 
     size_t shardBudget_;
     mutable std::array<Shard, kShards> shards_;
