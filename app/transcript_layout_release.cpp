@@ -19,6 +19,7 @@ TranscriptLayoutRelease::TranscriptLayoutRelease(QTextDocument& document)
 }
 
 void TranscriptLayoutRelease::ReleaseFarBlocks(int blockCount) {
+    // After a removal there may be fewer blocks than were passed.
     passedBlocks_ = std::min(passedBlocks_, blockCount);
     const int farBlocks = blockCount - kLaidOutBlocksKept;
     if (farBlocks <= passedBlocks_) {

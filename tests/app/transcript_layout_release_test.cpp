@@ -146,6 +146,18 @@ class TranscriptLayoutReleaseTest : public QObject {
         QCOMPARE(released.pane.document()->lineCount(), kept.pane.document()->lineCount());
     }
 
+    // The program never takes text away; should it go all the same, the text that comes after
+    // gives up its far layouts as before.
+    void textThatComesAfterAClearGivesUpItsFarLayoutsToo() {
+        FilledPane released(FilledPane::Layouts::kReleased, QPlainTextEdit::NoWrap);
+        QVERIFY(QTest::qWaitForWindowExposed(&released.pane));
+        released.Fill();
+        released.pane.clear();
+        released.Fill();
+        QVERIFY(!released.LaidOut(kEarlierLines / 2));
+        QVERIFY(!released.LaidOut(kReplyLines / 2));
+    }
+
     void aPaneThatReleasedLayoutsShowsAsOneThatKeptThem_data() {
         QTest::addColumn<QPlainTextEdit::LineWrapMode>("wrap");
         QTest::addColumn<Look>("look");
