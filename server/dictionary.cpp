@@ -90,6 +90,10 @@ std::unique_ptr<Dictionary> Dictionary::Load(const std::string& basePath, std::s
     return dictionary;
 }
 
+// A key's length is kept in one byte: no headword is longer than the trie takes, and folding
+// never makes one longer.
+static_assert(HeadwordTrie::kMaxWordLength <= UINT8_MAX);
+
 bool Dictionary::ReadIndex(const std::string& indexText) {
     const IndexLines lines(indexText, {data_->Size(), HeadwordTrie::kMaxWordLength,
                                        Entry::kMaxOffset, Entry::kMaxLength});
@@ -102,6 +106,7 @@ bool Dictionary::ReadIndex(const std::string& indexText) {
     words_.reserve(lines.HeadwordBytes());
     keys_.reserve(lines.HeadwordBytes());
     wordStarts_.reserve(lines.Count() + 1);
+    keyLengths_.reserve(lines.Count());
 
     entryStarts_.reserve(lines.Count() + 1);
     entries_.reserve(lines.Count());
@@ -119,7 +124,8 @@ bool Dictionary::ReadIndex(const std::string& indexText) {
             AppendWord(lines.Spelled(line), foldedWord.size());
             wordStarts_.push_back(static_cast<uint32_t>(words_.size()));
             keys_.append(foldedWord);
-            keys_.resize(words_.size(), '\0');
+            keys_.resize(words_.size());
+            keyLengths_.push_back(static_cast<uint8_t>(foldedWord.size()));
             entryStarts_.push_back(static_cast<uint32_t>(entries_.size()));
             listed_.push_back(!IsDatabaseDescription(foldedWord));
         }
@@ -136,6 +142,7 @@ bool Dictionary::ReadIndex(const std::string& indexText) {
     words_.shrink_to_fit();
     wordStarts_.shrink_to_fit();
     keys_.shrink_to_fit();
+    keyLengths_.shrink_to_fit();
     entryStarts_.shrink_to_fit();
     entries_.shrink_to_fit();
     listed_.shrink_to_fit();

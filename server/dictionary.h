@@ -47,8 +47,7 @@ class Dictionary {
 
     // Its folded form, the key that it is sorted and compared by.
     std::string_view Key(size_t word) const {
-        const std::string_view slot = Part(keys_, word);
-        return slot.substr(0, slot.find('\0'));
+        return std::string_view(keys_).substr(wordStarts_[word], keyLengths_[word]);
     }
 
     // False for the database's own description ("00-database-info" and the like): those can be
@@ -123,9 +122,10 @@ class Dictionary {
     std::unique_ptr<DataFile> data_;
     std::string words_;                 // the headwords, one after another
     std::vector<uint32_t> wordStarts_;  // where each begins in words_; one more at the end
-    // Each headword's key in the same place as the headword in words_; a key is never longer,
-    // and a shorter one is filled up with NULs, which no headword holds.
+    // Each headword's key in the same place as the headword in words_ (a key is never longer;
+    // the rest of its place is left unused), and its length.
     std::string keys_;
+    std::vector<uint8_t> keyLengths_;
     std::vector<uint32_t> entryStarts_;  // each headword's first entry; one more at the end
     std::vector<Entry> entries_;
     std::vector<bool> listed_;

@@ -19,28 +19,34 @@ constexpr std::array<int8_t, 256> kDigitValues = [] {
     return values;
 }();
 
-// Cuts the text up to the next tab (or the end) off the front of rest.
-std::string_view TakeField(std::string_view& rest) {
-    const size_t tab = rest.find('\t');
-    const std::string_view field = rest.substr(0, tab);
-    rest = tab == std::string_view::npos ? std::string_view() : rest.substr(tab + 1);
-    return field;
+// Reads the digits of text from at up to the next tab or the end into value, and moves at past
+// that tab. Kept apart from DecodeDictdNumber so that the loading of a whole index, which reads
+// two numbers on each of its lines, does not pay for handing an optional back each time.
+bool ReadNumberField(std::string_view text, size_t& at, uint64_t& value) {
+    constexpr size_t kMaxDigits = 8;  // 48 bits
+    // Worked on in locals: the text's characters could alias the two out-parameters.
+    const size_t start = at;
+    size_t end = start;
+    uint64_t number = 0;
+    for (; end < text.size() && text[end] != '\t'; ++end) {
+        const int digit = kDigitValues[static_cast<unsigned char>(text[end])];
+        if (digit == kNotADigit || end - start == kMaxDigits) {
+            return false;
+        }
+        number = number * 64 + static_cast<uint64_t>(digit);
+    }
+    value = number;
+    at = end + 1;  // past the tab, or past the end
+    return end > start;
 }
 
 }  // namespace
 
 std::optional<uint64_t> DecodeDictdNumber(std::string_view digits) {
-    constexpr size_t kMaxDigits = 8;  // 48 bits
-    if (digits.empty() || digits.size() > kMaxDigits) {
-        return std::nullopt;
-    }
+    size_t at = 0;
     uint64_t value = 0;
-    for (const char c : digits) {
-        const int digit = kDigitValues[static_cast<unsigned char>(c)];
-        if (digit == kNotADigit) {
-            return std::nullopt;
-        }
-        value = value * 64 + static_cast<uint64_t>(digit);
+    if (digits.find('\t') != std::string_view::npos || !ReadNumberField(digits, at, value)) {
+        return std::nullopt;
     }
     return value;
 }
@@ -49,17 +55,21 @@ std::optional<IndexLine> ParseIndexLine(std::string_view line) {
     if (!line.empty() && line.back() == '\r') {
         line.remove_suffix(1);
     }
-    const size_t firstTab = line.find('\t');
-    if (firstTab == std::string_view::npos || firstTab == 0) {
+    size_t at = 0;
+    while (at < line.size() && line[at] != '\t') {
+        ++at;
+    }
+    if (at == line.size() || at == 0) {
         return std::nullopt;
     }
-    std::string_view rest = line.substr(firstTab + 1);
-    const std::optional<uint64_t> offset = DecodeDictdNumber(TakeField(rest));
-    const std::optional<uint64_t> length = DecodeDictdNumber(TakeField(rest));
-    if (!offset || !length) {
+    const std::string_view headword = line.substr(0, at);
+    ++at;
+    uint64_t offset = 0;
+    uint64_t length = 0;
+    if (!ReadNumberField(line, at, offset) || !ReadNumberField(line, at, length)) {
         return std::nullopt;
     }
-    return IndexLine{line.substr(0, firstTab), *offset, *length};
+    return IndexLine{headword, offset, length};
 }
 
 }  // namespace websterd

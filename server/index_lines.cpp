@@ -1,6 +1,7 @@
 #include "server/index_lines.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "server/ascii_text.h"
 #include "server/headword_fold.h"
@@ -8,7 +9,71 @@
 
 namespace websterd {
 
+namespace {
+
+// An index is read in pieces of at least this size side by side, at most kMaxPieces of them:
+// reading GCIDE's 200,000 lines is most of the time to its first answer.
+constexpr size_t kPieceBytes = 512 * 1024;
+constexpr size_t kMaxPieces = 4;
+
+// indexText cut into that many pieces of whole lines, each but the last ending in its LF.
+std::vector<std::string_view> CutIntoPieces(std::string_view indexText) {
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t count =
+        std::clamp(indexText.size() / kPieceBytes, size_t{1}, std::min(kMaxPieces, cores));
+    std::vector<std::string_view> pieces;
+    size_t start = 0;
+    for (size_t piece = 1; piece < count && start < indexText.size(); ++piece) {
+        const size_t cut = std::max(start, indexText.size() / count * piece);
+        const size_t lineFeed = indexText.find('\n', cut);
+        if (lineFeed == std::string_view::npos) {
+            break;
+        }
+        pieces.push_back(indexText.substr(start, lineFeed + 1 - start));
+        start = lineFeed + 1;
+    }
+    pieces.push_back(indexText.substr(start));
+    return pieces;
+}
+
+}  // namespace
+
 IndexLines::IndexLines(std::string_view indexText, const IndexLimits& limits) {
+    const std::vector<std::string_view> pieces = CutIntoPieces(indexText);
+    if (pieces.size() == 1) {
+        ReadLines(indexText, limits);
+        return;
+    }
+    std::vector<IndexLines> read;
+    read.reserve(pieces.size());
+    for (size_t piece = 0; piece < pieces.size(); ++piece) {
+        read.push_back(IndexLines());
+    }
+    std::vector<std::thread> readers;
+    for (size_t piece = 1; piece < pieces.size(); ++piece) {
+        readers.emplace_back([&, piece] { read[piece].ReadLines(pieces[piece], limits); });
+    }
+    read[0].ReadLines(pieces[0], limits);
+    for (std::thread& reader : readers) {
+        reader.join();
+    }
+    size_t lineCount = 0;
+    size_t spelledBytes = 0;
+    size_t foldedBytes = 0;
+    for (const IndexLines& piece : read) {
+        lineCount += piece.lines_.size();
+        spelledBytes += piece.spelled_.size();
+        foldedBytes += piece.folded_.size();
+    }
+    lines_.reserve(lineCount);
+    spelled_.reserve(spelledBytes);
+    folded_.reserve(foldedBytes);
+    for (const IndexLines& piece : read) {
+        Append(piece);
+    }
+}
+
+void IndexLines::ReadLines(std::string_view indexText, const IndexLimits& limits) {
     // Index lines are about twenty bytes long, a headword about half of that; a file of shorter
     // lines only makes the tables grow.
     lines_.reserve(indexText.size() / 16 + 1);
@@ -41,7 +106,25 @@ IndexLines::IndexLines(std::string_view indexText, const IndexLimits& limits) {
         lines_.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(length), 0, 0,
                           line->offset, line->length});
     }
+    fileLines_ = lineNumber;
     FoldHeadwords();
+}
+
+void IndexLines::Append(const IndexLines& piece) {
+    if (firstSkipped_ == 0 && piece.firstSkipped_ != 0) {
+        firstSkipped_ = fileLines_ + piece.firstSkipped_;
+    }
+    skipped_ += piece.skipped_;
+    fileLines_ += piece.fileLines_;
+    const auto spelledBase = static_cast<uint32_t>(spelled_.size());
+    const auto foldedBase = static_cast<uint32_t>(folded_.size());
+    spelled_ += piece.spelled_;
+    folded_ += piece.folded_;
+    for (Line line : piece.lines_) {
+        line.start += spelledBase;
+        line.foldedStart += foldedBase;
+        lines_.push_back(line);
+    }
 }
 
 void IndexLines::FoldHeadwords() {

@@ -52,6 +52,13 @@ class IndexLines {
         uint64_t entryLength;
     };
 
+    IndexLines() = default;  // a piece of a file, filled by ReadLines
+
+    // Reads the lines of indexText, whole lines of a file, one after another on this thread.
+    void ReadLines(std::string_view indexText, const IndexLimits& limits);
+    // Takes over the lines of the piece of the file that follows the lines read so far.
+    void Append(const IndexLines& piece);
+
     std::string_view Spelled(const Line& line) const {
         return std::string_view(spelled_).substr(line.start, line.length);
     }
@@ -63,6 +70,7 @@ class IndexLines {
     std::string folded_;   // the same, folded
     size_t skipped_ = 0;
     size_t firstSkipped_ = 0;
+    size_t fileLines_ = 0;  // the lines read, blank and skipped ones included
 };
 
 }  // namespace websterd

@@ -30,14 +30,36 @@ bool ReadBackwardsBefore(std::string_view a, std::string_view b) {
         });
 }
 
+// The last eight characters of key read backwards as one number, first character highest; a
+// shorter key is filled up with zeros. When two of these differ they order the keys as read
+// backwards, since a key that runs out sorts before any that goes on.
+uint64_t LastEightBackwards(std::string_view key) {
+    uint64_t value = 0;
+    for (size_t i = 0; i < sizeof value; ++i) {
+        const auto c = i < key.size() ? static_cast<unsigned char>(key[key.size() - 1 - i]) : 0u;
+        value = value << 8 | c;
+    }
+    return value;
+}
+
 }  // namespace
 
 SuffixIndex SuffixIndex::Build(uint32_t wordCount, const KeyOf& keyOf) {
+    // Most comparisons are settled by the last eight characters; only the words that share
+    // those are looked up again.
+    std::vector<uint64_t> lastEight(wordCount);
+    for (uint32_t word = 0; word < wordCount; ++word) {
+        lastEight[word] = LastEightBackwards(keyOf(word));
+    }
     SuffixIndex index;
     index.words_.resize(wordCount);
     std::iota(index.words_.begin(), index.words_.end(), 0u);
-    std::sort(index.words_.begin(), index.words_.end(),
-              [&](uint32_t a, uint32_t b) { return ReadBackwardsBefore(keyOf(a), keyOf(b)); });
+    std::sort(index.words_.begin(), index.words_.end(), [&](uint32_t a, uint32_t b) {
+        if (lastEight[a] != lastEight[b]) {
+            return lastEight[a] < lastEight[b];
+        }
+        return ReadBackwardsBefore(keyOf(a), keyOf(b));
+    });
     return index;
 }
 

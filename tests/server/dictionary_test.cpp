@@ -166,6 +166,40 @@ TEST_F(DictionaryTest, DamagedIndexLinesArePassedOverAndCounted) {
     EXPECT_EQ(Texts(*dictionary, 1), "[ij]");
 }
 
+// An index of some megabytes is read in pieces side by side: the lines of every piece are
+// found, and a damaged line deep in the file is counted with its own line number.
+TEST_F(DictionaryTest, ALargeIndexIsReadWholeWithTheLineNumbersOfTheFile) {
+    constexpr size_t kWords = 120'000;
+    constexpr size_t kDamagedLine = 100'001;  // counting the blank line as the file's second
+    const std::string kText = "0123456789abcdefghij";  // as WriteDatabase writes it
+    std::string index = "w0\tA\tB\n\n";
+    size_t lineNumber = 2;
+    for (size_t word = 1; word < kWords; ++word) {
+        if (++lineNumber == kDamagedLine) {
+            index += "damaged line\n";
+            ++lineNumber;
+        }
+        index += "w" + std::to_string(word) + '\t' + DictdBase64(word % 20) + "\tB\n";
+    }
+    index += "no final line feed\tA";
+    std::string error;
+    const auto dictionary = Dictionary::Load(WriteDatabase(index), error);
+    ASSERT_NE(dictionary, nullptr) << error;
+    EXPECT_EQ(dictionary->WordCount(), kWords);
+    EXPECT_EQ(dictionary->SkippedLines(), 2u);
+    EXPECT_EQ(dictionary->FirstSkippedLine(), kDamagedLine);
+    for (size_t word = 0; word < kWords; word += 997) {
+        const std::string spelled = "w" + std::to_string(word);
+        const std::optional<size_t> found = dictionary->Find(spelled);
+        ASSERT_TRUE(found.has_value()) << spelled;
+        EXPECT_EQ(dictionary->Word(*found), spelled);
+        EXPECT_EQ(Texts(*dictionary, *found), "[" + kText.substr(word % 20, 1) + "]");
+    }
+    for (size_t word = 1; word < kWords; ++word) {
+        ASSERT_LT(dictionary->Key(word - 1), dictionary->Key(word));
+    }
+}
+
 TEST_F(DictionaryTest, FailuresNameTheFile) {
     const std::string base = (scratch_.Path() / "db").string();
     std::string error;

@@ -14,7 +14,10 @@ namespace {
 
 TEST(SuffixIndexTest, FindsExactlyTheWordsEndingWithAnyText) {
     std::mt19937 random(3);
-    std::vector<std::string> words = {"a", "ba", "aba", "ness", "kindness", "less", "s", "z"};
+    // Some longer than eight characters and alike in their last eight, which the build
+    // orders by more than those.
+    std::vector<std::string> words = {"a",         "ba",   "aba", "ness", "kindness",  "unkindness",
+                                      "akindness", "less", "s",   "z",    "rekindness"};
     for (int i = 0; i < 400; ++i) {
         std::string word(1 + random() % 6, ' ');
         for (char& c : word) {
