@@ -83,7 +83,7 @@ std::unique_ptr<Dictionary> Dictionary::Load(const std::string& basePath, std::s
     if (!dictionary->data_) {
         return nullptr;
     }
-    if (!dictionary->ReadIndex(indexText)) {
+    if (!dictionary->ReadIndex(std::move(indexText))) {
         error = indexPath + ": no headword could be read";
         return nullptr;
     }
@@ -94,9 +94,11 @@ std::unique_ptr<Dictionary> Dictionary::Load(const std::string& basePath, std::s
 // never makes one longer.
 static_assert(HeadwordTrie::kMaxWordLength <= UINT8_MAX);
 
-bool Dictionary::ReadIndex(const std::string& indexText) {
-    const IndexLines lines(indexText, {data_->Size(), HeadwordTrie::kMaxWordLength,
-                                       Entry::kMaxOffset, Entry::kMaxLength});
+bool Dictionary::ReadIndex(std::string indexText) {
+    auto read = std::make_unique<const IndexLines>(
+        indexText, IndexLimits{data_->Size(), HeadwordTrie::kMaxWordLength, Entry::kMaxOffset,
+                               Entry::kMaxLength});
+    const IndexLines& lines = *read;
     skippedLines_ = lines.SkippedCount();
     firstSkippedLine_ = lines.FirstSkippedLine();
     if (lines.Count() == 0) {
@@ -138,18 +140,19 @@ bool Dictionary::ReadIndex(const std::string& indexText) {
             unlisted_.push_back(static_cast<uint32_t>(word));
         }
     }
-    // The table is read for the rest of the run: give back what growing it left spare.
-    words_.shrink_to_fit();
-    wordStarts_.shrink_to_fit();
-    keys_.shrink_to_fit();
-    keyLengths_.shrink_to_fit();
-    entryStarts_.shrink_to_fit();
-    entries_.shrink_to_fit();
-    listed_.shrink_to_fit();
+    // The room reserved above for lines whose headwords fold alike is not given back: copying
+    // the tables to shrink them took a tenth of the loading, and room never written holds no
+    // memory, since the allocator maps buffers this large on their own (websterd_main.cpp).
+    listed_.shrink_to_fit();  // grown, not reserved
     // The trie is needed only for spelling suggestions, the suffix index only for patterns:
     // they are built from the finished table while the server already answers the rest.
+    // The index's text and lines are freed there too: giving their pages back took a
+    // millisecond or two before the first answer.
     trie_ = std::async(std::launch::async, [this] { return BuildTrie(); }).share();
-    suffixes_ = std::async(std::launch::async, [this] {
+    suffixes_ = std::async(std::launch::async, [this, text = std::move(indexText),
+                                                spent = std::move(read)]() mutable {
+                    spent.reset();
+                    std::string().swap(text);
                     return SuffixIndex::Build(static_cast<uint32_t>(WordCount()), KeyOf());
                 }).share();
     return true;

@@ -89,7 +89,7 @@ class Dictionary {
 
   private:
     Dictionary() : cache_(kCacheBytes) {}
-    bool ReadIndex(const std::string& indexText);
+    bool ReadIndex(std::string indexText);
     // Appends a headword to words_, rendered in the database's markup.
     void AppendWord(std::string_view spelled, size_t keyLength);
     HeadwordTrie BuildTrie() const;

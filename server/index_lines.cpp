@@ -36,131 +36,111 @@ std::vector<std::string_view> CutIntoPieces(std::string_view indexText) {
     return pieces;
 }
 
+// The first eight characters of a folded headword as one number, first character highest
+// (headwords hold no NUL, so padding short ones with it keeps the order).
+uint64_t LeadingEight(std::string_view word) {
+    uint64_t value = 0;
+    for (size_t i = 0; i < sizeof value; ++i) {
+        value = value << 8 | (i < word.size() ? static_cast<unsigned char>(word[i]) : 0u);
+    }
+    return value;
+}
+
 }  // namespace
 
 IndexLines::IndexLines(std::string_view indexText, const IndexLimits& limits) {
-    const std::vector<std::string_view> pieces = CutIntoPieces(indexText);
-    if (pieces.size() == 1) {
-        ReadLines(indexText, limits);
-        return;
-    }
-    std::vector<IndexLines> read;
-    read.reserve(pieces.size());
-    for (size_t piece = 0; piece < pieces.size(); ++piece) {
-        read.push_back(IndexLines());
-    }
+    const std::vector<std::string_view> texts = CutIntoPieces(indexText);
+    pieces_.resize(texts.size());
     std::vector<std::thread> readers;
-    for (size_t piece = 1; piece < pieces.size(); ++piece) {
-        readers.emplace_back([&, piece] { read[piece].ReadLines(pieces[piece], limits); });
+    for (size_t piece = 1; piece < texts.size(); ++piece) {
+        readers.emplace_back([&, piece] { pieces_[piece].Read(texts[piece], limits); });
     }
-    read[0].ReadLines(pieces[0], limits);
+    pieces_.front().Read(texts.front(), limits);
     for (std::thread& reader : readers) {
         reader.join();
     }
-    size_t lineCount = 0;
-    size_t spelledBytes = 0;
-    size_t foldedBytes = 0;
-    for (const IndexLines& piece : read) {
-        lineCount += piece.lines_.size();
-        spelledBytes += piece.spelled_.size();
-        foldedBytes += piece.folded_.size();
-    }
-    lines_.reserve(lineCount);
-    spelled_.reserve(spelledBytes);
-    folded_.reserve(foldedBytes);
-    for (const IndexLines& piece : read) {
-        Append(piece);
+    size_t fileLines = 0;
+    for (Piece& piece : pieces_) {
+        piece.firstLine = static_cast<uint32_t>(count_);
+        count_ += piece.lines.size();
+        headwordBytes_ += piece.spelled.size();
+        if (firstSkipped_ == 0 && piece.firstSkipped != 0) {
+            firstSkipped_ = fileLines + piece.firstSkipped;
+        }
+        skipped_ += piece.skipped;
+        fileLines += piece.fileLines;
     }
 }
 
-void IndexLines::ReadLines(std::string_view indexText, const IndexLimits& limits) {
+void IndexLines::Piece::Read(std::string_view text, const IndexLimits& limits) {
     // Index lines are about twenty bytes long, a headword about half of that; a file of shorter
     // lines only makes the tables grow.
-    lines_.reserve(indexText.size() / 16 + 1);
-    spelled_.reserve(indexText.size() / 2);
+    lines.reserve(text.size() / 16 + 1);
+    spelled.reserve(text.size() / 2);
     size_t at = 0;
     size_t lineNumber = 0;
-    while (at < indexText.size()) {
-        const size_t end = std::min(indexText.find('\n', at), indexText.size());
-        const std::string_view text = indexText.substr(at, end - at);
+    while (at < text.size()) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        const std::string_view lineText = text.substr(at, end - at);
         at = end + 1;
         ++lineNumber;
-        if (text.empty()) {
+        if (lineText.empty()) {
             continue;
         }
-        const std::optional<IndexLine> line = ParseIndexLine(text);
-        const size_t start = spelled_.size();
+        const std::optional<IndexLine> line = ParseIndexLine(lineText);
+        const size_t start = spelled.size();
         if (line) {
-            AppendAscii(line->headword, spelled_);
+            AppendAscii(line->headword, spelled);
         }
-        const size_t length = spelled_.size() - start;
+        const size_t length = spelled.size() - start;
         if (!line || length == 0 || length > limits.maxWordLength ||
             line->offset > limits.textSize || line->length > limits.textSize - line->offset ||
             line->offset > limits.maxEntryOffset || line->length > limits.maxEntryLength) {
-            spelled_.resize(start);
-            if (skipped_++ == 0) {
-                firstSkipped_ = lineNumber;
+            spelled.resize(start);
+            if (skipped++ == 0) {
+                firstSkipped = lineNumber;
             }
             continue;
         }
-        lines_.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(length), 0, 0,
-                          line->offset, line->length});
+        lines.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(length), 0, 0,
+                         line->offset, line->length});
     }
-    fileLines_ = lineNumber;
-    FoldHeadwords();
+    fileLines = lineNumber;
+    Fold();
 }
 
-void IndexLines::Append(const IndexLines& piece) {
-    if (firstSkipped_ == 0 && piece.firstSkipped_ != 0) {
-        firstSkipped_ = fileLines_ + piece.firstSkipped_;
-    }
-    skipped_ += piece.skipped_;
-    fileLines_ += piece.fileLines_;
-    const auto spelledBase = static_cast<uint32_t>(spelled_.size());
-    const auto foldedBase = static_cast<uint32_t>(folded_.size());
-    spelled_ += piece.spelled_;
-    folded_ += piece.folded_;
-    for (Line line : piece.lines_) {
-        line.start += spelledBase;
-        line.foldedStart += foldedBase;
-        lines_.push_back(line);
-    }
-}
-
-void IndexLines::FoldHeadwords() {
+void IndexLines::Piece::Fold() {
     // Folding never makes a headword longer, so all of them fit in as much room as their 7-bit
     // forms take, written one after another.
-    folded_.resize(spelled_.size());
-    char* const begin = folded_.data();
+    folded.resize(spelled.size());
+    leading.reserve(lines.size());
+    char* const begin = folded.data();
     char* to = begin;
     size_t kept = 0;
-    for (const Line& line : lines_) {
-        char* const end = FoldInto(Spelled(line), to);
+    for (const Line& line : lines) {
+        char* const end = FoldInto(std::string_view(spelled).substr(line.start, line.length), to);
         if (end == to) {  // nothing but apostrophes
-            ++skipped_;
+            ++skipped;
             continue;
         }
-        Line& keptLine = lines_[kept++];
+        Line& keptLine = lines[kept++];
         keptLine = line;
         keptLine.foldedStart = static_cast<uint32_t>(to - begin);
         keptLine.foldedLength = static_cast<uint32_t>(end - to);
+        leading.push_back(LeadingEight(std::string_view(to, static_cast<size_t>(end - to))));
         to = end;
     }
-    lines_.resize(kept);
-    folded_.resize(static_cast<size_t>(to - begin));
+    lines.resize(kept);
+    folded.resize(static_cast<size_t>(to - begin));
 }
 
 std::vector<uint32_t> IndexLines::SortedOrder() const {
-    const auto count = static_cast<uint32_t>(lines_.size());
-    // Most comparisons are settled by the first eight characters, compared as one number
-    // (headwords hold no NUL, so padding short ones with it keeps the order).
-    std::vector<uint64_t> leading(count);
-    for (uint32_t line = 0; line < count; ++line) {
-        const std::string_view word = Folded(line);
-        for (size_t i = 0; i < sizeof(uint64_t); ++i) {
-            leading[line] =
-                leading[line] << 8 | (i < word.size() ? static_cast<unsigned char>(word[i]) : 0u);
-        }
+    const auto count = static_cast<uint32_t>(count_);
+    // Most comparisons are settled by the first eight characters, compared as one number.
+    std::vector<uint64_t> leading;
+    leading.reserve(count);
+    for (const Piece& piece : pieces_) {
+        leading.insert(leading.end(), piece.leading.begin(), piece.leading.end());
     }
     const auto precedes = [&](uint32_t a, uint32_t b) {
         if (leading[a] != leading[b]) {

@@ -24,19 +24,31 @@ class IndexLines {
   public:
     IndexLines(std::string_view indexText, const IndexLimits& limits);
 
-    size_t Count() const { return lines_.size(); }
+    // The lines kept are numbered 0 .. Count() - 1 in file order.
+    size_t Count() const { return count_; }
     size_t SkippedCount() const { return skipped_; }
     // The first skipped line's number in the file, counting from 1; 0 when none was.
     size_t FirstSkippedLine() const { return firstSkipped_; }
-    size_t HeadwordBytes() const { return spelled_.size(); }  // of all lines together
+    size_t HeadwordBytes() const { return headwordBytes_; }  // of all lines together
 
-    std::string_view Spelled(uint32_t line) const { return Spelled(lines_[line]); }
-    std::string_view Folded(uint32_t line) const {
-        return std::string_view(folded_).substr(lines_[line].foldedStart,
-                                                lines_[line].foldedLength);
+    std::string_view Spelled(uint32_t line) const {
+        const Piece& piece = PieceOf(line);
+        const Line& read = piece.lines[line - piece.firstLine];
+        return std::string_view(piece.spelled).substr(read.start, read.length);
     }
-    uint64_t EntryOffset(uint32_t line) const { return lines_[line].entryOffset; }
-    uint64_t EntryLength(uint32_t line) const { return lines_[line].entryLength; }
+    std::string_view Folded(uint32_t line) const {
+        const Piece& piece = PieceOf(line);
+        const Line& read = piece.lines[line - piece.firstLine];
+        return std::string_view(piece.folded).substr(read.foldedStart, read.foldedLength);
+    }
+    uint64_t EntryOffset(uint32_t line) const {
+        const Piece& piece = PieceOf(line);
+        return piece.lines[line - piece.firstLine].entryOffset;
+    }
+    uint64_t EntryLength(uint32_t line) const {
+        const Piece& piece = PieceOf(line);
+        return piece.lines[line - piece.firstLine].entryLength;
+    }
 
     // The line numbers sorted by folded headword (byte by byte), the lines of one headword in
     // file order.
@@ -44,33 +56,47 @@ class IndexLines {
 
   private:
     struct Line {
-        uint32_t start;  // where the headword begins in spelled_
+        uint32_t start;  // where the headword begins in its piece's spelled
         uint32_t length;
-        uint32_t foldedStart;  // and in folded_
+        uint32_t foldedStart;  // and in its folded
         uint32_t foldedLength;
         uint64_t entryOffset;
         uint64_t entryLength;
     };
 
-    IndexLines() = default;  // a piece of a file, filled by ReadLines
+    // A stretch of whole lines of the file, read on its own thread. The pieces are kept as
+    // they were read: copying them into one table took longer than reading them.
+    struct Piece {
+        // Reads the lines of text one after another.
+        void Read(std::string_view text, const IndexLimits& limits);
+        // Fills folded and each line's place in it, passing over the lines that fold to
+        // nothing, and the first characters of each folded headword (see SortedOrder).
+        void Fold();
 
-    // Reads the lines of indexText, whole lines of a file, one after another on this thread.
-    void ReadLines(std::string_view indexText, const IndexLimits& limits);
-    // Takes over the lines of the piece of the file that follows the lines read so far.
-    void Append(const IndexLines& piece);
+        std::vector<Line> lines;
+        std::string spelled;  // the 7-bit headwords, one after another
+        std::string folded;   // the same, folded
+        std::vector<uint64_t> leading;
+        uint32_t firstLine = 0;  // the number of its first line among all pieces' lines
+        size_t skipped = 0;
+        size_t firstSkipped = 0;  // counting from the piece's first line, as in the whole file
+        size_t fileLines = 0;     // the lines read, blank and skipped ones included
+    };
 
-    std::string_view Spelled(const Line& line) const {
-        return std::string_view(spelled_).substr(line.start, line.length);
+    // There are at most a few pieces, so finding a line's is a short walk.
+    const Piece& PieceOf(uint32_t line) const {
+        size_t piece = pieces_.size() - 1;
+        while (line < pieces_[piece].firstLine) {
+            --piece;
+        }
+        return pieces_[piece];
     }
-    // Fills folded_ and each line's place in it, passing over the lines that fold to nothing.
-    void FoldHeadwords();
 
-    std::vector<Line> lines_;
-    std::string spelled_;  // the 7-bit headwords, one after another
-    std::string folded_;   // the same, folded
+    std::vector<Piece> pieces_;
+    size_t count_ = 0;
     size_t skipped_ = 0;
     size_t firstSkipped_ = 0;
-    size_t fileLines_ = 0;  // the lines read, blank and skipped ones included
+    size_t headwordBytes_ = 0;
 };
 
 }  // namespace websterd
