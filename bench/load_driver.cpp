@@ -30,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/file_descriptor.h"
 #include "bench/load_protocol.h"
 
 namespace load {
@@ -102,7 +103,6 @@ class Worker {
             connection.nextWord = (static_cast<size_t>(first + i) * 7919) % settings.words.size();
         }
     }
-    ~Worker() { ::close(epoll_); }
 
     void Run(Clock::time_point measureFrom, Clock::time_point measureTo) {
         for (size_t i = 0; i < connections_.size(); ++i) {
@@ -115,7 +115,7 @@ class Worker {
             epoll_event event{};
             event.events = EPOLLIN;
             event.data.u64 = i;
-            ::epoll_ctl(epoll_, EPOLL_CTL_ADD, connection.socket, &event);
+            ::epoll_ctl(epoll_.Get(), EPOLL_CTL_ADD, connection.socket, &event);
             if (connection.scanner.Greeted()) {
                 SendNext(connection);
             }
@@ -124,8 +124,9 @@ class Worker {
         std::vector<char> bytes(256 * 1024);
         for (Clock::time_point now = Clock::now(); now < measureTo; now = Clock::now()) {
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(measureTo - now);
-            const int ready = ::epoll_wait(epoll_, events.data(), static_cast<int>(events.size()),
-                                           static_cast<int>(left.count()));
+            const int ready =
+                ::epoll_wait(epoll_.Get(), events.data(), static_cast<int>(events.size()),
+                             static_cast<int>(left.count()));
             const Clock::time_point at = Clock::now();
             for (int e = 0; e < ready; ++e) {
                 Receive(connections_[events[e].data.u64], bytes, at, at >= measureFrom);
@@ -196,7 +197,7 @@ class Worker {
     }
 
     const Settings& settings_;
-    int epoll_;
+    base::FileDescriptor epoll_;
     std::vector<Connection> connections_;
     WorkerFigures figures_;
 };

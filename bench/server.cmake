@@ -9,7 +9,7 @@ add_executable(load_driver
     ${CMAKE_CURRENT_LIST_DIR}/load_protocol.cpp
 )
 target_include_directories(load_driver PRIVATE ${PROJECT_SOURCE_DIR})
-target_link_libraries(load_driver PRIVATE Threads::Threads)
+target_link_libraries(load_driver PRIVATE lexidor_base Threads::Threads)
 
 add_executable(floor_server ${CMAKE_CURRENT_LIST_DIR}/floor_server.cpp)
 target_link_libraries(floor_server PRIVATE Threads::Threads)

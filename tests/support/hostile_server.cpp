@@ -48,14 +48,13 @@ std::string StreamLine(size_t number) {
 }  // namespace
 
 StreamingServer::StreamingServer(size_t bytesPerSecond) : bytesPerSecond_(bytesPerSecond) {
-    listener_ = Listen(BindLoopback(port_), 4, "streaming listen");
+    listener_.Reset(Listen(BindLoopback(port_), 4, "streaming listen"));
     thread_ = std::thread([this] { Serve(); });
 }
 
 StreamingServer::~StreamingServer() {
     stopping_ = true;
     thread_.join();
-    ::close(listener_);
 }
 
 bool StreamingServer::WaitForClientGone(std::chrono::milliseconds limit) const {
@@ -68,10 +67,11 @@ bool StreamingServer::WaitForClientGone(std::chrono::milliseconds limit) const {
 
 void StreamingServer::Serve() {
     while (!stopping_) {
-        if (!WaitFor(listener_, POLLIN)) {
+        if (!WaitFor(listener_.Get(), POLLIN)) {
             continue;
         }
-        const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        const int client =
+            ::accept4(listener_.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (client >= 0) {
             Stream(client);
             ::close(client);
@@ -133,14 +133,13 @@ SlowReader::SlowReader(int receiveBuffer) : receiveBuffer_(receiveBuffer) {
     const int s = BindLoopback(port_);
     // Set before listening, so that every accepted socket has it from its first byte.
     ::setsockopt(s, SOL_SOCKET, SO_RCVBUF, &receiveBuffer_, sizeof receiveBuffer_);
-    listener_ = Listen(s, 4, "slow reader listen");
+    listener_.Reset(Listen(s, 4, "slow reader listen"));
     thread_ = std::thread([this] { Serve(); });
 }
 
 SlowReader::~SlowReader() {
     stopping_ = true;
     thread_.join();
-    ::close(listener_);
 }
 
 void SlowReader::StartReading() {
@@ -168,7 +167,7 @@ bool SlowReader::WaitForReceived(const std::string& text, std::chrono::milliseco
 void SlowReader::Serve() {
     std::vector<int> clients;
     while (!stopping_) {
-        std::vector<::pollfd> entries{{listener_, POLLIN, 0}};
+        std::vector<::pollfd> entries{{listener_.Get(), POLLIN, 0}};
         if (reading_) {
             for (const int client : clients) {
                 entries.push_back({client, POLLIN, 0});
@@ -178,7 +177,7 @@ void SlowReader::Serve() {
             continue;
         }
         if (entries[0].revents != 0) {
-            const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            const int client = ::accept4(listener_.Get(), nullptr, nullptr, SOCK_CLOEXEC);
             if (client >= 0) {
                 clients.push_back(client);
             }
@@ -206,34 +205,27 @@ void SlowReader::Serve() {
 
 FullAcceptQueue::FullAcceptQueue() {
     // A backlog of 0 holds one connection; the kernel drops the handshakes behind it.
-    listener_ = Listen(BindLoopback(port_), 0, "full queue listen");
+    listener_.Reset(Listen(BindLoopback(port_), 0, "full queue listen"));
     ::sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(port_);
     for (;;) {
-        const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        if (filler < 0) {
+        const base::FileDescriptor& filler =
+            fillers_.emplace_back(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+        if (!filler.Valid()) {
             Die("full queue socket");
         }
-        fillers_.push_back(filler);
-        if (::connect(filler, reinterpret_cast<::sockaddr*>(&address), sizeof address) == 0) {
+        if (::connect(filler.Get(), reinterpret_cast<::sockaddr*>(&address), sizeof address) == 0) {
             continue;
         }
         if (errno != EINPROGRESS) {
             Die("full queue connect");
         }
-        if (!WaitFor(filler, POLLOUT)) {
+        if (!WaitFor(filler.Get(), POLLOUT)) {
             return;  // this one hangs: the queue is full
         }
     }
-}
-
-FullAcceptQueue::~FullAcceptQueue() {
-    for (const int filler : fillers_) {
-        ::close(filler);
-    }
-    ::close(listener_);
 }
 
 }  // namespace lexidor::test_support

@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/file_descriptor.h"
+
 namespace lexidor::test_support {
 
 class StreamingServer {
@@ -42,7 +44,7 @@ class StreamingServer {
     void Stream(int client);
 
     const size_t bytesPerSecond_;
-    int listener_ = -1;
+    base::FileDescriptor listener_;
     uint16_t port_ = 0;
     std::atomic<bool> stopping_{false};
     std::atomic<size_t> bytesSent_{0};
@@ -69,7 +71,7 @@ class SlowReader {
   private:
     void Serve();
 
-    int listener_ = -1;
+    base::FileDescriptor listener_;
     int receiveBuffer_;
     uint16_t port_ = 0;
     std::atomic<bool> reading_{false};
@@ -82,16 +84,13 @@ class SlowReader {
 class FullAcceptQueue {
   public:
     FullAcceptQueue();
-    ~FullAcceptQueue();
-    FullAcceptQueue(const FullAcceptQueue&) = delete;
-    FullAcceptQueue& operator=(const FullAcceptQueue&) = delete;
 
     uint16_t Port() const { return port_; }
 
   private:
-    int listener_ = -1;
+    base::FileDescriptor listener_;
     uint16_t port_ = 0;
-    std::vector<int> fillers_;  // connections that sit in the queue
+    std::vector<base::FileDescriptor> fillers_;  // connections that sit in the queue
 };
 
 }  // namespace lexidor::test_support

@@ -33,12 +33,12 @@ std::string Reply(std::initializer_list<std::string_view> lines) {
 }
 
 StandInServer::StandInServer() {
-    listener_ = BindLoopback(port_);
-    if (::listen(listener_, 8) != 0) {
+    listener_.Reset(BindLoopback(port_));
+    if (::listen(listener_.Get(), 8) != 0) {
         Die("stand-in listen");
     }
-    wakeup_ = ::eventfd(0, EFD_CLOEXEC);
-    if (wakeup_ < 0) {
+    wakeup_.Reset(::eventfd(0, EFD_CLOEXEC));
+    if (!wakeup_.Valid()) {
         Die("stand-in eventfd");
     }
     thread_ = std::thread([this] { Serve(); });
@@ -46,12 +46,10 @@ StandInServer::StandInServer() {
 
 StandInServer::~StandInServer() {
     const uint64_t one = 1;
-    if (::write(wakeup_, &one, sizeof one) != sizeof one) {
+    if (::write(wakeup_.Get(), &one, sizeof one) != sizeof one) {
         Die("stand-in wake-up");
     }
     thread_.join();
-    ::close(wakeup_);
-    ::close(listener_);
 }
 
 void StandInServer::AnswerNextLine(Answer answer) {
@@ -92,7 +90,7 @@ bool StandInServer::WaitForClosed(int count, std::chrono::milliseconds limit) co
 void StandInServer::Serve() {
     std::map<int, std::string> clients;  // each connection with its unfinished line
     for (;;) {
-        std::vector<::pollfd> entries{{wakeup_, POLLIN, 0}, {listener_, POLLIN, 0}};
+        std::vector<::pollfd> entries{{wakeup_.Get(), POLLIN, 0}, {listener_.Get(), POLLIN, 0}};
         for (const auto& [client, line] : clients) {
             entries.push_back({client, POLLIN, 0});
         }
@@ -106,7 +104,7 @@ void StandInServer::Serve() {
             break;
         }
         if (entries[1].revents != 0) {
-            const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            const int client = ::accept4(listener_.Get(), nullptr, nullptr, SOCK_CLOEXEC);
             if (client >= 0) {
                 const int on = 1;
                 ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
@@ -193,11 +191,7 @@ void StandInServer::Deliver(int client, const Answer& answer) {
 }
 
 RefusingPort::RefusingPort() {
-    socket_ = BindLoopback(port_);
-}
-
-RefusingPort::~RefusingPort() {
-    ::close(socket_);
+    socket_.Reset(BindLoopback(port_));
 }
 
 }  // namespace lexidor::test_support

@@ -20,6 +20,8 @@
 #include <string_view>
 #include <thread>
 
+#include "base/file_descriptor.h"
+
 namespace lexidor::test_support {
 
 // The bytes of one reply: each line with CR LF, then the end-of-response mark 0x80.
@@ -64,8 +66,8 @@ class StandInServer {
     void HandleReadable(int client, std::string& lineSoFar, bool& ended);
     void Deliver(int client, const Answer& answer);
 
-    int listener_ = -1;
-    int wakeup_ = -1;  // an eventfd that ends Serve
+    base::FileDescriptor listener_;
+    base::FileDescriptor wakeup_;  // an eventfd that ends Serve
     uint16_t port_ = 0;
 
     mutable std::mutex mutex_;
@@ -83,14 +85,11 @@ class StandInServer {
 class RefusingPort {
   public:
     RefusingPort();
-    ~RefusingPort();
-    RefusingPort(const RefusingPort&) = delete;
-    RefusingPort& operator=(const RefusingPort&) = delete;
 
     uint16_t Port() const { return port_; }
 
   private:
-    int socket_ = -1;
+    base::FileDescriptor socket_;
     uint16_t port_ = 0;
 };
 
