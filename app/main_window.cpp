@@ -49,7 +49,7 @@ MainWindow::MainWindow() : QWidget(nullptr, kWindowFlags), built_(kMainWindowTem
     // hold a record of every piece for the whole run.
     outputPane()->document()->setUndoRedoEnabled(false);
     // Nor are the layouts of lines far above the end, which Qt would keep for every line.
-    new TranscriptLayoutRelease(*outputPane()->document());
+    new TranscriptLayoutRelease(*outputPane());
     // As in any dialog, the first tab stop has the focus when the window comes up.
     wordBox()->setFocus();
 }

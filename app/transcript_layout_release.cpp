@@ -1,5 +1,8 @@
 #include "app/transcript_layout_release.h"
 
+#include <QEvent>
+#include <QPlainTextEdit>
+#include <QResizeEvent>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -11,11 +14,27 @@
 
 namespace lexidor {
 
-TranscriptLayoutRelease::TranscriptLayoutRelease(QTextDocument& document)
-    : QObject(&document), document_(document) {
+TranscriptLayoutRelease::TranscriptLayoutRelease(QPlainTextEdit& pane)
+    : QObject(&pane), document_(*pane.document()) {
     // Sent at the end of an edit, once the pane has laid out and measured the new end.
-    connect(&document, &QTextDocument::blockCountChanged, this,
+    connect(&document_, &QTextDocument::blockCountChanged, this,
             &TranscriptLayoutRelease::ReleaseFarBlocks);
+    // The pane hears of its size through its viewport's events.
+    pane.viewport()->installEventFilter(this);
+}
+
+bool TranscriptLayoutRelease::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize) {
+        const auto& resize = static_cast<const QResizeEvent&>(*event);
+        if (resize.oldSize().width() != resize.size().width()) {
+            // Handling this event lays out every block anew; they are passed again once it is
+            // done, from the event loop.
+            passedBlocks_ = 0;
+            QMetaObject::invokeMethod(
+                this, [this] { ReleaseFarBlocks(document_.blockCount()); }, Qt::QueuedConnection);
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void TranscriptLayoutRelease::ReleaseFarBlocks(int blockCount) {

@@ -8,11 +8,14 @@
 // the text, the caret, the selection and the view stay as they are; the line counts that the
 // view scrolls by are kept apart from the layouts and are not touched.
 //
-// It does not come back to blocks it has passed: a block that the reader scrolls back to keeps
-// its new layout, a screenful at a time.
+// A change of the pane's width makes Qt give every block a layout again; the far blocks are then
+// freed once more. Otherwise it does not come back to blocks it has passed: a block that the
+// reader scrolls back to keeps its new layout, a screenful at a time.
 
 #include <QObject>
 
+class QEvent;
+class QPlainTextEdit;
 class QTextDocument;
 
 namespace lexidor {
@@ -25,8 +28,11 @@ class TranscriptLayoutRelease : public QObject {
     // measures again to place the scroll bar, keep theirs.
     static constexpr int kLaidOutBlocksKept = 1000;
 
-    // Becomes a child of the document and works for as long as the document lives.
-    explicit TranscriptLayoutRelease(QTextDocument& document);
+    // Becomes a child of the pane and works on its document for as long as the pane lives.
+    explicit TranscriptLayoutRelease(QPlainTextEdit& pane);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void ReleaseFarBlocks(int blockCount);

@@ -146,7 +146,7 @@ class OneByOneRoad {
   public:
     OneByOneRoad(Program& program, uint16_t port)
         : program_(program), socket_(test_support::ConnectLoopback(port)) {
-        delete program.program->outputPane()->document()->findChild<TranscriptLayoutRelease*>();
+        delete program.program->outputPane()->findChild<TranscriptLayoutRelease*>();
         notifier_ = std::make_unique<QSocketNotifier>(socket_, QSocketNotifier::Read);
         QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { Receive(); });
     }

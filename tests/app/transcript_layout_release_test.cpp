@@ -16,6 +16,10 @@
 
 #include "app/output_pane_writer.h"
 
+// Whether a block holds a layout can only be asked of the document's own records: asking the
+// block for its layout makes one.
+#include <private/qtextdocument_p.h>
+
 namespace lexidor {
 namespace {
 
@@ -41,7 +45,7 @@ struct FilledPane {
 
     FilledPane(Layouts layouts, QPlainTextEdit::LineWrapMode wrap) : writer(pane) {
         if (layouts == Layouts::kReleased) {
-            new TranscriptLayoutRelease(*pane.document());
+            new TranscriptLayoutRelease(pane);
         }
         pane.setLineWrapMode(wrap);
         pane.setCursorWidth(0);  // whichever pane has the focus, the two paint alike
@@ -63,9 +67,10 @@ struct FilledPane {
         }
     }
 
-    // Whether the block holds laid-out lines; a block without a layout is given an empty one.
-    bool LaidOut(int blockNumber) const {
-        return pane.document()->findBlockByNumber(blockNumber).layout()->lineCount() > 0;
+    bool HoldsALayout(int blockNumber) const {
+        const QTextBlock block = pane.document()->findBlockByNumber(blockNumber);
+        const QTextDocumentPrivate& blocks = *QTextDocumentPrivate::get(pane.document());
+        return blocks.blockMap().fragment(block.fragmentIndex())->layout != nullptr;
     }
 
     QPlainTextEdit pane;
@@ -139,10 +144,10 @@ class TranscriptLayoutReleaseTest : public QObject {
 
         const int last = released.pane.document()->blockCount() - 1;
         const int farBlock = last - TranscriptLayoutRelease::kLaidOutBlocksKept - 100;
-        QVERIFY(kept.LaidOut(farBlock));  // Qt keeps the layout of each line that came near
-        QVERIFY(!released.LaidOut(farBlock));
-        QVERIFY(!released.LaidOut(kEarlierLines / 2));
-        QVERIFY(released.LaidOut(last - 10));
+        QVERIFY(kept.HoldsALayout(farBlock));  // Qt keeps the layout of each line that came near
+        QVERIFY(!released.HoldsALayout(farBlock));
+        QVERIFY(!released.HoldsALayout(kEarlierLines / 2));
+        QVERIFY(released.HoldsALayout(last - 10));
         QCOMPARE(released.pane.document()->lineCount(), kept.pane.document()->lineCount());
     }
 
@@ -154,8 +159,19 @@ class TranscriptLayoutReleaseTest : public QObject {
         released.Fill();
         released.pane.clear();
         released.Fill();
-        QVERIFY(!released.LaidOut(kEarlierLines / 2));
-        QVERIFY(!released.LaidOut(kReplyLines / 2));
+        QVERIFY(!released.HoldsALayout(kEarlierLines / 2));
+        QVERIFY(!released.HoldsALayout(kReplyLines / 2));
+    }
+
+    // A new width makes Qt give every block a layout again, an empty one until it is shown.
+    void farBlocksGiveUpTheLayoutsThatANewWidthBrought() {
+        FilledPane released(FilledPane::Layouts::kReleased, QPlainTextEdit::NoWrap);
+        QVERIFY(QTest::qWaitForWindowExposed(&released.pane));
+        released.Fill();
+        released.pane.resize(released.pane.width() + 40, released.pane.height());
+        QTRY_VERIFY(!released.HoldsALayout(kEarlierLines / 2));
+        QVERIFY(!released.HoldsALayout(kReplyLines / 2));
+        QVERIFY(released.HoldsALayout(released.pane.document()->blockCount() - 10));
     }
 
     void aPaneThatReleasedLayoutsShowsAsOneThatKeptThem_data() {
