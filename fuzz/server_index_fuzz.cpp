@@ -8,7 +8,7 @@
 
 #include "fuzz/server_reply_check.h"
 #include "server/request_handler.h"
-#include "tests/server/scratch_directory.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ class ScratchDatabase {
     std::string BasePath() const { return (directory_.Path() / "fuzz").string(); }
 
   private:
-    websterd::testing::ScratchDirectory directory_;
+    lexidor::test_support::ScratchFolder directory_;
 };
 
 }  // namespace

@@ -9,14 +9,14 @@
 
 #include "fuzz/server_reply_check.h"
 #include "server/request_handler.h"
-#include "tests/server/scratch_directory.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/tiny_dictionary.h"
 
 namespace {
 
 const websterd::Databases& SharedDatabases() {
     static const std::unique_ptr<websterd::Databases> databases = [] {
-        const websterd::testing::ScratchDirectory directory;
+        const lexidor::test_support::ScratchFolder directory;
         const std::vector<lexidor::test_support::TinyEntry> entries = {
             {"apple", "apple\n   A {fruit}; see {Pyrus\n   malus} and {apple}.\n"},
             {"Apple", "Apple\n   {unclosed and }stray} braces {}\n"},

@@ -1,43 +1,15 @@
 #include "tests/app/main_window_fixture.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include "protocol/window_messages.h"
 
 namespace lexidor::test_support {
-
-SettingsFile::SettingsFile() : folder_(std::make_unique<QTemporaryDir>()) {
-    path_ = folder_->filePath(QStringLiteral("lexidor.ini")).toStdString();
-}
-
-SettingsFile::~SettingsFile() = default;
-
-void SettingsFile::Write(const std::string& text) const {
-    QFile file(QString::fromStdString(path_));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        qFatal("cannot write the settings file");
-    }
-    file.write(text.data(), static_cast<qint64>(text.size()));
-}
-
-std::string SettingsFile::Read() const {
-    QFile file(QString::fromStdString(path_));
-    if (!file.open(QIODevice::ReadOnly)) {
-        return "<missing>";
-    }
-    return file.readAll().toStdString();
-}
-
-std::string OneServer(uint16_t port) {
-    return "[Lexidor]\nnServers=1\nserver0=127.0.0.1\nport0=" + std::to_string(port) + "\n";
-}
 
 std::unique_ptr<LexidorProgram> Start(const SettingsFile& settings) {
     StartupOptions options;

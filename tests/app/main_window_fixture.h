@@ -10,32 +10,11 @@
 #include <string>
 
 #include "app/lexidor_program.h"
+#include "tests/support/settings_file_fixture.h"
 
-class QTemporaryDir;
 class QWidget;
 
 namespace lexidor::test_support {
-
-// A settings file that does not exist until it is written, in a temporary folder removed with
-// the object.
-class SettingsFile {
-  public:
-    SettingsFile();
-    ~SettingsFile();
-    SettingsFile(const SettingsFile&) = delete;
-    SettingsFile& operator=(const SettingsFile&) = delete;
-
-    const std::string& Path() const { return path_; }
-    void Write(const std::string& text) const;
-    std::string Read() const;  // "<missing>" when there is no file
-
-  private:
-    std::unique_ptr<QTemporaryDir> folder_;
-    std::string path_;
-};
-
-// A settings file text naming one server at 127.0.0.1 on port, and nothing else.
-std::string OneServer(uint16_t port);
 
 // Starts the program on the settings file; fails the test when the start-up does not reach
 // the message loop.

@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <cerrno>
@@ -28,6 +27,7 @@
 
 #include "protocol/window_messages.h"
 #include "settings/profile_write_faults.h"
+#include "tests/support/scratch_folder.h"
 
 Q_DECLARE_METATYPE(profile::WriteStep)
 #include "resources/resource_ids.h"
@@ -50,15 +50,12 @@ class DialogFixture {
         (void)QTest::qWaitForWindowActive(dialog.get());
     }
 
-    QString path() const { return folder_.filePath(QStringLiteral("lexidor.ini")); }
+    QString path() const { return QString::fromStdString(folder_.Path("lexidor.ini")); }
     void writeFile(const QByteArray& bytes) const {
-        QFile file(path());
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
+        test_support::WriteFile(folder_.Path("lexidor.ini"), bytes.toStdString());
     }
     QByteArray fileBytes() const {
-        QFile file(path());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+        return QByteArray::fromStdString(test_support::ReadFile(folder_.Path("lexidor.ini")));
     }
 
     QLineEdit* field(int id) const { return dialog->built().control<QLineEdit>(id); }
@@ -98,7 +95,7 @@ class DialogFixture {
     std::unique_ptr<ServersDialog> dialog;
 
   private:
-    QTemporaryDir folder_;
+    test_support::ScratchFolder folder_;
 };
 
 const QByteArray kThreeServers =
@@ -170,8 +167,8 @@ class CapturedStderr {
             saved_ = -1;
         }
     }
-    QTemporaryDir folder_;
-    QString path_ = folder_.filePath(QStringLiteral("stderr"));
+    test_support::ScratchFolder folder_;
+    QString path_ = QString::fromStdString(folder_.Path("stderr"));
     int saved_;
 };
 
@@ -585,8 +582,8 @@ void ServersDialogTest::procedureResults() {
 }
 
 void ServersDialogTest::runServersDialogEditsTheGivenFileOverItsOwner() {
-    QTemporaryDir folder;
-    const QByteArray path = folder.filePath(QStringLiteral("lexidor.ini")).toUtf8();
+    const test_support::ScratchFolder folder;
+    const QByteArray path = QByteArray::fromStdString(folder.Path("lexidor.ini"));
     QWidget owner;
     owner.show();
     QWidget* dialogOwner = nullptr;

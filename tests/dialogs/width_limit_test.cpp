@@ -12,13 +12,13 @@
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
 #include "app/main_window.h"
 #include "app/servers_dialog.h"
 #include "resources/resource_ids.h"
+#include "tests/support/scratch_folder.h"
 
 namespace lexidor {
 
@@ -40,7 +40,7 @@ class WidthLimitTest : public QObject {
     // the word box for IDC_WORD; nullptr for a control that is no field.
     QLineEdit* ShowField(const QString& window, int id);
 
-    QTemporaryDir folder_;
+    test_support::ScratchFolder folder_;
     std::unique_ptr<QWidget> shown_;
 };
 
@@ -51,8 +51,7 @@ QLineEdit* WidthLimitTest::ShowField(const QString& window, int id) {
         control = main->control(id);
         shown_ = std::move(main);
     } else {
-        auto servers = std::make_unique<ServersDialog>(
-            nullptr, folder_.filePath(QStringLiteral("lexidor.ini")).toStdString());
+        auto servers = std::make_unique<ServersDialog>(nullptr, folder_.Path("lexidor.ini"));
         control = servers->built().control(id);
         shown_ = std::move(servers);
     }

@@ -15,8 +15,8 @@
 #include "app/main_window.h"
 #include "resources/resource_ids.h"
 #include "tests/app/main_window_fixture.h"
-#include "tests/server/scratch_directory.h"
 #include "tests/server/service_fixture.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/tiny_dictionary.h"
 
 namespace lexidor::test_support {
@@ -50,10 +50,10 @@ const std::vector<TinyEntry> kThesaurus = {
 };
 
 // websterd on a free loopback port with these arguments added.
-std::unique_ptr<websterd::testing::WebsterdProcess> StartWebsterd(
+std::unique_ptr<websterd::test_support::WebsterdProcess> StartWebsterd(
     std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), {"--listen", "127.0.0.1", "--port", "0"});
-    return std::make_unique<websterd::testing::WebsterdProcess>(arguments);
+    return std::make_unique<websterd::test_support::WebsterdProcess>(arguments);
 }
 
 class EndToEndTest : public QObject {
@@ -79,14 +79,14 @@ class EndToEndTest : public QObject {
     QStringList WordList() const;
 
     // Readable to the unprivileged user that websterd serves as when the tests run as root.
-    std::unique_ptr<websterd::testing::ScratchDirectory> folder_;
-    std::unique_ptr<websterd::testing::WebsterdProcess> server_;
+    std::unique_ptr<ScratchFolder> folder_;
+    std::unique_ptr<websterd::test_support::WebsterdProcess> server_;
     std::unique_ptr<SettingsFile> settings_;
     std::unique_ptr<LexidorProgram> program_;
 };
 
 void EndToEndTest::init() {
-    folder_ = std::make_unique<websterd::testing::ScratchDirectory>();
+    folder_ = std::make_unique<ScratchFolder>();
     const std::filesystem::path& folder = folder_->Path();
     const auto dictionary =
         WriteTinyDictionary(folder, "dictionary", kDictionary, DataFormat::kDictzip);
@@ -214,7 +214,7 @@ void EndToEndTest::theDictionariesThatComeWithTheServerAnswer() {
         QSKIP("the dict-gcide and dict-wn packages are not installed");
     }
     program_.reset();
-    const std::unique_ptr<websterd::testing::WebsterdProcess> realServer = StartWebsterd({});
+    const std::unique_ptr<websterd::test_support::WebsterdProcess> realServer = StartWebsterd({});
     const uint16_t port = realServer->WaitUntilListening();
     QVERIFY2(port != 0, realServer->Stderr().c_str());
     settings_->Write(OneServer(port));

@@ -1,11 +1,8 @@
 #include "tests/net/net_fixture.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <string_view>
 
 #include "net/library_error_text.h"
@@ -23,41 +20,13 @@ SocketsStarted::~SocketsStarted() {
     layer.WSACleanup();
 }
 
-TempSettings::TempSettings() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lexidor-net-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        ADD_FAILURE() << "no temporary folder";
-    }
-    folder_ = pattern;
-    path_ = folder_ + "/lexidor.ini";
-}
-
-TempSettings::~TempSettings() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-}
-
-void TempSettings::Write(const std::string& text) const {
-    std::ofstream file(path_, std::ios::binary | std::ios::trunc);
-    file << text;
-}
-
-void TempSettings::WriteServers(const std::vector<Entry>& entries) const {
-    std::string text = "[Lexidor]\nnServers=" + std::to_string(entries.size()) + "\n";
-    for (size_t n = 0; n < entries.size(); ++n) {
-        text += "server" + std::to_string(n) + "=" + entries[n].address + "\n";
-        text += "port" + std::to_string(n) + "=" + entries[n].port + "\n";
-    }
-    Write(text);
-}
-
 intptr_t SelectParam(uint16_t event, uint16_t error) {
     return wsock::MAKELONG(event, error);
 }
 
 Client::Client(std::chrono::milliseconds waitLimit)
     : sockets(waitLimit),
-      core(host, settings.Path(), sockets.layer, window),
+      core(host, settings.Path().c_str(), sockets.layer, window),
       connection(core.connection) {}
 
 // A connection the test left open is closed while the sockets layer is still started.

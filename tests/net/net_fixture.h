@@ -2,7 +2,7 @@
 
 // What the tests of the connection share: a sockets layer of their own started over a
 // PollWatcher, a window that queues the posted socket messages, a settings file in a fresh
-// temporary folder, a whole client core over a recording host, and a pump that turns the poll
+// scratch folder, a whole client core over a recording host, and a pump that turns the poll
 // loop and hands each queued notification to the connection until a condition holds.
 //
 // This header stays free of the sockets layer's names and codes (net/wsock.h), so that a test
@@ -20,6 +20,7 @@
 #include "net/socket_watcher.h"
 #include "net/sockets_layer.h"
 #include "tests/support/recording_host.h"
+#include "tests/support/settings_file_fixture.h"
 
 namespace lexidor::test_support {
 
@@ -49,30 +50,6 @@ class SocketsStarted {
     wsock::SocketsLayer layer;
 };
 
-// A settings file in a temporary folder of its own, removed with the object.
-class TempSettings {
-  public:
-    TempSettings();
-    ~TempSettings();
-    TempSettings(const TempSettings&) = delete;
-    TempSettings& operator=(const TempSettings&) = delete;
-
-    const char* Path() const { return path_.c_str(); }
-    // Replaces the whole file with text.
-    void Write(const std::string& text) const;
-
-    // Writes section Lexidor with nServers and one server%d/port%d pair per entry.
-    struct Entry {
-        std::string address;
-        std::string port;
-    };
-    void WriteServers(const std::vector<Entry>& entries) const;
-
-  private:
-    std::string folder_;
-    std::string path_;
-};
-
 // The lParam of a socket notification: the event in the low word, the error in the high.
 intptr_t SelectParam(uint16_t event, uint16_t error);
 
@@ -92,7 +69,7 @@ struct Client {
     bool PumpUntilTranscriptEndsWith(const std::string& text);
 
     SocketsStarted sockets;
-    TempSettings settings;
+    SettingsFile settings;
     RecordingHost host;
     QueuedMessageWindow window;
     DictionaryClient core;

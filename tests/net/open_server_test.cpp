@@ -120,12 +120,12 @@ TEST_F(OpenServer, SelectedAndEveryEntryRefusing) {
 TEST_F(OpenServer, SelectedLineStandsForTheEntryItShowsAcrossGaps) {
     // The list shows only the entries with an address: line k is the k-th of them.
     struct GapCase {
-        std::vector<TempSettings::Entry> entries;
+        std::vector<SettingsFile::Entry> entries;
         int selection;
     };
-    const TempSettings::Entry reachable{kLoopback, Port(server.Port())};
-    const TempSettings::Entry refusingEntry{kLoopback, Port(refusing.Port())};
-    const TempSettings::Entry empty{"", Port(otherRefusing.Port())};
+    const SettingsFile::Entry reachable{kLoopback, Port(server.Port())};
+    const SettingsFile::Entry refusingEntry{kLoopback, Port(refusing.Port())};
+    const SettingsFile::Entry empty{"", Port(otherRefusing.Port())};
     for (const GapCase& gap : {
              GapCase{{refusingEntry, empty, reachable}, 1},         // the gap inside
              GapCase{{empty, refusingEntry, reachable}, 1},         // the gap first
@@ -286,14 +286,14 @@ TEST_F(OpenServer, DoubleClickWithoutConnectionOnlySearches) {
 // entry. Here the first layer has no watcher, so every such request fails.
 TEST(OpenServerNotifications, AnAttemptWithoutThemFailsAndTheSearchGoesOn) {
     StandInServer server;
-    TempSettings settings;
+    SettingsFile settings;
     settings.WriteServers({{kLoopback, Port(server.Port())}});
     RecordingHost host;
     QueuedMessageWindow window;
     wsock::SocketsLayer sockets(nullptr);
     wsock::WSADATA data;
     ASSERT_EQ(sockets.WSAStartup(0x0101, &data), 0);
-    DictionaryClient client(host, settings.Path(), sockets, window);
+    DictionaryClient client(host, settings.Path().c_str(), sockets, window);
 
     client.connection.OpenServer();
     EXPECT_EQ(client.connection.serverSocket(), -1);

@@ -6,13 +6,14 @@
 #include <fstream>
 #include <iterator>
 
-#include "tests/server/scratch_directory.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/tiny_dictionary.h"
 
 namespace websterd {
 namespace {
 
 using lexidor::test_support::DataFormat;
+using lexidor::test_support::ScratchFolder;
 using lexidor::test_support::WriteTinyDictionary;
 
 std::string ReadFile(const std::filesystem::path& path) {
@@ -41,7 +42,7 @@ class DataFileTest : public ::testing::Test {
         return (scratch_.Path() / "sample.dict.dz").string();
     }
 
-    websterd::testing::ScratchDirectory scratch_;
+    ScratchFolder scratch_;
 };
 
 TEST_F(DataFileTest, EveryRangeReadsBackFromPlainAndDictzipData) {

@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "server/request_handler.h"
-#include "tests/server/scratch_directory.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/tiny_dictionary.h"
 
 namespace websterd {
@@ -16,6 +16,7 @@ namespace {
 
 using lexidor::test_support::DataFormat;
 using lexidor::test_support::DictdBase64;
+using lexidor::test_support::ScratchFolder;
 using lexidor::test_support::WriteTinyDictionary;
 
 std::string Texts(const Dictionary& dictionary, size_t word) {
@@ -38,7 +39,7 @@ class DictionaryTest : public ::testing::Test {
         return base.string();
     }
 
-    websterd::testing::ScratchDirectory scratch_;
+    ScratchFolder scratch_;
 };
 
 TEST_F(DictionaryTest, HeadwordsAreSortedCaseBlindWithTheirEntriesInIndexOrder) {
@@ -265,7 +266,7 @@ TEST_F(DictionaryTest, AnEntryInADamagedChunkIsAnErrorReplyNotACrash) {
 }
 
 TEST(DatabasesTest, FindsIndexesCaseBlindAndNamesTheOneThatFails) {
-    websterd::testing::ScratchDirectory scratch;
+    ScratchFolder scratch;
     const auto base =
         WriteTinyDictionary(scratch.Path(), "db", {{"word", "text"}}, DataFormat::kPlain);
     std::string error;
@@ -285,7 +286,7 @@ TEST(DatabasesTest, FindsIndexesCaseBlindAndNamesTheOneThatFails) {
 }
 
 TEST(DatabasesTest, IndexLinesPassedOverAreNotedWithTheFirstOnesNumber) {
-    websterd::testing::ScratchDirectory scratch;
+    ScratchFolder scratch;
     const auto good =
         WriteTinyDictionary(scratch.Path(), "good", {{"word", "text"}}, DataFormat::kPlain);
     const auto cut = WriteTinyDictionary(scratch.Path(), "cut", {{"one", "1"}, {"two", "2"}},

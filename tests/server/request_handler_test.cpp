@@ -9,13 +9,14 @@
 #include <thread>
 #include <vector>
 
-#include "tests/server/scratch_directory.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/tiny_dictionary.h"
 
 namespace websterd {
 namespace {
 
 using lexidor::test_support::DataFormat;
+using lexidor::test_support::ScratchFolder;
 using lexidor::test_support::TinyEntry;
 using lexidor::test_support::WriteTinyDictionary;
 
@@ -63,7 +64,7 @@ class RequestHandlerTest : public ::testing::TestWithParam<DataFormat> {
         return reply;
     }
 
-    websterd::testing::ScratchDirectory scratch_;
+    ScratchFolder scratch_;
     std::unique_ptr<Databases> databases_;
     std::unique_ptr<Session> session_;
 };
@@ -263,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(DataFormats, RequestHandlerTest,
                          });
 
 TEST(ReplyCacheTest, AReplyThatCouldNotBeMadeIsNotKept) {
-    websterd::testing::ScratchDirectory scratch;
+    ScratchFolder scratch;
     const auto base = WriteTinyDictionary(scratch.Path(), "tiny", kDictionary, DataFormat::kPlain);
     std::string error;
     const auto databases = Databases::Load({{"dictionary", base.string()}}, error);
@@ -300,7 +301,7 @@ const std::vector<TinyEntry> kGcideEntries = {
 };
 
 TEST(GcideTextTest, TextAndWordsAreRenderedAndWordsAreFoundAsTyped) {
-    websterd::testing::ScratchDirectory scratch;
+    ScratchFolder scratch;
     const auto marked =
         WriteTinyDictionary(scratch.Path(), "gcide", kGcideEntries, DataFormat::kDictzip);
     std::vector<TinyEntry> unmarked(kGcideEntries.begin() + 1, kGcideEntries.end());
@@ -382,7 +383,7 @@ class ReplyRulesTest : public ::testing::Test {
         ASSERT_NE(databases_, nullptr) << error;
     }
 
-    websterd::testing::ScratchDirectory scratch_;
+    ScratchFolder scratch_;
     std::unique_ptr<Databases> databases_;
 };
 

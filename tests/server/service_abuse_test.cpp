@@ -17,7 +17,7 @@
 #include "tests/server/service_server.h"
 #include "tests/support/tiny_dictionary.h"
 
-namespace websterd::testing {
+namespace websterd::test_support {
 namespace {
 
 using Clients = std::vector<std::unique_ptr<TestClient>>;
@@ -184,4 +184,4 @@ TEST_F(AbuseTest, PipelinedCostlySearchesLeaveOthersTheirTurn) {
 }
 
 }  // namespace
-}  // namespace websterd::testing
+}  // namespace websterd::test_support

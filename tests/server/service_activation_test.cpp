@@ -12,7 +12,7 @@
 #include "base/file_descriptor.h"
 #include "tests/server/service_server.h"
 
-namespace websterd::testing {
+namespace websterd::test_support {
 namespace {
 
 // A listening loopback socket on a free port, as a socket unit would hand it over.
@@ -104,4 +104,4 @@ TEST_F(ActivationTest, DescriptorThatIsNotAListeningSocketIsRefused) {
 }
 
 }  // namespace
-}  // namespace websterd::testing
+}  // namespace websterd::test_support

@@ -12,7 +12,7 @@
 
 #include "tests/server/service_server.h"
 
-namespace websterd::testing {
+namespace websterd::test_support {
 namespace {
 
 const std::vector<std::string> kConversation = {
@@ -173,4 +173,4 @@ TEST_F(ServiceTest, ManyClientsAtOnceEachGetTheirOwnReplies) {
 }
 
 }  // namespace
-}  // namespace websterd::testing
+}  // namespace websterd::test_support

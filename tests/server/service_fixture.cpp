@@ -18,7 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace websterd::testing {
+namespace websterd::test_support {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -334,4 +334,4 @@ void TestClient::Close() {
     }
 }
 
-}  // namespace websterd::testing
+}  // namespace websterd::test_support

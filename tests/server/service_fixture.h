@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-namespace websterd::testing {
+namespace websterd::test_support {
 
 using std::chrono::milliseconds;
 constexpr milliseconds kWaitLimit{10000};
@@ -100,4 +100,4 @@ class TestClient {
 
 size_t CountMarks(std::string_view bytes);
 
-}  // namespace websterd::testing
+}  // namespace websterd::test_support

@@ -9,7 +9,7 @@
 
 #include "tests/server/service_server.h"
 
-namespace websterd::testing {
+namespace websterd::test_support {
 namespace {
 
 Launch ToTheJournal() {
@@ -63,4 +63,4 @@ TEST_F(ServiceTest, JournalSeesAFailedStartAsAnError) {
 }
 
 }  // namespace
-}  // namespace websterd::testing
+}  // namespace websterd::test_support

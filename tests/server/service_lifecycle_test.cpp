@@ -13,7 +13,7 @@
 
 #include "tests/server/service_server.h"
 
-namespace websterd::testing {
+namespace websterd::test_support {
 namespace {
 
 TEST_F(ServiceTest, MissingDatabaseIsNamedAndEndsTheStart) {
@@ -160,4 +160,4 @@ TEST_F(ServiceTest, EachConnectionLogsOneLine) {
 }
 
 }  // namespace
-}  // namespace websterd::testing
+}  // namespace websterd::test_support

@@ -9,7 +9,7 @@
 
 #include "tests/server/service_server.h"
 
-namespace websterd::testing {
+namespace websterd::test_support {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -113,4 +113,4 @@ TEST_F(ServiceTest, ConnectionOverTheMaximumTakesTheSlotOfTheOneIdleLongest) {
 }
 
 }  // namespace
-}  // namespace websterd::testing
+}  // namespace websterd::test_support

@@ -12,7 +12,7 @@
 
 #include "tests/server/service_server.h"
 
-namespace websterd::testing {
+namespace websterd::test_support {
 namespace {
 
 // The "Uid:" or "Gid:" line of a process: real, effective, saved and file-system ids.
@@ -157,4 +157,4 @@ TEST_F(PrivilegesTest, DatabasesAreReadAsTheUser) {
 }
 
 }  // namespace
-}  // namespace websterd::testing
+}  // namespace websterd::test_support

@@ -11,7 +11,7 @@
 #include "tests/server/service_server.h"
 #include "tests/support/tiny_dictionary.h"
 
-namespace websterd::testing {
+namespace websterd::test_support {
 namespace {
 
 using lexidor::test_support::DataFormat;
@@ -179,4 +179,4 @@ TEST_F(ReloadTest, FailedReloadKeepsServingTheDatabasesLoadedBefore) {
 }
 
 }  // namespace
-}  // namespace websterd::testing
+}  // namespace websterd::test_support

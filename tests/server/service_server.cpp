@@ -4,7 +4,7 @@
 
 #include "tests/support/tiny_dictionary.h"
 
-namespace websterd::testing {
+namespace websterd::test_support {
 
 void ServiceTest::SetUp() {
     using lexidor::test_support::TinyEntry;
@@ -45,4 +45,4 @@ std::string ServiceTest::ExpectedReplies(const std::vector<std::string>& request
     return replies;
 }
 
-}  // namespace websterd::testing
+}  // namespace websterd::test_support

@@ -12,10 +12,10 @@
 
 #include "server/databases.h"
 #include "server/request_handler.h"
-#include "tests/server/scratch_directory.h"
 #include "tests/server/service_fixture.h"
+#include "tests/support/scratch_folder.h"
 
-namespace websterd::testing {
+namespace websterd::test_support {
 
 // The request handler itself, as the measure of what a connection must receive.
 class ReferenceSession {
@@ -44,11 +44,11 @@ class ServiceTest : public ::testing::Test {
     // The reply bytes, marks included, that one fresh session gives to these request lines.
     std::string ExpectedReplies(const std::vector<std::string>& requests) const;
 
-    ScratchDirectory directory_;
+    lexidor::test_support::ScratchFolder directory_;
     std::string dictionaryBase_;
     std::unique_ptr<Databases> databases_;
     std::unique_ptr<WebsterdProcess> server_;
     uint16_t port_ = 0;
 };
 
-}  // namespace websterd::testing
+}  // namespace websterd::test_support

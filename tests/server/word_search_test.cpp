@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "server/word_pattern.h"
-#include "tests/server/scratch_directory.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/tiny_dictionary.h"
 
 namespace websterd {
@@ -118,7 +118,7 @@ class WordSearchTest : public ::testing::Test {
         return words;
     }
 
-    websterd::testing::ScratchDirectory scratch_;
+    lexidor::test_support::ScratchFolder scratch_;
     std::unique_ptr<Dictionary> dictionary_;
 };
 
@@ -207,7 +207,7 @@ TEST_F(WordSearchTest, PatternsWithALiteralEndAreAnsweredFromTheWordsEndingSo) {
 // Headwords written with an apostrophe for an accent, as GCIDE's index writes them, are found
 // the way a person types them, by every search.
 TEST(FoldedSearchTest, AccentedHeadwordsAreFoundAsTyped) {
-    websterd::testing::ScratchDirectory scratch;
+    lexidor::test_support::ScratchFolder scratch;
     std::vector<lexidor::test_support::TinyEntry> entries;
     for (const char* word :
          {"Caf'e", "caf'e latte", "Cafeneh", "Naivet'e", "naive", "Abb'e", "Adam's apple", "Cab"}) {
@@ -285,7 +285,7 @@ TEST_F(WordSearchTest, CompletionCountsOnlyListedHeadwordsWhereverTheOthersSort)
 TEST(PatternBudgetTest, AFewCostlyWordsThatEndAlikeStillStopAtTheBudget) {
     // Ten long words ending in "bx", each costing a pattern that looks for "a...ab" in them
     // some thousands of steps, among enough short words that trying the ten looks cheap.
-    websterd::testing::ScratchDirectory scratch;
+    lexidor::test_support::ScratchFolder scratch;
     std::vector<lexidor::test_support::TinyEntry> entries;
     for (char first = 'c'; first < 'c' + 10; ++first) {
         entries.push_back({first + std::string(180, 'a') + "bx", "text"});

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "settings/settings_file.h"
-#include "tests/settings/temp_dir.h"
+#include "tests/support/scratch_folder.h"
 
 namespace lexidor {
 namespace {
 
-using test_support::TempDir;
+using test_support::ScratchFolder;
 using test_support::WriteFile;
 
 constexpr int kWriters = 4;
@@ -58,7 +58,7 @@ int RunTogether(const std::vector<std::function<bool()>>& bodies) {
 // then, so none of them takes back what another wrote. Two of the writers add servers, so that a
 // change lost to any writer shows in the count.
 TEST(ConcurrentWriters, DifferentKeysAreAllKept) {
-    TempDir dir;
+    ScratchFolder dir;
     const std::string path = dir.Path("lexidor.ini");
     const auto addServers = [&path](const char* stem) {
         return [&path, stem] {
@@ -108,7 +108,7 @@ TEST(ConcurrentWriters, DifferentKeysAreAllKept) {
 // Add reads the count and writes at it in one step, so servers added at the same moment by
 // several instances get indices of their own.
 TEST(ConcurrentWriters, ServersAddedTogetherAllCount) {
-    TempDir dir;
+    ScratchFolder dir;
     const std::string path = dir.Path("lexidor.ini");
     std::vector<std::function<bool()>> writers;
     for (int w = 0; w < kWriters; ++w) {
@@ -135,7 +135,7 @@ TEST(ConcurrentWriters, ServersAddedTogetherAllCount) {
 // The last lines of the file stay in place while a writer adds keys above them; a reader that
 // ever saw a part of a file would miss them.
 TEST(ConcurrentWriters, ReadersSeeWholeFiles) {
-    TempDir dir;
+    ScratchFolder dir;
     const std::string path = dir.Path("lexidor.ini");
     WriteFile(path, "[Lexidor]\nxpos=0\n\n[LexidorWords]\nnWords=1\nw0=here\n");
     const std::string done = dir.Path("writers-done");

@@ -7,12 +7,12 @@
 #include <utility>
 #include <vector>
 
-#include "tests/settings/temp_dir.h"
+#include "tests/support/scratch_folder.h"
 
 namespace lexidor {
 namespace {
 
-using test_support::TempDir;
+using test_support::ScratchFolder;
 using test_support::WriteFile;
 
 using Messages = std::vector<std::pair<unsigned, std::string>>;
@@ -37,7 +37,7 @@ class FillServerListTest : public ::testing::TestWithParam<FillCase> {};
 
 // Both kinds of list get the same lines, each after its own reset message.
 TEST_P(FillServerListTest, ResetsThenAddsAddresses) {
-    TempDir dir;
+    ScratchFolder dir;
     const std::string path = dir.Path("lexidor.ini");
     if (GetParam().text) {
         WriteFile(path, *GetParam().text);

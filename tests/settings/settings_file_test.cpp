@@ -9,7 +9,7 @@
 
 #include "settings/ini_document.h"
 #include "settings/profile_values.h"
-#include "tests/settings/temp_dir.h"
+#include "tests/support/scratch_folder.h"
 
 namespace lexidor {
 
@@ -20,7 +20,7 @@ void PrintTo(const WindowPosition& position, std::ostream* out) {
 namespace {
 
 using test_support::ReadFile;
-using test_support::TempDir;
+using test_support::ScratchFolder;
 using test_support::WriteFile;
 
 // ---- Settings path ----
@@ -76,7 +76,7 @@ TEST(SettingsPath, ExecutablePathIsThisProgram) {
 
 // A missing file, and no path at all, read as all defaults; reading creates nothing.
 TEST(SettingsDefaults, NoFile) {
-    TempDir dir;
+    ScratchFolder dir;
     const std::string missing = dir.Path("lexidor.ini");
     for (const char* path : {missing.c_str(), "", static_cast<const char*>(nullptr)}) {
         SCOPED_TRACE(path == nullptr ? "no path" : path);
@@ -103,7 +103,7 @@ struct PortCase {
 class ServerPortTest : public ::testing::TestWithParam<PortCase> {};
 
 TEST_P(ServerPortTest, ReadsAsUnsigned16Bit) {
-    TempDir dir;
+    ScratchFolder dir;
     const std::string path = dir.Path("lexidor.ini");
     std::string text = "[Lexidor]\nnServers=1\nserver0=dict.example\n";
     if (GetParam().stored != nullptr) {
@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(ServerEntries, ServerPortTest, ::testing::ValuesIn(kPor
 
 // The writer keeps the blanks of a port typed with them; reading it back still gives its number.
 TEST(ServerEntries, APortTypedWithBlanksReadsBackAsItsNumber) {
-    TempDir dir;
+    ScratchFolder dir;
     const std::string path = dir.Path("lexidor.ini");
     EXPECT_TRUE(AddServerEntry(path.c_str(), "127.0.0.1", " 7650"));
     EXPECT_TRUE(AddServerEntry(path.c_str(), "127.0.0.1", "\t2628 "));
@@ -139,7 +139,7 @@ TEST(ServerEntries, APortTypedWithBlanksReadsBackAsItsNumber) {
 }
 
 TEST(ServerEntries, ReadsCountAndAddresses) {
-    TempDir dir;
+    ScratchFolder dir;
     const std::string path = dir.Path("lexidor.ini");
     const std::string longAddress(600, 'h');
     WriteFile(path,
@@ -160,7 +160,7 @@ struct AddressCase {
 class ServerAddressTest : public ::testing::TestWithParam<AddressCase> {};
 
 TEST_P(ServerAddressTest, ReadsAsText) {
-    TempDir dir;
+    ScratchFolder dir;
     const std::string path = dir.Path("lexidor.ini");
     WriteFile(path, GetParam().text);
     EXPECT_EQ(ReadServerAddress(path.c_str(), 0), GetParam().expected);
@@ -189,7 +189,7 @@ struct AddCase {
 class AddServerEntryTest : public ::testing::TestWithParam<AddCase> {};
 
 TEST_P(AddServerEntryTest, WritesFile) {
-    TempDir dir;
+    ScratchFolder dir;
     const std::string path = dir.Path("lexidor.ini");
     if (!GetParam().before.empty()) {
         WriteFile(path, GetParam().before);
@@ -233,7 +233,7 @@ struct DeleteCase {
 class DeleteServerEntriesTest : public ::testing::TestWithParam<DeleteCase> {};
 
 TEST_P(DeleteServerEntriesTest, WritesFile) {
-    TempDir dir;
+    ScratchFolder dir;
     const std::string path = dir.Path("lexidor.ini");
     WriteFile(path, GetParam().before);
     EXPECT_TRUE(DeleteServerEntries(path.c_str(), GetParam().address));
@@ -320,7 +320,7 @@ TEST(ServerEntries, DeleteMatchesStepByStepForSingleHolder) {
     for (const Fixture& fixture : fixtures) {
         for (const std::string& selected : fixture.heldOnce) {
             SCOPED_TRACE(fixture.text + " without " + selected);
-            TempDir dir;
+            ScratchFolder dir;
             const std::string ours = dir.Path("ours.ini");
             WriteFile(ours, fixture.text);
             EXPECT_TRUE(DeleteServerEntries(ours.c_str(), selected.c_str()));
@@ -331,7 +331,7 @@ TEST(ServerEntries, DeleteMatchesStepByStepForSingleHolder) {
 }
 
 TEST(ServerEntries, LongAddressIsMatchedAsItReadsAndKeptWhole) {
-    TempDir dir;
+    ScratchFolder dir;
     const std::string path = dir.Path("lexidor.ini");
     const std::string longA(600, 'a');
     const std::string longB(600, 'b');
@@ -343,7 +343,7 @@ TEST(ServerEntries, LongAddressIsMatchedAsItReadsAndKeptWhole) {
 }
 
 TEST(ServerEntries, AddAfterDeleteReplacesStaleKeys) {
-    TempDir dir;
+    ScratchFolder dir;
     const std::string path = dir.Path("lexidor.ini");
     WriteFile(path, kThree);
     EXPECT_TRUE(DeleteServerEntries(path.c_str(), "B"));
@@ -365,7 +365,7 @@ struct PositionCase {
 class WindowPositionTest : public ::testing::TestWithParam<PositionCase> {};
 
 TEST_P(WindowPositionTest, Reads) {
-    TempDir dir;
+    ScratchFolder dir;
     const std::string path = dir.Path("lexidor.ini");
     WriteFile(path, GetParam().text);
     EXPECT_EQ(ReadWindowPosition(path.c_str()), GetParam().expected);
@@ -391,7 +391,7 @@ INSTANTIATE_TEST_SUITE_P(WindowPosition, WindowPositionTest, ::testing::ValuesIn
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WindowPosition, LeftEdgeAtMinusOneIsWrittenAndReadsAsNone) {
-    TempDir dir;
+    ScratchFolder dir;
     const std::string path = dir.Path("lexidor.ini");
     EXPECT_TRUE(WriteWindowPosition(path.c_str(), {-1, 40}));
     EXPECT_EQ(ReadFile(path), "[Lexidor]\nxpos=-1\nypos=40\n");
@@ -401,7 +401,7 @@ TEST(WindowPosition, LeftEdgeAtMinusOneIsWrittenAndReadsAsNone) {
 }
 
 TEST(NoIndexOption, ReadsAnyNonZeroAsOnAndWritesOneOrZero) {
-    TempDir dir;
+    ScratchFolder dir;
     const std::string path = dir.Path("lexidor.ini");
     const std::pair<const char*, bool> stored[] = {
         {"0", false}, {"1", true}, {"2", true}, {"-1", true}, {"yes", false}};
@@ -443,7 +443,7 @@ struct HistoryCase {
 class WordHistoryTest : public ::testing::TestWithParam<HistoryCase> {};
 
 TEST_P(WordHistoryTest, Reads) {
-    TempDir dir;
+    ScratchFolder dir;
     const std::string path = dir.Path("lexidor.ini");
     WriteFile(path, GetParam().text);
     EXPECT_EQ(ReadWordHistory(path.c_str()), GetParam().expected);
@@ -465,7 +465,7 @@ INSTANTIATE_TEST_SUITE_P(WordHistory, WordHistoryTest, ::testing::ValuesIn(kHist
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WordHistory, EightyWordsSaveFiftyAndLeaveTheRest) {
-    TempDir dir;
+    ScratchFolder dir;
     const std::string path = dir.Path("lexidor.ini");
     WriteFile(path, WordsFile(80, NumberedWords(80)));
     EXPECT_TRUE(WriteWordHistory(path.c_str(), ReadWordHistory(path.c_str())));
@@ -476,7 +476,7 @@ TEST(WordHistory, EightyWordsSaveFiftyAndLeaveTheRest) {
 }
 
 TEST(WordHistory, EmptyWordClosesUpOnSave) {
-    TempDir dir;
+    ScratchFolder dir;
     const std::string path = dir.Path("lexidor.ini");
     WriteFile(path, WordsFile(3, {"a", "", "c"}));
     EXPECT_TRUE(WriteWordHistory(path.c_str(), ReadWordHistory(path.c_str())));
@@ -484,7 +484,7 @@ TEST(WordHistory, EmptyWordClosesUpOnSave) {
 }
 
 TEST(WordHistory, SavesIntoNewFileAndLeavesOutUnstorableWords) {
-    TempDir dir;
+    ScratchFolder dir;
     const std::string path = dir.Path("lexidor.ini");
     EXPECT_TRUE(WriteWordHistory(path.c_str(), {"one", "two\r\nthree", "  four ", "caf\xE9"}));
     EXPECT_EQ(ReadFile(path), "[LexidorWords]\nnWords=3\nw0=one\nw1=\"  four \"\nw2=caf\xE9\n");

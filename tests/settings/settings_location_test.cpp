@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "settings/settings_file.h"
-#include "tests/settings/temp_dir.h"
+#include "tests/support/scratch_folder.h"
 
 namespace lexidor {
 namespace {
 
-using test_support::TempDir;
+using test_support::ScratchFolder;
 using test_support::WriteFile;
 
 constexpr BesideExecutable kWritable = BesideExecutable::kWritable;
@@ -78,14 +78,14 @@ INSTANTIATE_TEST_SUITE_P(SettingsLocation, ChooseSettingsFileTest,
 // ---- Facts from real folders ----
 
 TEST(SettingsLocation, WritableFolderKeepsFileBeside) {
-    TempDir dir;
+    ScratchFolder dir;
     EXPECT_EQ(ProbeBesideExecutable(dir.Path("lexidor.ini")), kWritable);
     WriteFile(dir.Path("lexidor.ini"), "[Lexidor]\r\nnServers=0\r\n");
     EXPECT_EQ(ProbeBesideExecutable(dir.Path("lexidor.ini")), kWritable);
 }
 
 TEST(SettingsLocation, MissingFolderIsNotWritable) {
-    TempDir dir;
+    ScratchFolder dir;
     EXPECT_EQ(ProbeBesideExecutable(dir.Path("gone/lexidor.ini")), kNotWritable);
 }
 
@@ -94,7 +94,7 @@ TEST(SettingsLocation, ReadOnlyFolderIsNotWritable) {
     if (geteuid() == 0) {
         GTEST_SKIP() << "every folder is writable to root";
     }
-    TempDir dir;
+    ScratchFolder dir;
     const std::string folder = dir.Path("bin");
     ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
     WriteFile(dir.Path("real.ini"), "");
@@ -107,7 +107,7 @@ TEST(SettingsLocation, ReadOnlyFolderIsNotWritable) {
 
 // A link beside the executable is written where it points; a dangling one is replaced itself.
 TEST(SettingsLocation, LinkCountsByItsTarget) {
-    TempDir dir;
+    ScratchFolder dir;
     WriteFile(dir.Path("real.ini"), "");
     ASSERT_EQ(symlink(dir.Path("real.ini").c_str(), dir.Path("lexidor.ini").c_str()), 0);
     EXPECT_EQ(ProbeBesideExecutable(dir.Path("lexidor.ini")), kWritable);
@@ -136,14 +136,14 @@ class LocateSettingsFileTest : public ::testing::Test {
 };
 
 TEST_F(LocateSettingsFileTest, BesideWritableExecutable) {
-    TempDir dir;
+    ScratchFolder dir;
     setenv("XDG_CONFIG_HOME", dir.Path("config").c_str(), 1);
     EXPECT_EQ(LocateSettingsFile(dir.Path("lexidor")), dir.Path("lexidor.ini"));
     EXPECT_EQ(dir.FileNames(), std::set<std::string>{});
 }
 
 TEST_F(LocateSettingsFileTest, UserFileWhenBesideCannotBeWritten) {
-    TempDir dir;
+    ScratchFolder dir;
     setenv("XDG_CONFIG_HOME", dir.Path("config").c_str(), 1);
     const std::string chosen = LocateSettingsFile(dir.Path("gone/lexidor"));
     EXPECT_EQ(chosen, dir.Path("config/lexidor/lexidor.ini"));
@@ -157,7 +157,7 @@ TEST_F(LocateSettingsFileTest, UserFileWhenBesideCannotBeWritten) {
 }
 
 TEST_F(LocateSettingsFileTest, HomeConfigWhenConfigHomeUnset) {
-    TempDir dir;
+    ScratchFolder dir;
     unsetenv("XDG_CONFIG_HOME");
     setenv("HOME", dir.Path("ann").c_str(), 1);
     EXPECT_EQ(LocateSettingsFile(dir.Path("gone/lexidor")),

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "settings/settings_file.h"
-#include "tests/settings/temp_dir.h"
+#include "tests/support/scratch_folder.h"
 
 namespace lexidor {
 namespace {
 
 using test_support::ReadFile;
-using test_support::TempDir;
+using test_support::ScratchFolder;
 using test_support::WriteFile;
 
 constexpr const char* kFixture =
@@ -33,7 +33,7 @@ constexpr const char* kFixture =
     "W0=hello\n";
 
 TEST(SettingsStorage, WritesCreateFileSectionAndKey) {
-    TempDir dir;
+    ScratchFolder dir;
     const std::string path = dir.Path("lexidor.ini");
     ASSERT_TRUE(WriteNoIndex(path.c_str(), true));
     EXPECT_EQ(ReadFile(path), "[Lexidor]\nnoINDEX=1\n");
@@ -48,7 +48,7 @@ TEST(SettingsStorage, WritesCreateFileSectionAndKey) {
 // every other byte: the key's spelling, the blanks around "=", comments, blank lines, keys it
 // does not know.
 TEST(SettingsStorage, WriteReplacesValueAndKeepsTheRest) {
-    TempDir dir;
+    ScratchFolder dir;
     const std::string path = dir.Path("lexidor.ini");
     WriteFile(path, kFixture);
     ASSERT_TRUE(WriteWindowPosition(path.c_str(), {640, 70}));
@@ -71,7 +71,7 @@ TEST(SettingsStorage, WriteReplacesValueAndKeepsTheRest) {
 
 // Text goes in and comes out as the same bytes, whatever they are.
 TEST(SettingsStorage, ValuesReadBackUnchanged) {
-    TempDir dir;
+    ScratchFolder dir;
     const std::string path = dir.Path("lexidor.ini");
     const std::vector<std::string> values = {"",
                                              " ",
@@ -92,7 +92,7 @@ TEST(SettingsStorage, ValuesReadBackUnchanged) {
 }
 
 TEST(SettingsStorage, WriteKeepsFileModeAndLeavesNoTemporaryFiles) {
-    TempDir dir;
+    ScratchFolder dir;
     const std::string path = dir.Path("lexidor.ini");
     WriteFile(path, kFixture);
     ASSERT_EQ(chmod(path.c_str(), 0640), 0);
@@ -106,7 +106,7 @@ TEST(SettingsStorage, WriteKeepsFileModeAndLeavesNoTemporaryFiles) {
 }
 
 TEST(SettingsStorage, WriteThroughSymbolicLinkKeepsTheLink) {
-    TempDir dir;
+    ScratchFolder dir;
     const std::string real = dir.Path("real.ini");
     const std::string link = dir.Path("lexidor.ini");
     WriteFile(real, "[Lexidor]\nxpos=1\nypos=1\n");
@@ -127,7 +127,7 @@ class FailedWriteTest : public ::testing::TestWithParam<FailedWriteCase> {};
 
 // A write that cannot happen says so and leaves the file as it was.
 TEST_P(FailedWriteTest, LeavesOldFile) {
-    TempDir dir;
+    ScratchFolder dir;
     const std::string path = dir.Path("lexidor.ini");
     WriteFile(path, kFixture);
     std::filesystem::create_directory(dir.Path("folder.ini"));

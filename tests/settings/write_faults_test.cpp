@@ -13,13 +13,13 @@
 
 #include "settings/profile_write_faults.h"
 #include "settings/settings_file.h"
-#include "tests/settings/temp_dir.h"
+#include "tests/support/scratch_folder.h"
 
 namespace profile {
 namespace {
 
 using lexidor::test_support::ReadFile;
-using lexidor::test_support::TempDir;
+using lexidor::test_support::ScratchFolder;
 using lexidor::test_support::WriteFile;
 
 constexpr const char* kOld =
@@ -64,7 +64,7 @@ std::string Describe(const WriteFaults& faults) {
 }
 
 TEST(WriteFaults, FailedWriteLeavesOldFileAndNoLitter) {
-    TempDir dir;
+    ScratchFolder dir;
     const std::string path = dir.Path("lexidor.ini");
     WriteFile(path, kOld);
     for (const WriteFaults& faults : EveryFault(std::string(kNew).size())) {
@@ -82,7 +82,7 @@ TEST(WriteFaults, FailedWriteLeavesOldFileAndNoLitter) {
 }
 
 TEST(WriteFaults, FailedFirstWriteCreatesNoFile) {
-    TempDir dir;
+    ScratchFolder dir;
     const std::string path = dir.Path("lexidor.ini");
     for (const WriteFaults& faults :
          EveryFault(std::string("[Lexidor]\nxpos=-250\nypos=20\n").size())) {
@@ -96,7 +96,7 @@ TEST(WriteFaults, FailedFirstWriteCreatesNoFile) {
 // A writer killed at any point leaves the old file whole; the next writer is not hindered by
 // what the dead one left behind.
 TEST(WriteFaults, CrashAtAnyPointLeavesOldFile) {
-    TempDir dir;
+    ScratchFolder dir;
     const std::string path = dir.Path("lexidor.ini");
     WriteFile(path, kOld);
     for (WriteFaults faults : EveryFault(std::string(kNew).size())) {
@@ -141,7 +141,7 @@ TEST(WriteFaults, EverySettingsWriterTellsWhetherItWrote) {
     };
     for (const Writer& writer : writers) {
         SCOPED_TRACE(writer.name);
-        TempDir dir;
+        ScratchFolder dir;
         const std::string path = dir.Path("lexidor.ini");
         WriteFile(path, kOld);
         {
