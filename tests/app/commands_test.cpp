@@ -33,25 +33,10 @@ const std::string kDefineApple = "INDEX dictionary\r\nDEFINE apple\r\n";
 
 }  // namespace
 
-class CommandsTest : public QObject {
+class CommandsTest : public ProgramOnStandInServer {
     Q_OBJECT
 
   private slots:
-    void init() {
-        server_ = std::make_unique<StandInServer>();
-        settings_ = std::make_unique<SettingsFile>();
-        settings_->Write(OneServer(server_->Port()));
-        program_ = Start(*settings_);
-        QVERIFY(program_->ReadyForMessageLoop());
-        program_->window().activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&program_->window()));
-    }
-    void cleanup() {
-        program_.reset();
-        settings_.reset();
-        server_.reset();
-    }
-
     void enterRunsExactlyOneDefine_data() {
         QTest::addColumn<int>("focusId");
         QTest::addColumn<int>("key");
@@ -399,11 +384,6 @@ class CommandsTest : public QObject {
                                 "Connected to host localhost\n")
                      .arg(server_->Port()));
     }
-
-  private:
-    std::unique_ptr<StandInServer> server_;
-    std::unique_ptr<SettingsFile> settings_;
-    std::unique_ptr<LexidorProgram> program_;
 };
 
 }  // namespace lexidor::test_support

@@ -17,15 +17,15 @@
 namespace lexidor {
 
 using test_support::Reply;
-using test_support::StandInServer;
 
-class FiltersInMainWindowTest : public QObject {
+// Without the INDEX request, the wire holds the lookups alone.
+class FiltersInMainWindowTest : public test_support::ProgramOnStandInServer {
     Q_OBJECT
 
-  private slots:
-    void init();
-    void cleanup();
+  public:
+    FiltersInMainWindowTest() : ProgramOnStandInServer("noINDEX=1\n") {}
 
+  private slots:
     void enterInWordBoxSendsOneDefine();
     void clickPicksWordAndSendsNothing();
     void pickedWordFromServerTextIsLookedUpNext();
@@ -37,28 +37,7 @@ class FiltersInMainWindowTest : public QObject {
     void ClickInTranscript(const QString& text);
     // Gives the program time to send anything more it would send.
     std::string ReceivedOnceSettled();
-
-    // Fresh for each test, like the program.
-    std::unique_ptr<StandInServer> server_;
-    std::unique_ptr<test_support::SettingsFile> settings_;
-    std::unique_ptr<LexidorProgram> program_;
 };
-
-void FiltersInMainWindowTest::init() {
-    server_ = std::make_unique<StandInServer>();
-    settings_ = std::make_unique<test_support::SettingsFile>();
-    // Without the INDEX request, the wire holds the lookups alone.
-    settings_->Write(test_support::OneServer(server_->Port()) + "noINDEX=1\n");
-    program_ = test_support::Start(*settings_);
-    QVERIFY(program_->ReadyForMessageLoop());
-    QVERIFY(QTest::qWaitForWindowActive(&program_->window()));
-}
-
-void FiltersInMainWindowTest::cleanup() {
-    program_.reset();
-    settings_.reset();
-    server_.reset();
-}
 
 void FiltersInMainWindowTest::TypeWordAndPressEnter(const QString& word) {
     QComboBox* wordBox = program_->wordBox();

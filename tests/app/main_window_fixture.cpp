@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/main_window.h"
 #include "protocol/window_messages.h"
 
 namespace lexidor::test_support {
@@ -19,6 +20,25 @@ std::unique_ptr<LexidorProgram> Start(const SettingsFile& settings) {
         qWarning("the start-up did not reach the message loop");
     }
     return program;
+}
+
+ProgramOnStandInServer::ProgramOnStandInServer(std::string settingsTail)
+    : settingsTail_(std::move(settingsTail)) {}
+
+void ProgramOnStandInServer::init() {
+    server_ = std::make_unique<StandInServer>();
+    settings_ = std::make_unique<SettingsFile>();
+    settings_->Write(OneServer(server_->Port()) + settingsTail_);
+    program_ = Start(*settings_);
+    QVERIFY(program_->ReadyForMessageLoop());
+    program_->window().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&program_->window()));
+}
+
+void ProgramOnStandInServer::cleanup() {
+    program_.reset();
+    settings_.reset();
+    server_.reset();
 }
 
 OnNextModal::OnNextModal(std::function<void(QWidget& modal)> action)

@@ -135,23 +135,10 @@ class PaintedLength : public QObject {
 
 }  // namespace
 
-class MainWindowTest : public QObject {
+class MainWindowTest : public ProgramOnStandInServer {
     Q_OBJECT
 
   private slots:
-    void init() {
-        settings_ = std::make_unique<SettingsFile>();
-        settings_->Write(OneServer(server_.Port()));
-        program_ = Start(*settings_);
-        QVERIFY(program_->ReadyForMessageLoop());
-        program_->window().activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&program_->window()));
-    }
-    void cleanup() {
-        program_.reset();
-        settings_.reset();
-    }
-
     void windowIsTheFixedFramedLexidorWindow() {
         MainWindow& window = program_->window();
         QVERIFY(window.isVisible());
@@ -308,8 +295,8 @@ class MainWindowTest : public QObject {
     }
 
     void socketNotificationsArriveWhileAModalDialogRuns() {
-        server_.AnswerNextLine({});
-        server_.AnswerNextLine({Reply({"DEFINITION 0", "apple: a round fruit"})});
+        server_->AnswerNextLine({});
+        server_->AnswerNextLine({Reply({"DEFINITION 0", "apple: a round fruit"})});
         program_->host().SetWordBoxText("apple");
         QTest::mouseClick(program_->window().button(IDC_DEFINE), Qt::LeftButton);
 
@@ -325,9 +312,9 @@ class MainWindowTest : public QObject {
     }
 
     void aReplyReadInOneReceiveLandsWithOneEdit() {
-        server_.AnswerNextLine({});
-        server_.AnswerNextLine({Reply({"DEFINITION 0", "apple", "1. A round fruit.",
-                                       "2. The tree bearing it.", "3. Its wood."})});
+        server_->AnswerNextLine({});
+        server_->AnswerNextLine({Reply({"DEFINITION 0", "apple", "1. A round fruit.",
+                                        "2. The tree bearing it.", "3. Its wood."})});
         program_->host().SetWordBoxText("apple");
         QTest::mouseClick(program_->window().button(IDC_DEFINE), Qt::LeftButton);
         QPlainTextEdit* pane = program_->outputPane();
@@ -354,8 +341,8 @@ class MainWindowTest : public QObject {
             reply += "1. A round fruit of a tree of the rose family.\r\n";
         }
         reply += '\x80';
-        server_.AnswerNextLine({});
-        server_.AnswerNextLine({reply});
+        server_->AnswerNextLine({});
+        server_->AnswerNextLine({reply});
         QPlainTextEdit* pane = program_->outputPane();
         PaintedLength painted(*pane);
         program_->host().SetWordBoxText("apple");
@@ -374,11 +361,6 @@ class MainWindowTest : public QObject {
         QCOMPARE(transcript.findBlockByNumber(10).layout()->lineCount(), 0);
         QVERIFY(transcript.lastBlock().previous().layout()->lineCount() > 0);
     }
-
-  private:
-    StandInServer server_;
-    std::unique_ptr<SettingsFile> settings_;
-    std::unique_ptr<LexidorProgram> program_;
 };
 
 }  // namespace lexidor::test_support
