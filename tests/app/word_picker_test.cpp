@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace lexidor {
 namespace {
@@ -98,25 +99,22 @@ TEST(PickWordBounds, ReadsOnlyTheGivenLength) {
     EXPECT_EQ(PickWord(text, 2, 2), (WordSpan{0, 2}));
 }
 
-struct ClassCase {
-    unsigned from;
-    unsigned to;
-    CharClass expected;
-};
+// The classes spelled out character by character, each set written down by hand from the codes
+// of its class: the six white-space characters and the 32 punctuation marks of ASCII. Every other
+// byte, controls, digits, letters, DEL and the 128 upper codes among them, is in neither.
+constexpr std::string_view kWhiteSpace = "\t\n\v\f\r ";
+constexpr std::string_view kPunctuation = "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~";
+
+static_assert(kWhiteSpace.size() == 6 && kPunctuation.size() == 32);
 
 TEST(CharClassTest, EveryCodeHasItsClass) {
-    const ClassCase ranges[] = {
-        {0, 8, CharClass::Other},           {9, 13, CharClass::WhiteSpace},
-        {14, 31, CharClass::Other},         {32, 32, CharClass::WhiteSpace},
-        {33, 47, CharClass::Punctuation},   {48, 57, CharClass::Other},
-        {58, 64, CharClass::Punctuation},   {65, 90, CharClass::Other},
-        {91, 96, CharClass::Punctuation},   {97, 122, CharClass::Other},
-        {123, 126, CharClass::Punctuation}, {127, 255, CharClass::Other},
-    };
-    for (const ClassCase& range : ranges) {
-        for (unsigned code = range.from; code <= range.to; ++code) {
-            EXPECT_EQ(ClassOf(static_cast<unsigned char>(code)), range.expected) << code;
-        }
+    for (unsigned code = 0; code <= 255; ++code) {
+        const char character = static_cast<char>(code);
+        const CharClass expected =
+            kWhiteSpace.find(character) != std::string_view::npos    ? CharClass::WhiteSpace
+            : kPunctuation.find(character) != std::string_view::npos ? CharClass::Punctuation
+                                                                     : CharClass::Other;
+        EXPECT_EQ(ClassOf(static_cast<unsigned char>(code)), expected) << code;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <set>
 #include <string>
 
 #include "net/library_error_text.h"
@@ -20,7 +21,7 @@ struct CodeText {
     const char* text;
 };
 
-// Every entry of the table, as the user reads it.
+// Every entry of the table, as the user reads it: the codes as numbers, the texts as written.
 constexpr CodeText kTable[] = {
     {10004, "The blocking call was cancelled"},
     {10014, "The namelen argument is incorrect"},
@@ -58,6 +59,20 @@ TEST(SocketErrorText, CodesOutsideTheTableAreUnknown) {
     for (int code : {0, -1, 1, 10000, 10003, 10005, 10013, 10037, 10040, 10042, 10053, 10057, 10062,
                      10092, 10094, 11001, 11004, 65535, -10061}) {
         EXPECT_STREQ(SocketErrorText(code), "unknown error") << code;
+    }
+}
+
+// Only the 22 codes above have a text: an entry under a wrong number, or one too many, shows
+// here as a code of its own, whichever 16-bit value it has.
+TEST(SocketErrorText, NoOtherSixteenBitCodeHasAText) {
+    std::set<int> known;
+    for (const CodeText& entry : kTable) {
+        known.insert(entry.code);
+    }
+    for (int code = -32768; code <= 65535; ++code) {
+        if (!known.contains(code)) {
+            ASSERT_STREQ(SocketErrorText(code), "unknown error") << code;
+        }
     }
 }
 

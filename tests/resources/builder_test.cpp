@@ -20,7 +20,6 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
-#include <cmath>
 #include <memory>
 
 #include "resources/dialog_builder.h"
@@ -72,21 +71,37 @@ QString AccessibleText(QWidget* widget, QAccessible::Text which) {
     return accessible != nullptr ? accessible->text(which) : QStringLiteral("<none>");
 }
 
-// The base units that Windows takes from a dialog font: the average width of the 52 letters,
-// rounded, and the height of a line.
-QSize BaseUnits(const QFont& font) {
+// Whether unitX and unitY are the base units of font: the average width of its 52 letters to
+// the nearest pixel, a half rounding up, and the height of its line. Worked out in whole numbers.
+bool AreBaseUnitsOf(int unitX, int unitY, const QFont& font) {
     const QFontMetrics metrics(font);
     const int letters = metrics.horizontalAdvance(
         QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    return QSize(static_cast<int>(std::lround(letters / 52.0)), metrics.height());
+    const int overshoot = letters - 52 * unitX;
+    return -26 <= overshoot && overshoot < 26 && unitY == metrics.height();
 }
 
-QRect ExpectedPixels(const ControlTemplate& control, QSize units) {
-    auto scale = [](int value, int unit, int per) {
-        return static_cast<int>(std::lround(static_cast<double>(value) * unit / per));
-    };
-    return QRect(scale(control.x, units.width(), 4), scale(control.y, units.height(), 8),
-                 scale(control.width, units.width(), 4), scale(control.height, units.height(), 8));
+// Whether pixels is the whole number nearest to dialogUnits / perBaseUnit base units of
+// baseUnit pixels each, a half rounding up: the true length lies within half a pixel below or
+// less than half a pixel above. Worked out in whole numbers.
+bool IsNearestPixel(int pixels, int dialogUnits, int baseUnit, int perBaseUnit) {
+    const int overshoot = dialogUnits * baseUnit - perBaseUnit * pixels;
+    return -perBaseUnit <= 2 * overshoot && 2 * overshoot < perBaseUnit;
+}
+
+// Whether rect is the control's place in pixels of the built dialog: four dialog units across
+// make one base unit, eight down make one.
+bool IsInPixels(const QRect& rect, const ControlTemplate& control, const BuiltDialog& built) {
+    const int unitX = built.baseUnitX();
+    const int unitY = built.baseUnitY();
+    return IsNearestPixel(rect.x(), control.x, unitX, 4) &&
+           IsNearestPixel(rect.y(), control.y, unitY, 8) &&
+           IsNearestPixel(rect.width(), control.width, unitX, 4) &&
+           IsNearestPixel(rect.height(), control.height, unitY, 8);
+}
+
+QRect PixelsOf(const ControlTemplate& control, const BuiltDialog& built) {
+    return built.toPixels(control.x, control.y, control.width, control.height);
 }
 
 // An installed family other than the one the fallback gives, so that a template naming it shows
@@ -115,6 +130,7 @@ class BuilderTest : public QObject {
     void geometryInDialogUnits_data();
     void geometryInDialogUnits();
     void namedFontIsUsedWhenInstalled();
+    void wholeBaseUnitsNeedNoRounding();
     void missingFontFallsBackToSystemSansOfSameSize();
     void tabOrderFollowsTemplateOrder_data();
     void tabOrderFollowsTemplateOrder();
@@ -216,21 +232,22 @@ void BuilderTest::geometryInDialogUnits() {
     const DialogTemplate& dialogTemplate = *TemplateNamed(dialog);
     QWidget form;
     const BuiltDialog built(dialogTemplate, &form);
-    const QSize units = BaseUnits(built.font());
-    QCOMPARE(QSize(built.baseUnitX(), built.baseUnitY()), units);
+    QVERIFY(AreBaseUnitsOf(built.baseUnitX(), built.baseUnitY(), built.font()));
 
     const ControlTemplate whole{
         -1, ControlKind::StaticText, 0, "", 0, 0, dialogTemplate.width, dialogTemplate.height};
-    QCOMPARE(form.size(), ExpectedPixels(whole, units).size());
+    QVERIFY(IsInPixels(PixelsOf(whole, built), whole, built));
+    QCOMPARE(form.size(), PixelsOf(whole, built).size());
     QCOMPARE(form.minimumSize(), form.maximumSize());
 
     QCOMPARE(built.controls().size(), dialogTemplate.controls.size());
     for (size_t i = 0; i < dialogTemplate.controls.size(); ++i) {
         const ControlTemplate& control = dialogTemplate.controls[i];
         QWidget* widget = built.controls()[i];
-        const QRect expected = ExpectedPixels(control, units);
+        const QRect expected = PixelsOf(control, built);
         const QByteArray where =
             QByteArray("control ") + QByteArray::number(int(i)) + " (" + control.text + ")";
+        QVERIFY2(IsInPixels(expected, control, built), where);
         switch (control.kind) {
             case ControlKind::ComboBox: {
                 auto* combo = static_cast<QComboBox*>(widget);
@@ -289,10 +306,29 @@ void BuilderTest::namedFontIsUsedWhenInstalled() {
     QCOMPARE(QFontInfo(built.font()).family(), family);
     QCOMPARE(built.font().pointSize(), 14);
     QCOMPARE(built.control(7)->font(), built.font());
-    const QSize units = BaseUnits(QFont(family, 14));
-    QCOMPARE(built.control(7)->geometry(), ExpectedPixels(controls[0], units));
-    QCOMPARE(form.size(), QSize(int(std::lround(100.0 * units.width() / 4)),
-                                int(std::lround(50.0 * units.height() / 8))));
+    QVERIFY(AreBaseUnitsOf(built.baseUnitX(), built.baseUnitY(), QFont(family, 14)));
+    QVERIFY(IsInPixels(built.control(7)->geometry(), controls[0], built));
+    QCOMPARE(form.width(), 25 * built.baseUnitX());
+    QVERIFY(IsNearestPixel(form.height(), 50, built.baseUnitY(), 8));
+}
+
+// Dialog units that make whole base units land on them exactly: four across are one average
+// letter, eight down one line.
+void BuilderTest::wholeBaseUnitsNeedNoRounding() {
+    const ControlTemplate controls[] = {
+        {7, ControlKind::PushButton, style::WS_TABSTOP, "&Go", 4, 8, 40, 16},
+        {8, ControlKind::PushButton, style::WS_TABSTOP, "&Stop", 48, 32, 8, 24},
+    };
+    const DialogTemplate fixture{1,  "Fixture", "Lexidor No Such Family", 8, 0, 0, 100,
+                                 48, controls};
+    QWidget form;
+    const BuiltDialog built(fixture, &form);
+    const int x = built.baseUnitX();
+    const int y = built.baseUnitY();
+    QVERIFY(AreBaseUnitsOf(x, y, built.font()));
+    QCOMPARE(built.control(7)->geometry(), QRect(x, y, 10 * x, 2 * y));
+    QCOMPARE(built.control(8)->geometry(), QRect(12 * x, 4 * y, 2 * x, 3 * y));
+    QCOMPARE(form.size(), QSize(25 * x, 6 * y));
 }
 
 void BuilderTest::missingFontFallsBackToSystemSansOfSameSize() {
