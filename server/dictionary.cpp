@@ -67,7 +67,7 @@ Markup MarkupOf(const IndexLines& lines) {
 
 std::unique_ptr<Dictionary> Dictionary::Load(const std::string& basePath, std::string& error) {
     const std::string indexPath = basePath + ".index";
-    std::string indexText;
+    FileBytes indexText;
     if (!ReadWholeFile(indexPath, indexText, error)) {
         return nullptr;
     }
@@ -94,11 +94,10 @@ std::unique_ptr<Dictionary> Dictionary::Load(const std::string& basePath, std::s
 // never makes one longer.
 static_assert(HeadwordTrie::kMaxWordLength <= UINT8_MAX);
 
-bool Dictionary::ReadIndex(std::string indexText) {
-    auto read = std::make_unique<const IndexLines>(
-        indexText, IndexLimits{data_->Size(), HeadwordTrie::kMaxWordLength, Entry::kMaxOffset,
-                               Entry::kMaxLength});
-    const IndexLines& lines = *read;
+bool Dictionary::ReadIndex(FileBytes indexText) {
+    const IndexLines lines(indexText.View(), {data_->Size(), HeadwordTrie::kMaxWordLength,
+                                              Entry::kMaxOffset, Entry::kMaxLength});
+    indexText.bytes.reset();  // the lines hold copies of what they need
     skippedLines_ = lines.SkippedCount();
     firstSkippedLine_ = lines.FirstSkippedLine();
     if (lines.Count() == 0) {
@@ -117,13 +116,14 @@ bool Dictionary::ReadIndex(std::string indexText) {
     // Lines that differ only in case may point at the same entry; it is shown once.
     std::vector<uint32_t> positions;
     for (const uint32_t line : lines.SortedOrder()) {
-        const std::string_view foldedWord = lines.Folded(line);
+        const IndexLines::Read read = lines.At(line);
+        const std::string_view foldedWord = read.folded;
         if (foldedWord != lastWord) {  // headwords are never empty
             if (!lastWord.empty()) {
                 KeepFirstOfEach(entries_, entryStarts_.back(), positions);
             }
             lastWord = foldedWord;
-            AppendWord(lines.Spelled(line), foldedWord.size());
+            AppendWord(read.spelled, foldedWord.size());
             wordStarts_.push_back(static_cast<uint32_t>(words_.size()));
             keys_.append(foldedWord);
             keys_.resize(words_.size());
@@ -131,7 +131,7 @@ bool Dictionary::ReadIndex(std::string indexText) {
             entryStarts_.push_back(static_cast<uint32_t>(entries_.size()));
             listed_.push_back(!IsDatabaseDescription(foldedWord));
         }
-        entries_.emplace_back(lines.EntryOffset(line), lines.EntryLength(line));
+        entries_.emplace_back(read.entryOffset, read.entryLength);
     }
     KeepFirstOfEach(entries_, entryStarts_.back(), positions);
     entryStarts_.push_back(static_cast<uint32_t>(entries_.size()));
@@ -146,13 +146,8 @@ bool Dictionary::ReadIndex(std::string indexText) {
     listed_.shrink_to_fit();  // grown, not reserved
     // The trie is needed only for spelling suggestions, the suffix index only for patterns:
     // they are built from the finished table while the server already answers the rest.
-    // The index's text and lines are freed there too: giving their pages back took a
-    // millisecond or two before the first answer.
     trie_ = std::async(std::launch::async, [this] { return BuildTrie(); }).share();
-    suffixes_ = std::async(std::launch::async, [this, text = std::move(indexText),
-                                                spent = std::move(read)]() mutable {
-                    spent.reset();
-                    std::string().swap(text);
+    suffixes_ = std::async(std::launch::async, [this] {
                     return SuffixIndex::Build(static_cast<uint32_t>(WordCount()), KeyOf());
                 }).share();
     return true;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "server/data_file.h"
+#include "server/file_reading.h"
 #include "server/gcide_markup.h"
 #include "server/headword_fold.h"
 #include "server/headword_trie.h"
@@ -89,7 +90,7 @@ class Dictionary {
 
   private:
     Dictionary() : cache_(kCacheBytes) {}
-    bool ReadIndex(std::string indexText);
+    bool ReadIndex(FileBytes indexText);
     // Appends a headword to words_, rendered in the database's markup.
     void AppendWord(std::string_view spelled, size_t keyLength);
     HeadwordTrie BuildTrie() const;

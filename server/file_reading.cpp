@@ -4,8 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <thread>
+#include <vector>
+
+#include "server/thread_share.h"
 
 namespace websterd {
 
@@ -36,19 +41,44 @@ base::FileDescriptor OpenForReading(const std::string& path, uint64_t& size, std
     return file;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& contents, std::string& error) {
+bool ReadWholeFile(const std::string& path, FileBytes& contents, std::string& error) {
     uint64_t size = 0;
     const base::FileDescriptor file = OpenForReading(path, size, error);
     if (!file.Valid()) {
         return false;
     }
-    contents.resize(static_cast<size_t>(size));
-    errno = 0;
-    const bool read = ReadAt(file.Get(), 0, contents.size(), contents.data());
-    if (!read) {
-        error = path + ": " + (errno != 0 ? std::strerror(errno) : "shorter than expected");
+    // Copying a dictionary's index out of the page cache took a few milliseconds of start-up
+    // on one thread; in stretches of at least this size it is spread over a few.
+    constexpr size_t kStretchBytes = 512 * 1024;
+    constexpr size_t kMaxReaders = 4;
+    contents.size = static_cast<size_t>(size);
+    contents.bytes.reset(new char[std::max<size_t>(contents.size, 1)]);
+    const size_t readers = ThreadsFor(contents.size, kStretchBytes, kMaxReaders);
+    const size_t stretch = contents.size / readers;
+    std::vector<int> failures(readers);  // each reader's errno, or -1 for an early end of file
+    const auto readStretch = [&](size_t reader) {
+        const size_t start = reader * stretch;
+        const size_t length = reader + 1 == readers ? contents.size - start : stretch;
+        errno = 0;
+        if (!ReadAt(file.Get(), start, length, contents.bytes.get() + start)) {
+            failures[reader] = errno != 0 ? errno : -1;
+        }
+    };
+    std::vector<std::thread> threads;
+    for (size_t reader = 1; reader < readers; ++reader) {
+        threads.emplace_back(readStretch, reader);
     }
-    return read;
+    readStretch(0);
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (const int failure : failures) {
+        if (failure != 0) {
+            error = path + ": " + (failure > 0 ? std::strerror(failure) : "shorter than expected");
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace websterd

@@ -6,6 +6,7 @@
 #include "server/ascii_text.h"
 #include "server/headword_fold.h"
 #include "server/index_line.h"
+#include "server/thread_share.h"
 
 namespace websterd {
 
@@ -18,9 +19,7 @@ constexpr size_t kMaxPieces = 4;
 
 // indexText cut into that many pieces of whole lines, each but the last ending in its LF.
 std::vector<std::string_view> CutIntoPieces(std::string_view indexText) {
-    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t count =
-        std::clamp(indexText.size() / kPieceBytes, size_t{1}, std::min(kMaxPieces, cores));
+    const size_t count = ThreadsFor(indexText.size(), kPieceBytes, kMaxPieces);
     std::vector<std::string_view> pieces;
     size_t start = 0;
     for (size_t piece = 1; piece < count && start < indexText.size(); ++piece) {

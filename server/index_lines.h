@@ -31,24 +31,21 @@ class IndexLines {
     size_t FirstSkippedLine() const { return firstSkipped_; }
     size_t HeadwordBytes() const { return headwordBytes_; }  // of all lines together
 
-    std::string_view Spelled(uint32_t line) const {
+    // What one line gives: its headword in its 7-bit form and folded, and its entry's place.
+    struct Read {
+        std::string_view spelled;
+        std::string_view folded;
+        uint64_t entryOffset;
+        uint64_t entryLength;
+    };
+    Read At(uint32_t line) const {
         const Piece& piece = PieceOf(line);
         const Line& read = piece.lines[line - piece.firstLine];
-        return std::string_view(piece.spelled).substr(read.start, read.length);
+        return {std::string_view(piece.spelled).substr(read.start, read.length),
+                std::string_view(piece.folded).substr(read.foldedStart, read.foldedLength),
+                read.entryOffset, read.entryLength};
     }
-    std::string_view Folded(uint32_t line) const {
-        const Piece& piece = PieceOf(line);
-        const Line& read = piece.lines[line - piece.firstLine];
-        return std::string_view(piece.folded).substr(read.foldedStart, read.foldedLength);
-    }
-    uint64_t EntryOffset(uint32_t line) const {
-        const Piece& piece = PieceOf(line);
-        return piece.lines[line - piece.firstLine].entryOffset;
-    }
-    uint64_t EntryLength(uint32_t line) const {
-        const Piece& piece = PieceOf(line);
-        return piece.lines[line - piece.firstLine].entryLength;
-    }
+    std::string_view Folded(uint32_t line) const { return At(line).folded; }
 
     // The line numbers sorted by folded headword (byte by byte), the lines of one headword in
     // file order.
