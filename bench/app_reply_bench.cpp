@@ -338,6 +338,18 @@ ReplyFigures RunReply(const char* self, const char* road, int replies) {
     return figures;
 }
 
+// What a child printed, one line each, without the line ends.
+std::vector<std::string> LinesOf(const std::string& printed) {
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    while (from < printed.size()) {
+        const std::size_t end = std::min(printed.find('\n', from), printed.size());
+        lines.push_back(printed.substr(from, end - from));
+        from = end + 1;
+    }
+    return lines;
+}
+
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -376,13 +388,11 @@ int Driver(const char* self, int runs) {
 
     std::printf("against a server streaming 1 MB/s without end: resident memory\n");
     const std::string stream = RunChild(self, {"stream", "24"});
-    double seconds = 0;
-    double resident = 0;
-    for (const char* line = stream.c_str(); std::sscanf(line, "%lf %lf", &seconds, &resident) == 2;
-         line = std::strchr(line, '\n') + 1) {
-        std::printf("  %5.1f s: %7.1f MiB\n", seconds, resident);
-        if (std::strchr(line, '\n') == nullptr) {
-            break;
+    for (const std::string& line : LinesOf(stream)) {
+        double seconds = 0;
+        double resident = 0;
+        if (std::sscanf(line.c_str(), "%lf %lf", &seconds, &resident) == 2) {
+            std::printf("  %5.1f s: %7.1f MiB\n", seconds, resident);
         }
     }
     std::vector<double> quits;
@@ -393,6 +403,20 @@ int Driver(const char* self, int runs) {
         "  a click on Quit during the stream handled in %.1f ms, median of %d (goal at "
         "most 200)\n",
         Median(quits), runs);
+
+    std::vector<double> paints;
+    for (const std::string& line : LinesOf(RunChild(self, {"unreachable"}))) {
+        paints.push_back(std::atof(line.c_str()));
+    }
+    if (paints.empty()) {
+        std::fprintf(stderr, "no paint was asked for during the connect\n");
+        return 1;
+    }
+    std::printf(
+        "against a host that never answers: a repaint asked for every 250 ms of the connect "
+        "painted within %.2f ms at the median, %.2f ms at the most, over %zu repaints (goal at "
+        "most 100)\n",
+        Median(paints), *std::max_element(paints.begin(), paints.end()), paints.size());
     return 0;
 }
 
