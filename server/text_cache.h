@@ -9,8 +9,9 @@
 //
 // Every event loop reads the finished replies at once, so reading them must not make the loops
 // wait for one another: a text key is looked up as it stands (no key string is made for it),
-// the shards lie on cache lines of their own, and a reader may take a copy of the text while
-// the shard is held instead of a reference whose count every reader would write.
+// readers hold a shard under a slot of their thread's (reader_slot_lock.h), and a reader may
+// take a copy of the text while the shard is held instead of a reference whose count every
+// reader would write.
 #pragma once
 
 #include <array>
@@ -24,6 +25,8 @@
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
+
+#include "server/reader_slot_lock.h"
 
 namespace websterd {
 
@@ -99,8 +102,8 @@ class TextCache {
 
   private:
     static constexpr size_t kShards = 16;
-    struct alignas(64) Shard {
-        mutable std::shared_mutex mutex;  // shared by readers
+    struct Shard {
+        mutable ReaderSlotLock mutex;
         std::unordered_map<Key, std::shared_ptr<const std::string>,
                            typename TextCacheKey<Key>::Hash, typename TextCacheKey<Key>::Equal>
             texts;
