@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "server/thread_share.h"
@@ -64,14 +63,7 @@ bool ReadWholeFile(const std::string& path, FileBytes& contents, std::string& er
             failures[reader] = errno != 0 ? errno : -1;
         }
     };
-    std::vector<std::thread> threads;
-    for (size_t reader = 1; reader < readers; ++reader) {
-        threads.emplace_back(readStretch, reader);
-    }
-    readStretch(0);
-    for (std::thread& thread : threads) {
-        thread.join();
-    }
+    RunSideBySide(readers, readStretch);
     for (const int failure : failures) {
         if (failure != 0) {
             error = path + ": " + (failure > 0 ? std::strerror(failure) : "shorter than expected");

@@ -1,7 +1,6 @@
 #include "server/index_lines.h"
 
 #include <algorithm>
-#include <thread>
 
 #include "server/ascii_text.h"
 #include "server/headword_fold.h"
@@ -50,14 +49,7 @@ uint64_t LeadingEight(std::string_view word) {
 IndexLines::IndexLines(std::string_view indexText, const IndexLimits& limits) {
     const std::vector<std::string_view> texts = CutIntoPieces(indexText);
     pieces_.resize(texts.size());
-    std::vector<std::thread> readers;
-    for (size_t piece = 1; piece < texts.size(); ++piece) {
-        readers.emplace_back([&, piece] { pieces_[piece].Read(texts[piece], limits); });
-    }
-    pieces_.front().Read(texts.front(), limits);
-    for (std::thread& reader : readers) {
-        reader.join();
-    }
+    RunSideBySide(texts.size(), [&](size_t piece) { pieces_[piece].Read(texts[piece], limits); });
     size_t fileLines = 0;
     for (Piece& piece : pieces_) {
         piece.firstLine = static_cast<uint32_t>(count_);
