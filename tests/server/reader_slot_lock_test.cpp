@@ -26,9 +26,12 @@ TEST(ReaderSlotLockTest, ReadersOnDifferentThreadsHoldItAtOnce) {
         const std::shared_lock reading(lock);
         bothReading.arrive_and_wait();
     };
-    std::thread other(read);
-    read();
-    other.join();
+    // Two new threads: a thread that held a slot earlier in this process could share one
+    // with the next, but two threads that take their first slots one after the other do not.
+    std::thread first(read);
+    std::thread second(read);
+    first.join();
+    second.join();
 }
 
 TEST(ReaderSlotLockTest, AWriterExcludesReadersOfEverySlot) {
