@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "base/file_descriptor.h"
 #include "net/wsock.h"
 #include "tests/net/net_fixture.h"
 #include "tests/support/stand_in_server.h"
@@ -104,20 +106,16 @@ class DescriptorsExhausted {
         rlimit low = saved_;
         low.rlim_cur = 256;
         ::setrlimit(RLIMIT_NOFILE, &low);
-        for (int d; (d = ::dup(0)) >= 0;) {
-            held_.push_back(d);
+        for (base::FileDescriptor copy(::dup(0)); copy.Valid(); copy.Reset(::dup(0))) {
+            held_.push_back(std::move(copy));
         }
     }
-    ~DescriptorsExhausted() {
-        for (int d : held_) {
-            ::close(d);
-        }
-        ::setrlimit(RLIMIT_NOFILE, &saved_);
-    }
+    // The limit comes back first; the held descriptors close after, as the object goes.
+    ~DescriptorsExhausted() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
 
   private:
     rlimit saved_{};
-    std::vector<int> held_;
+    std::vector<base::FileDescriptor> held_;
 };
 
 TEST_F(ConnectToHost, NoDescriptorLeftForTheSocket) {

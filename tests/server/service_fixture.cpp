@@ -132,7 +132,7 @@ WebsterdProcess::WebsterdProcess(const std::vector<std::string>& arguments, cons
     ::close(stderrPipe[1]);
     int collectedStderr = stderrPipe[0];
     if (launch.stderrReading == StderrReading::kNeverRead) {
-        unreadStderr_ = stderrPipe[0];
+        unreadStderr_.Reset(stderrPipe[0]);
         collectedStderr = -1;
     }
     collector_ = std::thread(
@@ -146,9 +146,6 @@ WebsterdProcess::~WebsterdProcess() {
     }
     if (collector_.joinable()) {
         collector_.join();
-    }
-    if (unreadStderr_ >= 0) {
-        ::close(unreadStderr_);
     }
 }
 
@@ -256,27 +253,23 @@ bool WebsterdProcess::WaitForStderr(std::string_view text, milliseconds limit) c
 }
 
 TestClient::TestClient(uint16_t port, int receiveBufferBytes) {
-    socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    socket_.Reset(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (receiveBufferBytes != 0) {
-        ::setsockopt(socket_, SOL_SOCKET, SO_RCVBUF, &receiveBufferBytes,
+        ::setsockopt(socket_.Get(), SOL_SOCKET, SO_RCVBUF, &receiveBufferBytes,
                      sizeof receiveBufferBytes);
     }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    if (::connect(socket_.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         Close();
     }
 }
 
-TestClient::~TestClient() {
-    Close();
-}
-
 bool TestClient::Send(std::string_view bytes) {
     while (!bytes.empty()) {
-        const ssize_t sent = ::send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        const ssize_t sent = ::send(socket_.Get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
         if (sent <= 0) {
             return false;
         }
@@ -289,12 +282,12 @@ std::string TestClient::ReadReplies(int count, milliseconds limit) {
     const Clock::time_point deadline = Clock::now() + limit;
     std::string bytes;
     for (size_t marks = 0; marks < static_cast<size_t>(count);) {
-        pollfd readable{socket_, POLLIN, 0};
+        pollfd readable{socket_.Get(), POLLIN, 0};
         if (::poll(&readable, 1, RemainingMs(deadline)) <= 0) {
             break;
         }
         char chunk[65536];
-        const ssize_t got = ::recv(socket_, chunk, sizeof chunk, 0);
+        const ssize_t got = ::recv(socket_.Get(), chunk, sizeof chunk, 0);
         if (got <= 0) {
             break;
         }
@@ -307,12 +300,12 @@ std::string TestClient::ReadReplies(int count, milliseconds limit) {
 bool TestClient::ReadUntilClosed(std::string& bytes, milliseconds limit) {
     const Clock::time_point deadline = Clock::now() + limit;
     for (;;) {
-        pollfd readable{socket_, POLLIN, 0};
+        pollfd readable{socket_.Get(), POLLIN, 0};
         if (::poll(&readable, 1, RemainingMs(deadline)) <= 0) {
             return false;
         }
         char chunk[65536];
-        const ssize_t got = ::recv(socket_, chunk, sizeof chunk, 0);
+        const ssize_t got = ::recv(socket_.Get(), chunk, sizeof chunk, 0);
         if (got == 0) {
             return true;
         }
@@ -324,14 +317,11 @@ bool TestClient::ReadUntilClosed(std::string& bytes, milliseconds limit) {
 }
 
 void TestClient::ShutdownWrite() {
-    ::shutdown(socket_, SHUT_WR);
+    ::shutdown(socket_.Get(), SHUT_WR);
 }
 
 void TestClient::Close() {
-    if (socket_ >= 0) {
-        ::close(socket_);
-        socket_ = -1;
-    }
+    socket_.Reset();
 }
 
 }  // namespace websterd::test_support

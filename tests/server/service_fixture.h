@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/file_descriptor.h"
+
 namespace websterd::test_support {
 
 using std::chrono::milliseconds;
@@ -64,7 +66,7 @@ class WebsterdProcess {
     void CollectOutput(int stdoutPipe, int stderrPipe);
 
     int pid_ = -1;
-    int unreadStderr_ = -1;  // the pipe's read end, held open and never read
+    base::FileDescriptor unreadStderr_;  // the pipe's read end, held open and never read
     bool reaped_ = false;
     mutable std::mutex mutex_;
     std::string stdout_;
@@ -77,12 +79,9 @@ class TestClient {
   public:
     // Connects to 127.0.0.1:port. A receive buffer size other than 0 is set before connecting.
     explicit TestClient(uint16_t port, int receiveBufferBytes = 0);
-    ~TestClient();
-    TestClient(const TestClient&) = delete;
-    TestClient& operator=(const TestClient&) = delete;
 
-    bool Connected() const { return socket_ >= 0; }
-    int Socket() const { return socket_; }
+    bool Connected() const { return socket_.Valid(); }
+    int Socket() const { return socket_.Get(); }
 
     bool Send(std::string_view bytes);
     // Reads until count end-of-response marks have come; returns everything read, which holds
@@ -95,7 +94,7 @@ class TestClient {
     void Close();
 
   private:
-    int socket_ = -1;
+    base::FileDescriptor socket_;
 };
 
 size_t CountMarks(std::string_view bytes);

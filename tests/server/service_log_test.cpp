@@ -14,6 +14,8 @@
 #include <string_view>
 #include <thread>
 
+#include "base/file_descriptor.h"
+
 namespace websterd {
 namespace {
 
@@ -26,28 +28,26 @@ constexpr std::string_view kLastLine = "websterd: after the drops\n";
 class StderrPipe {
   public:
     StderrPipe() {
-        EXPECT_EQ(::pipe2(ends_, O_CLOEXEC), 0);
-        ::fcntl(ends_[1], F_SETPIPE_SZ, 4096);
-        saved_ = ::dup(STDERR_FILENO);
-        ::dup2(ends_[1], STDERR_FILENO);
-        ::close(ends_[1]);
+        int ends[2] = {-1, -1};
+        EXPECT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+        readEnd_.Reset(ends[0]);
+        const base::FileDescriptor writeEnd(ends[1]);
+        ::fcntl(writeEnd.Get(), F_SETPIPE_SZ, 4096);
+        saved_.Reset(::dup(STDERR_FILENO));
+        ::dup2(writeEnd.Get(), STDERR_FILENO);
     }
-    ~StderrPipe() {
-        ::dup2(saved_, STDERR_FILENO);
-        ::close(saved_);
-        ::close(ends_[0]);
-    }
+    ~StderrPipe() { ::dup2(saved_.Get(), STDERR_FILENO); }
 
     // Reads until the text ends in last, or nothing has come for a while.
     std::string ReadUntil(std::string_view last) {
         std::string text;
         char bytes[65536];
         while (!text.ends_with(last)) {
-            pollfd readable{ends_[0], POLLIN, 0};
+            pollfd readable{readEnd_.Get(), POLLIN, 0};
             if (::poll(&readable, 1, 10000) <= 0) {
                 break;
             }
-            const ssize_t got = ::read(ends_[0], bytes, sizeof bytes);
+            const ssize_t got = ::read(readEnd_.Get(), bytes, sizeof bytes);
             if (got <= 0) {
                 break;
             }
@@ -57,8 +57,8 @@ class StderrPipe {
     }
 
   private:
-    int ends_[2] = {-1, -1};
-    int saved_ = -1;
+    base::FileDescriptor readEnd_;
+    base::FileDescriptor saved_;  // stderr as it was
 };
 
 TEST(ServiceLogTest, FullStderrDropsLinesAndCountsEveryOne) {
