@@ -3,9 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "tests/support/scratch_folder.h"
 #include "tests/support/tiny_dictionary.h"
 
@@ -13,17 +10,10 @@ namespace websterd {
 namespace {
 
 using lexidor::test_support::DataFormat;
+using lexidor::test_support::ReadFile;
 using lexidor::test_support::ScratchFolder;
+using lexidor::test_support::WriteFile;
 using lexidor::test_support::WriteTinyDictionary;
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 // Some text that compresses, long enough for many small chunks.
 std::string SampleText() {

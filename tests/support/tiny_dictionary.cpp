@@ -3,20 +3,13 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <fstream>
 #include <stdexcept>
 #include <string_view>
 
+#include "tests/support/scratch_folder.h"
+
 namespace lexidor::test_support {
 namespace {
-
-void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) {
-        throw std::runtime_error("cannot write " + path.string());
-    }
-}
 
 void PutLittle16(std::string& out, uint32_t value) {
     out.push_back(static_cast<char>(value & 0xFF));
