@@ -6,6 +6,7 @@ add_library(websterd_service_base STATIC
     ${CMAKE_CURRENT_LIST_DIR}/connection_deadlines.cpp
     ${CMAKE_CURRENT_LIST_DIR}/connection_table.cpp
     ${CMAKE_CURRENT_LIST_DIR}/connection_request_lines.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/descriptor_room.cpp
     ${CMAKE_CURRENT_LIST_DIR}/log_priority.cpp
     ${CMAKE_CURRENT_LIST_DIR}/options.cpp
     ${CMAKE_CURRENT_LIST_DIR}/privileges.cpp

@@ -1,45 +1,36 @@
-// Service: descriptor limit, loops and their threads.
+// Service: descriptors, loops and their threads.
 
 #include "server/service.h"
 
 #include <sys/eventfd.h>
-#include <sys/resource.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 
+#include "server/descriptor_room.h"
 #include "server/service_log.h"
 
 namespace websterd {
 namespace {
 
-// Each connection takes one descriptor; the listeners, the loops' epoll descriptors, the
-// database files and the standard streams need a few more.
+// Each connection takes one descriptor. Each loop has its listener, its epoll descriptor, its
+// event and its timer; the database files and the standard streams need a few more.
+constexpr rlim_t kDescriptorsPerLoop = 4;
 constexpr rlim_t kSpareDescriptors = 64;
 
-// Raises the soft limit on open descriptors as far as the connection limit needs and the hard
-// limit allows; says so when it does not reach.
-void RaiseDescriptorLimit(unsigned maxConnections, unsigned loops) {
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) {
-        return;
-    }
-    const rlim_t wanted = maxConnections + 2 * static_cast<rlim_t>(loops) + kSpareDescriptors;
-    if (limit.rlim_cur >= wanted) {
-        return;
-    }
-    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
-    ::setrlimit(RLIMIT_NOFILE, &limit);
-    if (limit.rlim_cur < wanted) {
-        Log(LogPriority::kWarning, "the descriptor limit " + std::to_string(limit.rlim_cur) +
+}  // namespace
+
+void ReserveServiceDescriptors(unsigned maxConnections, unsigned loops) {
+    const rlim_t wanted = maxConnections + kDescriptorsPerLoop * loops + kSpareDescriptors;
+    const rlim_t reached = ReserveDescriptors(wanted);
+    if (reached < wanted) {
+        Log(LogPriority::kWarning, "the descriptor limit " + std::to_string(reached) +
                                        " is below what --max-connections " +
                                        std::to_string(maxConnections) +
                                        " needs; connections beyond it wait");
     }
 }
-
-}  // namespace
 
 unsigned EventLoopCount(unsigned threads) {
     if (threads != 0) {
@@ -67,7 +58,6 @@ std::unique_ptr<Service> Service::Create(const ServiceOptions& options, Listener
         error = std::string("cannot create the stop event: ") + std::strerror(errno);
         return nullptr;
     }
-    RaiseDescriptorLimit(options.maxConnections, static_cast<unsigned>(listeners.sockets.size()));
     std::unique_ptr<Service> service(new Service(options, databases, std::move(stopEvent)));
     service->addresses_ = std::move(listeners.addresses);
     for (base::FileDescriptor& listener : listeners.sockets) {

@@ -18,6 +18,11 @@ namespace websterd {
 // How many event loops options.threads asks for: that many, or one per core for 0.
 unsigned EventLoopCount(unsigned threads);
 
+// Makes room for the connections the options allow and the loops' own descriptors
+// (descriptor_room.h): call it before any thread starts. Says so in the log when the hard limit
+// keeps the room smaller.
+void ReserveServiceDescriptors(unsigned maxConnections, unsigned loops);
+
 class Service {
   public:
     // Readies one loop per listening socket. On failure returns null and says why in error.

@@ -127,6 +127,9 @@ int main(int argc, char** argv) {
     if (!OpenListeners(options, listeners, error) || !websterd::SettleUser(options.user, error)) {
         return Fail(error);
     }
+    // Before the loading starts threads of its own.
+    websterd::ReserveServiceDescriptors(options.maxConnections,
+                                        static_cast<unsigned>(listeners.sockets.size()));
     std::unique_ptr<const websterd::Databases> loaded = LoadDatabases(options, error);
     if (!loaded) {
         return Fail(error);
