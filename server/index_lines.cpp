@@ -67,7 +67,9 @@ void IndexLines::Piece::Read(std::string_view text, const IndexLimits& limits) {
     // Index lines are about twenty bytes long, a headword about half of that; a file of shorter
     // lines only makes the tables grow.
     lines.reserve(text.size() / 16 + 1);
+    leading.reserve(text.size() / 16 + 1);
     spelled.reserve(text.size() / 2);
+    folded.reserve(text.size() / 2);
     size_t at = 0;
     size_t lineNumber = 0;
     while (at < text.size()) {
@@ -80,49 +82,30 @@ void IndexLines::Piece::Read(std::string_view text, const IndexLimits& limits) {
         }
         const std::optional<IndexLine> line = ParseIndexLine(lineText);
         const size_t start = spelled.size();
+        const size_t foldedStart = folded.size();
         if (line) {
             AppendAscii(line->headword, spelled);
+            AppendFolded(std::string_view(spelled).substr(start), folded);
         }
         const size_t length = spelled.size() - start;
-        if (!line || length == 0 || length > limits.maxWordLength ||
+        const size_t foldedLength = folded.size() - foldedStart;
+        // A headword of nothing but apostrophes folds to nothing.
+        if (!line || foldedLength == 0 || length > limits.maxWordLength ||
             line->offset > limits.textSize || line->length > limits.textSize - line->offset ||
             line->offset > limits.maxEntryOffset || line->length > limits.maxEntryLength) {
             spelled.resize(start);
+            folded.resize(foldedStart);
             if (skipped++ == 0) {
                 firstSkipped = lineNumber;
             }
             continue;
         }
-        lines.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(length), 0, 0,
+        lines.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(length),
+                         static_cast<uint32_t>(foldedStart), static_cast<uint32_t>(foldedLength),
                          line->offset, line->length});
+        leading.push_back(LeadingEight(std::string_view(folded).substr(foldedStart)));
     }
     fileLines = lineNumber;
-    Fold();
-}
-
-void IndexLines::Piece::Fold() {
-    // Folding never makes a headword longer, so all of them fit in as much room as their 7-bit
-    // forms take, written one after another.
-    folded.resize(spelled.size());
-    leading.reserve(lines.size());
-    char* const begin = folded.data();
-    char* to = begin;
-    size_t kept = 0;
-    for (const Line& line : lines) {
-        char* const end = FoldInto(std::string_view(spelled).substr(line.start, line.length), to);
-        if (end == to) {  // nothing but apostrophes
-            ++skipped;
-            continue;
-        }
-        Line& keptLine = lines[kept++];
-        keptLine = line;
-        keptLine.foldedStart = static_cast<uint32_t>(to - begin);
-        keptLine.foldedLength = static_cast<uint32_t>(end - to);
-        leading.push_back(LeadingEight(std::string_view(to, static_cast<size_t>(end - to))));
-        to = end;
-    }
-    lines.resize(kept);
-    folded.resize(static_cast<size_t>(to - begin));
 }
 
 std::vector<uint32_t> IndexLines::SortedOrder() const {

@@ -64,11 +64,9 @@ class IndexLines {
     // A stretch of whole lines of the file, read on its own thread. The pieces are kept as
     // they were read: copying them into one table took longer than reading them.
     struct Piece {
-        // Reads the lines of text one after another.
+        // Reads the lines of text one after another, each headword made 7-bit and folded, and
+        // the first characters of each folded headword (see SortedOrder).
         void Read(std::string_view text, const IndexLimits& limits);
-        // Fills folded and each line's place in it, passing over the lines that fold to
-        // nothing, and the first characters of each folded headword (see SortedOrder).
-        void Fold();
 
         std::vector<Line> lines;
         std::string spelled;  // the 7-bit headwords, one after another

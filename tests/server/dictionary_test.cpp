@@ -146,6 +146,7 @@ TEST_F(DictionaryTest, DamagedIndexLinesArePassedOverAndCounted) {
     const std::string index =
         "good\tA\tC\r\n"
         "\n"  // blank: not a line at all
+        "''\tA\tC\n"  // nothing left once folded
         "no tabs at all\n"
         "bad digit\tA!\tC\n"
         "\tA\tC\n"              // no headword
@@ -159,7 +160,7 @@ TEST_F(DictionaryTest, DamagedIndexLinesArePassedOverAndCounted) {
     std::string error;
     const auto dictionary = Dictionary::Load(WriteDatabase(index), error);
     ASSERT_NE(dictionary, nullptr) << error;
-    EXPECT_EQ(dictionary->SkippedLines(), 8u);
+    EXPECT_EQ(dictionary->SkippedLines(), 9u);
     EXPECT_EQ(dictionary->FirstSkippedLine(), 3u);
     ASSERT_EQ(dictionary->WordCount(), 2u);
     EXPECT_EQ(dictionary->Word(0), "good");
