@@ -145,7 +145,7 @@ TEST_F(DictionaryTest, HeadwordsThatFoldAlikeAreOneHeadwordWithItsKey) {
 TEST_F(DictionaryTest, DamagedIndexLinesArePassedOverAndCounted) {
     const std::string index =
         "good\tA\tC\r\n"
-        "\n"  // blank: not a line at all
+        "\n"          // blank: not a line at all
         "''\tA\tC\n"  // nothing left once folded
         "no tabs at all\n"
         "bad digit\tA!\tC\n"
