@@ -1,7 +1,8 @@
 // The floor for websterd's load figures: a server that answers every request line at once
 // with one fixed webster reply of a given size and looks nothing up. It has websterd's shape
-// (one epoll loop per core, SO_REUSEPORT listeners, TCP_NODELAY, one send per batch) and none
-// of its work or its limits, so what it reaches is what this machine's loopback allows.
+// (one epoll loop per core, SO_REUSEPORT listeners, each connection handed to the loop that
+// serves the fewest, TCP_NODELAY, one send per batch) and none of its work or its limits, so
+// what it reaches is what this machine's loopback allows.
 //
 //   floor_server --port N --reply-bytes N
 //
@@ -12,14 +13,18 @@
 #include <netinet/tcp.h>
 #include <signal.h>
 #include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,14 +45,25 @@ std::string FixedReply(size_t replySize) {
     return reply;
 }
 
-// Answers every request line at once, one reply per LF, each batch with one send. A client
-// that does not read its replies is not allowed for: the floor's clients are load drivers.
-void Answer(int socket, const std::string& reply, std::string& out) {
+// One event loop, as far as the others see it: how many connections it serves, and those
+// that others accepted for it, which its eventfd tells it of.
+struct Loop {
+    int listener = -1;
+    int mail = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    std::atomic<unsigned> connections{0};
+    std::mutex mutex;
+    std::vector<int> handedOver;
+};
+
+// Answers every request line at once, one reply per LF, each batch with one send; false once
+// the connection has closed. A client that does not read its replies is not allowed for: the
+// floor's clients are load drivers.
+bool Answer(int socket, const std::string& reply, std::string& out) {
     char bytes[16384];
     const ssize_t got = ::recv(socket, bytes, sizeof bytes, MSG_DONTWAIT);
     if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) {
         ::close(socket);  // also takes it out of the epoll set
-        return;
+        return false;
     }
     out.clear();
     for (ssize_t i = 0; i < got; ++i) {
@@ -62,31 +78,72 @@ void Answer(int socket, const std::string& reply, std::string& out) {
         }
         sent += static_cast<size_t>(now);
     }
+    return true;
 }
 
-// One event loop: its own listening socket on the shared port, and the connections accepted
-// there, all blocking but only read when epoll says they are readable.
-void RunLoop(int listener, const std::string& reply) {
-    const int epoll = ::epoll_create1(EPOLL_CLOEXEC);
+void Watch(int epoll, int socket) {
     epoll_event event{};
     event.events = EPOLLIN;
-    event.data.fd = listener;
-    ::epoll_ctl(epoll, EPOLL_CTL_ADD, listener, &event);
+    event.data.fd = socket;
+    ::epoll_ctl(epoll, EPOLL_CTL_ADD, socket, &event);
+}
+
+// A new connection goes to the loop that serves the fewest, this one among equals.
+void Place(int socket, Loop& self, const std::vector<std::unique_ptr<Loop>>& loops, int epoll) {
+    Loop* owner = &self;
+    for (const std::unique_ptr<Loop>& loop : loops) {
+        if (loop->connections.load(std::memory_order_relaxed) <
+            owner->connections.load(std::memory_order_relaxed)) {
+            owner = loop.get();
+        }
+    }
+    owner->connections.fetch_add(1, std::memory_order_relaxed);
+    if (owner == &self) {
+        Watch(epoll, socket);
+        return;
+    }
+    {
+        const std::lock_guard lock(owner->mutex);
+        owner->handedOver.push_back(socket);
+    }
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(owner->mail, &one, sizeof one);
+}
+
+// One event loop: its own listening socket on the shared port, and the connections it serves,
+// all blocking but only read when epoll says they are readable.
+void RunLoop(Loop& self, const std::vector<std::unique_ptr<Loop>>& loops,
+             const std::string& reply) {
+    const int epoll = ::epoll_create1(EPOLL_CLOEXEC);
+    Watch(epoll, self.listener);
+    Watch(epoll, self.mail);
     epoll_event ready[256];
     std::string out;
     for (;;) {
         const int count = ::epoll_wait(epoll, ready, 256, -1);
         for (int i = 0; i < count; ++i) {
-            if (ready[i].data.fd != listener) {
-                Answer(ready[i].data.fd, reply, out);
-                continue;
-            }
-            const int socket = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-            if (socket >= 0) {
+            const int socket = ready[i].data.fd;
+            if (socket == self.mail) {
+                uint64_t mail = 0;
+                [[maybe_unused]] const ssize_t read = ::read(self.mail, &mail, sizeof mail);
+                std::vector<int> handedOver;
+                {
+                    const std::lock_guard lock(self.mutex);
+                    handedOver.swap(self.handedOver);
+                }
+                for (const int connection : handedOver) {
+                    Watch(epoll, connection);
+                }
+            } else if (socket != self.listener) {
+                if (!Answer(socket, reply, out)) {
+                    self.connections.fetch_sub(1, std::memory_order_relaxed);
+                }
+            } else if (const int accepted =
+                           ::accept4(self.listener, nullptr, nullptr, SOCK_CLOEXEC);
+                       accepted >= 0) {
                 const int on = 1;
-                ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-                event.data.fd = socket;
-                ::epoll_ctl(epoll, EPOLL_CTL_ADD, socket, &event);
+                ::setsockopt(accepted, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+                Place(accepted, self, loops, epoll);
             }
         }
     }
@@ -131,16 +188,16 @@ int main(int argc, char** argv) {
     ::signal(SIGPIPE, SIG_IGN);
     const std::string reply = FixedReply(replyBytes);
     // One loop per core, as websterd has, each with its own listener on the same port.
-    const unsigned loops = std::max(1u, std::thread::hardware_concurrency());
-    std::vector<int> listeners;
-    for (unsigned i = 0; i < loops; ++i) {
-        listeners.push_back(Listen(port));
+    std::vector<std::unique_ptr<Loop>> loops(std::max(1u, std::thread::hardware_concurrency()));
+    for (std::unique_ptr<Loop>& loop : loops) {
+        loop = std::make_unique<Loop>();
+        loop->listener = Listen(port);
     }
     std::printf("listening on 127.0.0.1:%u\n", static_cast<unsigned>(port));
     std::fflush(stdout);
     std::vector<std::thread> threads;
-    for (const int listener : listeners) {
-        threads.emplace_back(RunLoop, listener, std::cref(reply));
+    for (const std::unique_ptr<Loop>& loop : loops) {
+        threads.emplace_back(RunLoop, std::ref(*loop), std::cref(loops), std::cref(reply));
     }
     for (std::thread& thread : threads) {
         thread.join();

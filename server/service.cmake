@@ -21,6 +21,7 @@ target_compile_definitions(websterd_service_base PRIVATE WEBSTERD_VERSION="${PRO
 add_library(websterd_service STATIC
     ${CMAKE_CURRENT_LIST_DIR}/connection.cpp
     ${CMAKE_CURRENT_LIST_DIR}/current_databases.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/loop_mailbox.cpp
     ${CMAKE_CURRENT_LIST_DIR}/service.cpp
     ${CMAKE_CURRENT_LIST_DIR}/service_event_loop.cpp
 )

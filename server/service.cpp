@@ -73,6 +73,14 @@ std::unique_ptr<Service> Service::Create(const ServiceOptions& options, Listener
     return service;
 }
 
+std::vector<unsigned> Service::ConnectionsPerLoop() const {
+    std::vector<unsigned> counts;
+    for (const std::unique_ptr<EventLoop>& loop : loops_) {
+        counts.push_back(loop->ConnectionCount());
+    }
+    return counts;
+}
+
 void Service::Start() {
     for (const std::unique_ptr<EventLoop>& loop : loops_) {
         threads_.emplace_back([running = loop.get()] { running->Run(); });

@@ -35,6 +35,9 @@ class Service {
     // Where the service listens, each "ADDRESS:PORT" with the real port.
     const std::vector<std::string>& Addresses() const { return addresses_; }
 
+    // How many connections each loop serves, in the order of the listeners.
+    std::vector<unsigned> ConnectionsPerLoop() const;
+
     // Starts the loops; connections are accepted from here on.
     void Start();
     // Asks every loop to close its connections and end, and waits until they have.

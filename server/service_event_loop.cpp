@@ -2,12 +2,12 @@
 // connections of one thread.
 //
 // epoll reports events by socket number. That is safe because a number an event names still
-// means the connection it meant when epoll reported it: this loop accepts new connections only
-// after every event of a turn has been handled, so a socket closed during the turn cannot come
-// back under the same number while its stale events are still being handled; sockets that other
-// loops accept are never in this loop's table; and whatever else refers to a connection by its
-// number (the ready list, the deadlines) forgets it when the connection ends. Evictions asked
-// for by other loops also carry the connection's id, which is never used twice.
+// means the connection it meant when epoll reported it: this loop takes in new connections, its
+// own and those other loops hand it, only after every event of a turn has been handled, so a
+// socket closed during the turn cannot come back into its table under the same number while its
+// stale events are still being handled; and whatever else refers to a connection by its number
+// (the ready list, the deadlines) forgets it when the connection ends. Evictions asked for by
+// other loops also carry the connection's id, which is never used twice.
 
 #include "server/service_event_loop.h"
 
@@ -83,27 +83,27 @@ bool Watch(int epoll, int watched, std::string& error) {
 std::unique_ptr<EventLoop> EventLoop::Create(ServiceShared& shared, unsigned number,
                                              base::FileDescriptor listener, std::string& error) {
     base::FileDescriptor epoll(::epoll_create1(EPOLL_CLOEXEC));
-    base::FileDescriptor evictEvent(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    base::FileDescriptor mailEvent(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     // The steady clock that the deadlines are kept in is CLOCK_MONOTONIC.
     base::FileDescriptor deadlineTimer(
         ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK));
-    if (!epoll.Valid() || !evictEvent.Valid() || !deadlineTimer.Valid()) {
+    if (!epoll.Valid() || !mailEvent.Valid() || !deadlineTimer.Valid()) {
         error = std::string("cannot create an event loop: ") + std::strerror(errno);
         return nullptr;
     }
     for (const int watched :
-         {listener.Get(), shared.stopEvent, evictEvent.Get(), deadlineTimer.Get()}) {
+         {listener.Get(), shared.stopEvent, mailEvent.Get(), deadlineTimer.Get()}) {
         if (!Watch(epoll.Get(), watched, error)) {
             return nullptr;
         }
     }
     return std::unique_ptr<EventLoop>(new EventLoop(shared, number, std::move(listener),
-                                                    std::move(epoll), std::move(evictEvent),
+                                                    std::move(epoll), std::move(mailEvent),
                                                     std::move(deadlineTimer)));
 }
 
 EventLoop::EventLoop(ServiceShared& shared, unsigned number, base::FileDescriptor listener,
-                     base::FileDescriptor epoll, base::FileDescriptor evictEvent,
+                     base::FileDescriptor epoll, base::FileDescriptor mailEvent,
                      base::FileDescriptor deadlineTimer)
     : shared_(shared),
       number_(number),
@@ -113,7 +113,7 @@ EventLoop::EventLoop(ServiceShared& shared, unsigned number, base::FileDescripto
       idle_(shared.idleTimeout),
       linger_(kLingerTime),
       deadlineTimer_(std::move(deadlineTimer)),
-      evictEvent_(std::move(evictEvent)) {}
+      mailbox_(std::move(mailEvent)) {}
 
 EventLoop::~EventLoop() = default;
 
@@ -130,8 +130,8 @@ void EventLoop::Run() {
             const int socket = events[i].data.fd;
             if (socket == listener_.Get()) {
                 accept = true;  // after the turn's events: see the opening comment
-            } else if (socket == evictEvent_.Get()) {
-                EndEvicted(now);
+            } else if (socket == mailbox_.Event()) {
+                TakeMail(now);
             } else if (socket == deadlineTimer_.Get()) {
                 uint64_t expirations = 0;
                 [[maybe_unused]] const ssize_t read =
@@ -149,21 +149,22 @@ void EventLoop::Run() {
         if (accept) {
             AcceptWaiting(now);
         }
+        TakeInHandedOver(now);
         SetDeadlineTimer();
     }
-    // Connections already waiting are taken in only to be closed in order: left in the backlog
-    // they would be reset when the listener goes, whatever they had sent.
+    // Connections already waiting, and those handed over, are taken in only to be closed in
+    // order: left in the backlog they would be reset when the listener goes, whatever they had
+    // sent. While stopping, a loop keeps what it accepts.
     AcceptWaiting(Clock::now());
+    for (LoopMailbox::Connection& connection : mailbox_.Close().connections) {
+        handedOver_.push_back(std::move(connection));
+    }
+    TakeInHandedOver(Clock::now());
     EndAll(Clock::now());
 }
 
 void EventLoop::Evict(const ConnectionTable::Evicted& evicted) {
-    {
-        const std::lock_guard lock(evictMutex_);
-        toEvict_.emplace_back(evicted.socket, evicted.id);
-    }
-    const uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = ::write(evictEvent_.Get(), &one, sizeof one);
+    mailbox_.SendEviction({evicted.socket, evicted.id});
 }
 
 std::optional<EventLoop::Clock::time_point> EventLoop::NextDeadline() const {
@@ -206,7 +207,7 @@ void EventLoop::AcceptWaiting(Clock::time_point now) {
         base::FileDescriptor socket(::accept4(listener_.Get(), reinterpret_cast<sockaddr*>(&peer),
                                               &length, SOCK_NONBLOCK | SOCK_CLOEXEC));
         if (socket.Valid()) {
-            Admit(std::move(socket), reinterpret_cast<sockaddr*>(&peer), now);
+            Place(std::move(socket), peer, now);
             continue;
         }
         const int fault = errno;
@@ -223,10 +224,47 @@ void EventLoop::AcceptWaiting(Clock::time_point now) {
     }
 }
 
+// Among loops that serve as many, this one, so that nothing is handed over needlessly. Two loops
+// that accept at once may choose the same one: the spread is as even as the moment allows.
+EventLoop& EventLoop::LeastBusyLoop() {
+    EventLoop* chosen = this;
+    for (EventLoop* loop : shared_.loops) {
+        if (loop->ConnectionCount() < chosen->ConnectionCount()) {
+            chosen = loop;
+        }
+    }
+    return *chosen;
+}
+
+void EventLoop::Place(base::FileDescriptor socket, const sockaddr_storage& peer,
+                      Clock::time_point now) {
+    EventLoop& owner = Stopping() ? *this : LeastBusyLoop();
+    if (&owner != this) {
+        owner.connectionCount_.fetch_add(1, std::memory_order_relaxed);
+        if (owner.mailbox_.SendConnection(socket, peer)) {
+            return;
+        }
+        owner.connectionCount_.fetch_sub(1, std::memory_order_relaxed);  // it has ended
+    }
+    connectionCount_.fetch_add(1, std::memory_order_relaxed);
+    Admit(std::move(socket), reinterpret_cast<const sockaddr*>(&peer), now);
+}
+
+void EventLoop::TakeInHandedOver(Clock::time_point now) {
+    std::vector<LoopMailbox::Connection> handedOver;
+    handedOver.swap(handedOver_);
+    for (LoopMailbox::Connection& connection : handedOver) {
+        Admit(std::move(connection.socket), reinterpret_cast<const sockaddr*>(&connection.peer),
+              now);
+    }
+}
+
+// The connection is already counted in connectionCount_.
 void EventLoop::Admit(base::FileDescriptor socket, const sockaddr* peer, Clock::time_point now) {
     const int fd = socket.Get();
     if (!Control(EPOLL_CTL_ADD, fd, EPOLLIN)) {
         const int fault = errno;
+        connectionCount_.fetch_sub(1, std::memory_order_relaxed);
         Log(LogPriority::kWarning,
             AddressText(peer) + " not served: cannot watch its socket: " + std::strerror(fault));
         return;
@@ -403,17 +441,20 @@ void EventLoop::End(int socket, EndReason reason, Clock::time_point now) {
     linger_.Remove(socket);
     // Closing the socket also takes it out of epoll.
     clients_.erase(found);
+    connectionCount_.fetch_sub(1, std::memory_order_relaxed);
 }
 
-void EventLoop::EndEvicted(Clock::time_point now) {
-    uint64_t count = 0;
-    [[maybe_unused]] const ssize_t read = ::read(evictEvent_.Get(), &count, sizeof count);
-    std::vector<std::pair<int, uint64_t>> evicted;
-    {
-        const std::lock_guard lock(evictMutex_);
-        evicted.swap(toEvict_);
+void EventLoop::TakeMail(Clock::time_point now) {
+    LoopMailbox::Mail mail = mailbox_.Take();
+    EndEvicted(mail.evictions, now);
+    for (LoopMailbox::Connection& connection : mail.connections) {
+        handedOver_.push_back(std::move(connection));
     }
-    for (const auto& [socket, id] : evicted) {
+}
+
+void EventLoop::EndEvicted(const std::vector<LoopMailbox::Eviction>& evictions,
+                           Clock::time_point now) {
+    for (const auto& [socket, id] : evictions) {
         const auto found = clients_.find(socket);
         if (found == clients_.end() || found->second->id != id) {
             continue;  // it ended on its own meanwhile

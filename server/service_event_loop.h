@@ -1,7 +1,10 @@
 // One of websterd's event loops: a thread's epoll over its own listening socket and the
-// connections it accepted there. All loops share the read-only databases, the table of open
-// connections (connection_table.h) and the stop event; nothing else passes between them,
-// except that a loop may ask another to close a connection the table chose to make room.
+// connections it serves. All loops share the read-only databases, the table of open
+// connections (connection_table.h) and the stop event; nothing else passes between them but
+// their mail (loop_mailbox.h): a loop may ask another to close a connection the table chose to
+// make room, and hands each connection it accepts to the loop that serves the fewest. The
+// kernel spreads new connections over the listeners by a hash of their addresses, which
+// crowds two or three of a few long-lived connections onto one loop while others idle.
 //
 // Each turn of the loop answers at most one request of every connection that has work, so
 // that a connection with many costly requests queued delays each other one by at most one
@@ -23,7 +26,6 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -34,6 +36,7 @@
 #include "server/connection.h"
 #include "server/connection_deadlines.h"
 #include "server/connection_table.h"
+#include "server/loop_mailbox.h"
 
 namespace websterd {
 
@@ -65,10 +68,13 @@ class EventLoop {
     // From any thread: asks this loop to close one of its connections to make room.
     void Evict(const ConnectionTable::Evicted& evicted);
 
+    // How many connections the loop serves, counting those handed to it and not yet taken in.
+    unsigned ConnectionCount() const { return connectionCount_.load(std::memory_order_relaxed); }
+
   private:
     using Clock = std::chrono::steady_clock;
     EventLoop(ServiceShared& shared, unsigned number, base::FileDescriptor listener,
-              base::FileDescriptor epoll, base::FileDescriptor evictEvent,
+              base::FileDescriptor epoll, base::FileDescriptor mailEvent,
               base::FileDescriptor deadlineTimer);
 
     struct Client {
@@ -91,6 +97,9 @@ class EventLoop {
     std::optional<Clock::time_point> NextDeadline() const;
     void SetDeadlineTimer();
     void AcceptWaiting(Clock::time_point now);
+    EventLoop& LeastBusyLoop();
+    void Place(base::FileDescriptor socket, const sockaddr_storage& peer, Clock::time_point now);
+    void TakeInHandedOver(Clock::time_point now);
     void Admit(base::FileDescriptor socket, const sockaddr* peer, Clock::time_point now);
     void Serve(int socket, uint32_t events, Clock::time_point now);
     void ServeReady(Clock::time_point now);
@@ -99,7 +108,8 @@ class EventLoop {
     void Flush(Client& client, Clock::time_point now);
     void Settle(Client& client, Clock::time_point now);
     void End(int socket, EndReason reason, Clock::time_point now);
-    void EndEvicted(Clock::time_point now);
+    void TakeMail(Clock::time_point now);
+    void EndEvicted(const std::vector<LoopMailbox::Eviction>& evictions, Clock::time_point now);
     void EndAll(Clock::time_point now);
     void ExpireDeadlines(Clock::time_point now);
     void PauseAccepting(Clock::time_point now);
@@ -120,10 +130,10 @@ class EventLoop {
         deadlineTimer_;  // a timerfd, readable once the time it is set for has come
     std::optional<Clock::time_point> deadlineTimerSetFor_;  // none once it has gone off
 
-    // Connections other loops chose to close; the eventfd wakes this loop for them.
-    base::FileDescriptor evictEvent_;
-    std::mutex evictMutex_;
-    std::vector<std::pair<int, uint64_t>> toEvict_;
+    LoopMailbox mailbox_;
+    // Connections handed over in the mail, taken in once the turn's events are handled.
+    std::vector<LoopMailbox::Connection> handedOver_;
+    std::atomic<unsigned> connectionCount_{0};
 };
 
 }  // namespace websterd

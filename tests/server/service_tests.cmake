@@ -23,9 +23,10 @@ add_executable(service_tests
     ${CMAKE_CURRENT_LIST_DIR}/service_privileges_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/service_reload_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/service_server.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/service_spread_test.cpp
 )
 target_link_libraries(service_tests PRIVATE
-    websterd_core websterd_test_fixture lexidor_tiny_dictionary GTest::gtest_main)
+    websterd_service websterd_test_fixture lexidor_tiny_dictionary GTest::gtest_main)
 gtest_discover_tests(service_tests PROPERTIES TIMEOUT 60)
 
 # The systemd units, as systemd itself reads them.

@@ -1,0 +1,60 @@
+// What the other event loops send one loop: connections the connection table chose to close to
+// make room, and connections they accepted for this loop to serve, since it serves the fewest.
+// The loop watches Event(), which turns readable when something comes.
+#pragma once
+
+#include <sys/socket.h>
+
+#include <cstdint>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "base/file_descriptor.h"
+
+namespace websterd {
+
+class LoopMailbox {
+  public:
+    // A connection to close: its socket, and its id, which tells whether the socket still
+    // means that connection when the loop gets to it.
+    struct Eviction {
+        int socket;
+        uint64_t id;
+    };
+    struct Connection {
+        base::FileDescriptor socket;
+        sockaddr_storage peer;
+    };
+    struct Mail {
+        std::vector<Eviction> evictions;
+        std::vector<Connection> connections;
+    };
+
+    // Takes over an eventfd.
+    explicit LoopMailbox(base::FileDescriptor event) : event_(std::move(event)) {}
+
+    int Event() const { return event_.Get(); }
+
+    // From any thread.
+    void SendEviction(Eviction eviction);
+    // From any thread; false, the socket left with the caller, once the loop has closed the
+    // mailbox on its way out.
+    bool SendConnection(base::FileDescriptor& socket, const sockaddr_storage& peer);
+
+    // What has come since the last time. The event must have been seen readable, or be seen
+    // so again.
+    Mail Take();
+    // Takes what is left and refuses further connections.
+    Mail Close();
+
+  private:
+    void Wake();
+
+    base::FileDescriptor event_;
+    std::mutex mutex_;
+    Mail mail_;
+    bool closed_ = false;
+};
+
+}  // namespace websterd
