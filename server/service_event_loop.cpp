@@ -126,6 +126,7 @@ void EventLoop::Run() {
         const int ready = ::epoll_wait(epoll_.Get(), events.data(), events.size(), timeout);
         const Clock::time_point now = Clock::now();
         bool accept = false;
+        bool deadlinesDue = false;
         for (int i = 0; i < ready && !Stopping(); ++i) {
             const int socket = events[i].data.fd;
             if (socket == listener_.Get()) {
@@ -137,6 +138,7 @@ void EventLoop::Run() {
                 [[maybe_unused]] const ssize_t read =
                     ::read(deadlineTimer_.Get(), &expirations, sizeof expirations);
                 deadlineTimerSetFor_.reset();
+                deadlinesDue = true;
             } else if (socket != shared_.stopEvent) {
                 Serve(socket, events[i].events, now);
             }
@@ -145,7 +147,10 @@ void EventLoop::Run() {
             break;
         }
         ServeReady(now);
-        ExpireDeadlines(now);
+        // The timer is set for the earliest deadline, so none has passed before it goes off.
+        if (deadlinesDue) {
+            ExpireDeadlines(now);
+        }
         if (accept) {
             AcceptWaiting(now);
         }
@@ -181,6 +186,12 @@ std::optional<EventLoop::Clock::time_point> EventLoop::NextDeadline() const {
 // A timer set for a deadline that has since moved later goes off early and is simply set
 // again; one set for nothing stays set, and its wake-up finds nothing to do.
 void EventLoop::SetDeadlineTimer() {
+    // Deadlines only move later or go, so a timer still set stays early enough until a
+    // connection gains a deadline it did not have.
+    if (deadlineTimerSetFor_ && !deadlineAdded_) {
+        return;
+    }
+    deadlineAdded_ = false;
     const std::optional<Clock::time_point> next = NextDeadline();
     if (!next || (deadlineTimerSetFor_ && *deadlineTimerSetFor_ <= *next)) {
         return;
@@ -284,6 +295,7 @@ void EventLoop::Admit(base::FileDescriptor socket, const sockaddr* peer, Clock::
     clients_.emplace(fd, std::move(client));
     firstRequest_.Touch(fd, now);
     idle_.Touch(fd, now);
+    deadlineAdded_ = true;
 }
 
 void EventLoop::Serve(int socket, uint32_t events, Clock::time_point now) {
@@ -407,6 +419,7 @@ void EventLoop::Settle(Client& client, Clock::time_point now) {
             firstRequest_.Remove(socket);
             idle_.Remove(socket);
             linger_.Touch(socket, now);
+            deadlineAdded_ = true;
         }
     }
     uint32_t wanted = 0;
@@ -504,6 +517,7 @@ void EventLoop::ExpireDeadlines(Clock::time_point now) {
 
 void EventLoop::PauseAccepting(Clock::time_point now) {
     acceptPausedUntil_ = now + kAcceptPause;
+    deadlineAdded_ = true;
     if (!Control(EPOLL_CTL_MOD, listener_.Get(), 0)) {
         Log(LogPriority::kError, std::string("cannot pause accepting: ") + std::strerror(errno));
     }
