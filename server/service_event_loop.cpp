@@ -296,6 +296,12 @@ void EventLoop::Admit(base::FileDescriptor socket, const sockaddr* peer, Clock::
     firstRequest_.Touch(fd, now);
     idle_.Touch(fd, now);
     deadlineAdded_ = true;
+    // Most clients send their request with their connect. Read and answered now, it ranks the
+    // connection behind those that have asked nothing when the table next needs room; left for
+    // the next turn, the connections accepted after it could have it closed unanswered.
+    if (!Stopping()) {
+        Serve(fd, EPOLLIN, now);
+    }
 }
 
 void EventLoop::Serve(int socket, uint32_t events, Clock::time_point now) {

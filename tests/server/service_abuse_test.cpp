@@ -94,6 +94,25 @@ TEST_F(AbuseTest, SilentAndSlowConnectionsCannotHoardTheSlots) {
     ExpectStopOnSigterm();
 }
 
+// A client that sent its request with its connect is served and kept, though the connections
+// that came after it, accepted in the same breath, push the table past its limit: those that
+// have asked nothing go before it.
+TEST_F(AbuseTest, ARequestSentWithTheConnectIsAnsweredBeforeLaterConnectionsCanCrowdItOut) {
+    StartServer({"--threads", "1", "--max-connections", "10"});
+    const Clients before = Connect(port_, 10, "");
+    // Held still, the server finds the newcomer and those after it all waiting at once.
+    server_->Signal(SIGSTOP);
+    TestClient newcomer(port_);
+    ASSERT_TRUE(newcomer.Send("DEFINE pear\r\n"));
+    const Clients after = Connect(port_, 20, "");
+    server_->Signal(SIGCONT);
+    EXPECT_EQ(newcomer.ReadReplies(1, kAnsweredInTime), ExpectedReplies({"DEFINE pear"}))
+        << server_->Stderr().substr(0, 2000);
+    ASSERT_TRUE(newcomer.Send("DEFINE apple\r\n"));
+    EXPECT_EQ(newcomer.ReadReplies(1, kAnsweredInTime), ExpectedReplies({"DEFINE apple"}))
+        << server_->Stderr().substr(0, 2000);
+}
+
 // A socket connected to 127.0.0.1:port from the loopback address source; -1 on failure.
 base::FileDescriptor ConnectFrom(const char* source, uint16_t port) {
     base::FileDescriptor socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
