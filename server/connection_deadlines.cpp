@@ -9,6 +9,7 @@ void ConnectionDeadlines::Touch(int socket, Clock::time_point now) {
     if (found == places_.end()) {
         entries_.push_back(Entry{socket, now + timeout_});
         places_.emplace(socket, std::prev(entries_.end()));
+        gained_ = true;
         return;
     }
     // Moving the node keeps its place valid and costs no allocation on the busy path.

@@ -7,6 +7,7 @@
 #include <list>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace websterd {
@@ -22,6 +23,9 @@ class ConnectionDeadlines {
     void Remove(int socket);
 
     std::optional<Clock::time_point> Earliest() const;
+    // Whether a connection has gained a deadline it did not have since the last call. Until
+    // one does, deadlines only move later or go, so none comes before the earliest seen then.
+    bool TakeGained() { return std::exchange(gained_, false); }
     // Removes and returns the connections whose time-out has passed, oldest first.
     std::vector<int> TakeExpired(Clock::time_point now);
 
@@ -33,6 +37,7 @@ class ConnectionDeadlines {
     Clock::duration timeout_;
     std::list<Entry> entries_;  // earliest deadline first
     std::unordered_map<int, std::list<Entry>::iterator> places_;
+    bool gained_ = false;
 };
 
 }  // namespace websterd

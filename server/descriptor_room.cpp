@@ -26,10 +26,8 @@ rlim_t ReserveDescriptors(rlim_t wanted) {
     const rlim_t top = std::min({wanted, limit.rlim_cur, rlim_t{INT_MAX}});
     const base::FileDescriptor any(::open("/dev/null", O_RDONLY | O_CLOEXEC));
     if (any.Valid() && top > 0) {
-        const int atTheTop = ::fcntl(any.Get(), F_DUPFD_CLOEXEC, static_cast<int>(top - 1));
-        if (atTheTop >= 0) {
-            ::close(atTheTop);
-        }
+        const base::FileDescriptor atTheTop(
+            ::fcntl(any.Get(), F_DUPFD_CLOEXEC, static_cast<int>(top - 1)));
     }
     return limit.rlim_cur;
 }

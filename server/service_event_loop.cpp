@@ -22,6 +22,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "server/service_listener.h"
@@ -161,9 +162,7 @@ void EventLoop::Run() {
     // order: left in the backlog they would be reset when the listener goes, whatever they had
     // sent. While stopping, a loop keeps what it accepts.
     AcceptWaiting(Clock::now());
-    for (LoopMailbox::Connection& connection : mailbox_.Close().connections) {
-        handedOver_.push_back(std::move(connection));
-    }
+    std::ranges::move(mailbox_.Close().connections, std::back_inserter(handedOver_));
     TakeInHandedOver(Clock::now());
     EndAll(Clock::now());
 }
@@ -186,12 +185,14 @@ std::optional<EventLoop::Clock::time_point> EventLoop::NextDeadline() const {
 // A timer set for a deadline that has since moved later goes off early and is simply set
 // again; one set for nothing stays set, and its wake-up finds nothing to do.
 void EventLoop::SetDeadlineTimer() {
-    // Deadlines only move later or go, so a timer still set stays early enough until a
-    // connection gains a deadline it did not have.
-    if (deadlineTimerSetFor_ && !deadlineAdded_) {
+    // A timer still set stays early enough until a connection gains a deadline it did not have.
+    bool gained = false;
+    for (ConnectionDeadlines* deadlines : {&firstRequest_, &idle_, &linger_}) {
+        gained = deadlines->TakeGained() || gained;
+    }
+    if (deadlineTimerSetFor_ && !gained) {
         return;
     }
-    deadlineAdded_ = false;
     const std::optional<Clock::time_point> next = NextDeadline();
     if (!next || (deadlineTimerSetFor_ && *deadlineTimerSetFor_ <= *next)) {
         return;
@@ -295,7 +296,6 @@ void EventLoop::Admit(base::FileDescriptor socket, const sockaddr* peer, Clock::
     clients_.emplace(fd, std::move(client));
     firstRequest_.Touch(fd, now);
     idle_.Touch(fd, now);
-    deadlineAdded_ = true;
     // Most clients send their request with their connect. Read and answered now, it ranks the
     // connection behind those that have asked nothing when the table next needs room; left for
     // the next turn, the connections accepted after it could have it closed unanswered.
@@ -425,7 +425,6 @@ void EventLoop::Settle(Client& client, Clock::time_point now) {
             firstRequest_.Remove(socket);
             idle_.Remove(socket);
             linger_.Touch(socket, now);
-            deadlineAdded_ = true;
         }
     }
     uint32_t wanted = 0;
@@ -466,9 +465,7 @@ void EventLoop::End(int socket, EndReason reason, Clock::time_point now) {
 void EventLoop::TakeMail(Clock::time_point now) {
     LoopMailbox::Mail mail = mailbox_.Take();
     EndEvicted(mail.evictions, now);
-    for (LoopMailbox::Connection& connection : mail.connections) {
-        handedOver_.push_back(std::move(connection));
-    }
+    std::ranges::move(mail.connections, std::back_inserter(handedOver_));
 }
 
 void EventLoop::EndEvicted(const std::vector<LoopMailbox::Eviction>& evictions,
@@ -523,7 +520,7 @@ void EventLoop::ExpireDeadlines(Clock::time_point now) {
 
 void EventLoop::PauseAccepting(Clock::time_point now) {
     acceptPausedUntil_ = now + kAcceptPause;
-    deadlineAdded_ = true;
+    deadlineTimerSetFor_.reset();  // the pause may end before the timer goes off
     if (!Control(EPOLL_CTL_MOD, listener_.Get(), 0)) {
         Log(LogPriority::kError, std::string("cannot pause accepting: ") + std::strerror(errno));
     }

@@ -129,7 +129,6 @@ class EventLoop {
     base::FileDescriptor
         deadlineTimer_;  // a timerfd, readable once the time it is set for has come
     std::optional<Clock::time_point> deadlineTimerSetFor_;  // none once it has gone off
-    bool deadlineAdded_ = false;                            // since the timer was last set
 
     LoopMailbox mailbox_;
     // Connections handed over in the mail, taken in once the turn's events are handled.
