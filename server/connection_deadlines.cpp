@@ -5,23 +5,27 @@
 namespace websterd {
 
 void ConnectionDeadlines::Touch(int socket, Clock::time_point now) {
-    const auto found = places_.find(socket);
-    if (found == places_.end()) {
+    auto* const place = places_.Find(socket);
+    if (place == nullptr) {
         entries_.push_back(Entry{socket, now + timeout_});
-        places_.emplace(socket, std::prev(entries_.end()));
+        places_.Put(socket, std::prev(entries_.end()));
         gained_ = true;
         return;
     }
+    // Touched again at the same time, as a request's receive and its reply's send are in one
+    // turn, it keeps its place; that leaves the list's nodes unwritten.
+    if ((*place)->deadline == now + timeout_) {
+        return;
+    }
     // Moving the node keeps its place valid and costs no allocation on the busy path.
-    found->second->deadline = now + timeout_;
-    entries_.splice(entries_.end(), entries_, found->second);
+    (*place)->deadline = now + timeout_;
+    entries_.splice(entries_.end(), entries_, *place);
 }
 
 void ConnectionDeadlines::Remove(int socket) {
-    const auto found = places_.find(socket);
-    if (found != places_.end()) {
-        entries_.erase(found->second);
-        places_.erase(found);
+    if (const auto* const place = places_.Find(socket)) {
+        entries_.erase(*place);
+        places_.Erase(socket);
     }
 }
 
@@ -36,7 +40,7 @@ std::vector<int> ConnectionDeadlines::TakeExpired(Clock::time_point now) {
     std::vector<int> expired;
     while (!entries_.empty() && entries_.front().deadline <= now) {
         expired.push_back(entries_.front().socket);
-        places_.erase(entries_.front().socket);
+        places_.Erase(entries_.front().socket);
         entries_.pop_front();
     }
     return expired;

@@ -6,9 +6,10 @@
 #include <chrono>
 #include <list>
 #include <optional>
-#include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "server/by_socket.h"
 
 namespace websterd {
 
@@ -36,7 +37,7 @@ class ConnectionDeadlines {
     };
     Clock::duration timeout_;
     std::list<Entry> entries_;  // earliest deadline first
-    std::unordered_map<int, std::list<Entry>::iterator> places_;
+    BySocket<std::list<Entry>::iterator> places_;
     bool gained_ = false;
 };
 

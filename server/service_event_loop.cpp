@@ -171,6 +171,11 @@ void EventLoop::Evict(const ConnectionTable::Evicted& evicted) {
     mailbox_.SendEviction({evicted.socket, evicted.id});
 }
 
+EventLoop::Client* EventLoop::FindClient(int socket) {
+    std::unique_ptr<Client>* const client = clients_.Find(socket);
+    return client != nullptr ? client->get() : nullptr;
+}
+
 std::optional<EventLoop::Clock::time_point> EventLoop::NextDeadline() const {
     std::optional<Clock::time_point> next = idle_.Earliest();
     for (const std::optional<Clock::time_point>& other :
@@ -263,6 +268,9 @@ void EventLoop::Place(base::FileDescriptor socket, const sockaddr_storage& peer,
 }
 
 void EventLoop::TakeInHandedOver(Clock::time_point now) {
+    if (handedOver_.empty()) {
+        return;  // the usual turn: no allocation, no work
+    }
     std::vector<LoopMailbox::Connection> handedOver;
     handedOver.swap(handedOver_);
     for (LoopMailbox::Connection& connection : handedOver) {
@@ -293,7 +301,7 @@ void EventLoop::Admit(base::FileDescriptor socket, const sockaddr* peer, Clock::
                                            Connection(shared_.databases, AddressText(peer), now),
                                            std::move(admitted));
     client->events = EPOLLIN;
-    clients_.emplace(fd, std::move(client));
+    clients_.Put(fd, std::move(client));
     firstRequest_.Touch(fd, now);
     idle_.Touch(fd, now);
     // Most clients send their request with their connect. Read and answered now, it ranks the
@@ -305,11 +313,11 @@ void EventLoop::Admit(base::FileDescriptor socket, const sockaddr* peer, Clock::
 }
 
 void EventLoop::Serve(int socket, uint32_t events, Clock::time_point now) {
-    const auto found = clients_.find(socket);
-    if (found == clients_.end()) {
+    Client* const found = FindClient(socket);
+    if (found == nullptr) {
         return;  // closed earlier in this turn
     }
-    Client& client = *found->second;
+    Client& client = *found;
     if ((events & EPOLLERR) != 0) {
         End(socket, client.lingering ? client.connection.Reason() : EndReason::kClientReset, now);
         return;
@@ -320,7 +328,7 @@ void EventLoop::Serve(int socket, uint32_t events, Clock::time_point now) {
         (client.lingering || client.connection.WantsInput())) {
         Receive(client, now);
     }
-    if (clients_.contains(socket)) {
+    if (FindClient(socket) != nullptr) {
         Settle(client, now);
     }
 }
@@ -332,10 +340,9 @@ void EventLoop::ServeReady(Clock::time_point now) {
         if (Stopping()) {
             return;
         }
-        const auto found = clients_.find(socket);
-        if (found != clients_.end()) {
-            found->second->queued = false;
-            Settle(*found->second, now);
+        if (Client* const client = FindClient(socket)) {
+            client->queued = false;
+            Settle(*client, now);
         }
     }
 }
@@ -404,7 +411,7 @@ void EventLoop::Settle(Client& client, Clock::time_point now) {
     if (!client.lingering) {
         AnswerOne(client, now);
         Flush(client, now);
-        if (!clients_.contains(socket)) {
+        if (FindClient(socket) == nullptr) {
             return;
         }
         // Requests left for the next turn, or held back by the output bound that the send just
@@ -444,11 +451,11 @@ void EventLoop::Settle(Client& client, Clock::time_point now) {
 }
 
 void EventLoop::End(int socket, EndReason reason, Clock::time_point now) {
-    const auto found = clients_.find(socket);
-    if (found == clients_.end()) {
+    Client* const found = FindClient(socket);
+    if (found == nullptr) {
         return;
     }
-    Client& client = *found->second;
+    Client& client = *found;
     Log(PriorityOf(reason), client.connection.LogLine(reason, now));
     shared_.connections.Remove(client.id);
     if (client.queued) {
@@ -458,7 +465,7 @@ void EventLoop::End(int socket, EndReason reason, Clock::time_point now) {
     idle_.Remove(socket);
     linger_.Remove(socket);
     // Closing the socket also takes it out of epoll.
-    clients_.erase(found);
+    clients_.Erase(socket);
     connectionCount_.fetch_sub(1, std::memory_order_relaxed);
 }
 
@@ -471,11 +478,11 @@ void EventLoop::TakeMail(Clock::time_point now) {
 void EventLoop::EndEvicted(const std::vector<LoopMailbox::Eviction>& evictions,
                            Clock::time_point now) {
     for (const auto& [socket, id] : evictions) {
-        const auto found = clients_.find(socket);
-        if (found == clients_.end() || found->second->id != id) {
+        Client* const found = FindClient(socket);
+        if (found == nullptr || found->id != id) {
             continue;  // it ended on its own meanwhile
         }
-        Client& client = *found->second;
+        Client& client = *found;
         // Told why, unless that would cut into a reply still going out; best effort, since a
         // socket with nothing unsent has room for this short text.
         if (!client.lingering && client.connection.Unsent().empty()) {
@@ -488,10 +495,9 @@ void EventLoop::EndEvicted(const std::vector<LoopMailbox::Eviction>& evictions,
 }
 
 void EventLoop::EndAll(Clock::time_point now) {
-    while (!clients_.empty()) {
-        const int client = clients_.begin()->first;
-        DiscardUnread(client);
-        End(client, EndReason::kServerStopping, now);
+    for (const int socket : clients_.Sockets()) {
+        DiscardUnread(socket);
+        End(socket, EndReason::kServerStopping, now);
     }
 }
 
@@ -504,9 +510,8 @@ void EventLoop::ExpireDeadlines(Clock::time_point now) {
         End(socket, EndReason::kIdleTimeout, now);
     }
     for (const int socket : linger_.TakeExpired(now)) {
-        const auto found = clients_.find(socket);
-        if (found != clients_.end()) {
-            End(socket, found->second->connection.Reason(), now);
+        if (const Client* const client = FindClient(socket)) {
+            End(socket, client->connection.Reason(), now);
         }
     }
     if (acceptPausedUntil_ && *acceptPausedUntil_ <= now) {

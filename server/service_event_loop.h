@@ -28,11 +28,11 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "base/file_descriptor.h"
+#include "server/by_socket.h"
 #include "server/connection.h"
 #include "server/connection_deadlines.h"
 #include "server/connection_table.h"
@@ -94,6 +94,7 @@ class EventLoop {
         uint32_t events = 0;   // what epoll is asked to report
     };
 
+    Client* FindClient(int socket);
     std::optional<Clock::time_point> NextDeadline() const;
     void SetDeadlineTimer();
     void AcceptWaiting(Clock::time_point now);
@@ -120,7 +121,7 @@ class EventLoop {
     const unsigned number_;
     base::FileDescriptor listener_;
     base::FileDescriptor epoll_;
-    std::unordered_map<int, std::unique_ptr<Client>> clients_;
+    BySocket<std::unique_ptr<Client>> clients_;
     std::vector<int> ready_;  // connections with requests left over from their last turn
     ConnectionDeadlines firstRequest_;
     ConnectionDeadlines idle_;
