@@ -3,6 +3,7 @@
 
 # The parts that know nothing of the databases.
 add_library(websterd_service_base STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/coarse_clock.cpp
     ${CMAKE_CURRENT_LIST_DIR}/connection_deadlines.cpp
     ${CMAKE_CURRENT_LIST_DIR}/connection_table.cpp
     ${CMAKE_CURRENT_LIST_DIR}/connection_request_lines.cpp

@@ -25,6 +25,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "server/coarse_clock.h"
 #include "server/service_listener.h"
 #include "server/service_log.h"
 
@@ -125,7 +126,7 @@ void EventLoop::Run() {
         // deadline timer ends the wait when nothing else does.
         const int timeout = ready_.empty() ? -1 : 0;
         const int ready = ::epoll_wait(epoll_.Get(), events.data(), events.size(), timeout);
-        const Clock::time_point now = Clock::now();
+        const Clock::time_point now = CoarseNow();
         bool accept = false;
         bool deadlinesDue = false;
         for (int i = 0; i < ready && !Stopping(); ++i) {
@@ -133,7 +134,7 @@ void EventLoop::Run() {
             if (socket == listener_.Get()) {
                 accept = true;  // after the turn's events: see the opening comment
             } else if (socket == mailbox_.Event()) {
-                TakeMail(now);
+                TakeMail();
             } else if (socket == deadlineTimer_.Get()) {
                 uint64_t expirations = 0;
                 [[maybe_unused]] const ssize_t read =
@@ -148,9 +149,10 @@ void EventLoop::Run() {
             break;
         }
         ServeReady(now);
-        // The timer is set for the earliest deadline, so none has passed before it goes off.
+        // The timer is set for the earliest deadline, so none has passed before it goes off;
+        // by then the coarse time may not have reached it yet.
         if (deadlinesDue) {
-            ExpireDeadlines(now);
+            ExpireDeadlines(Clock::now());
         }
         if (accept) {
             AcceptWaiting(now);
@@ -164,7 +166,7 @@ void EventLoop::Run() {
     AcceptWaiting(Clock::now());
     std::ranges::move(mailbox_.Close().connections, std::back_inserter(handedOver_));
     TakeInHandedOver(Clock::now());
-    EndAll(Clock::now());
+    EndAll();
 }
 
 void EventLoop::Evict(const ConnectionTable::Evicted& evicted) {
@@ -298,7 +300,7 @@ void EventLoop::Admit(base::FileDescriptor socket, const sockaddr* peer, Clock::
     const int on = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     auto client = std::make_unique<Client>(std::move(socket),
-                                           Connection(shared_.databases, AddressText(peer), now),
+                                           Connection(shared_.databases, AddressText(peer), Clock::now()),
                                            std::move(admitted));
     client->events = EPOLLIN;
     clients_.Put(fd, std::move(client));
@@ -319,7 +321,7 @@ void EventLoop::Serve(int socket, uint32_t events, Clock::time_point now) {
     }
     Client& client = *found;
     if ((events & EPOLLERR) != 0) {
-        End(socket, client.lingering ? client.connection.Reason() : EndReason::kClientReset, now);
+        End(socket, client.lingering ? client.connection.Reason() : EndReason::kClientReset);
         return;
     }
     // A hang-up is reported whether or not input is wanted; it is read only when it is, so
@@ -356,14 +358,14 @@ void EventLoop::Receive(Client& client, Clock::time_point now) {
         if (!WouldBlock(fault)) {
             const EndReason reason =
                 fault == ECONNRESET ? EndReason::kClientReset : EndReason::kReceiveFailed;
-            End(socket, client.lingering ? client.connection.Reason() : reason, now);
+            End(socket, client.lingering ? client.connection.Reason() : reason);
         }
         return;
     }
     if (client.lingering) {
         client.drained += static_cast<uint64_t>(received);
         if (received == 0 || client.drained > kLingerBytes) {
-            End(socket, client.connection.Reason(), now);
+            End(socket, client.connection.Reason());
         }
         return;
     }
@@ -394,7 +396,7 @@ void EventLoop::Flush(Client& client, Clock::time_point now) {
             if (!WouldBlock(fault)) {
                 // A reset that arrives while replies are still going out fails the send.
                 const bool reset = fault == ECONNRESET || fault == EPIPE;
-                End(socket, reset ? EndReason::kClientReset : EndReason::kSendFailed, now);
+                End(socket, reset ? EndReason::kClientReset : EndReason::kSendFailed);
             }
             return;
         }
@@ -422,7 +424,7 @@ void EventLoop::Settle(Client& client, Clock::time_point now) {
         }
         if (client.connection.Done()) {
             if (client.connection.InputEnded()) {
-                End(socket, client.connection.Reason(), now);
+                End(socket, client.connection.Reason());
                 return;
             }
             // Closing with unread input would reset the connection and could lose the last
@@ -443,20 +445,21 @@ void EventLoop::Settle(Client& client, Clock::time_point now) {
     }
     if (wanted != client.events) {
         if (!Control(EPOLL_CTL_MOD, socket, wanted)) {
-            End(socket, EndReason::kNotWatched, now);
+            End(socket, EndReason::kNotWatched);
             return;
         }
         client.events = wanted;
     }
 }
 
-void EventLoop::End(int socket, EndReason reason, Clock::time_point now) {
+void EventLoop::End(int socket, EndReason reason) {
     Client* const found = FindClient(socket);
     if (found == nullptr) {
         return;
     }
     Client& client = *found;
-    Log(PriorityOf(reason), client.connection.LogLine(reason, now));
+    // The turn's time is coarse; the connection's time in the log is exact.
+    Log(PriorityOf(reason), client.connection.LogLine(reason, Clock::now()));
     shared_.connections.Remove(client.id);
     if (client.queued) {
         std::erase(ready_, socket);
@@ -469,14 +472,13 @@ void EventLoop::End(int socket, EndReason reason, Clock::time_point now) {
     connectionCount_.fetch_sub(1, std::memory_order_relaxed);
 }
 
-void EventLoop::TakeMail(Clock::time_point now) {
+void EventLoop::TakeMail() {
     LoopMailbox::Mail mail = mailbox_.Take();
-    EndEvicted(mail.evictions, now);
+    EndEvicted(mail.evictions);
     std::ranges::move(mail.connections, std::back_inserter(handedOver_));
 }
 
-void EventLoop::EndEvicted(const std::vector<LoopMailbox::Eviction>& evictions,
-                           Clock::time_point now) {
+void EventLoop::EndEvicted(const std::vector<LoopMailbox::Eviction>& evictions) {
     for (const auto& [socket, id] : evictions) {
         Client* const found = FindClient(socket);
         if (found == nullptr || found->id != id) {
@@ -490,28 +492,28 @@ void EventLoop::EndEvicted(const std::vector<LoopMailbox::Eviction>& evictions,
                                                          kTooManyConnections.size(), MSG_NOSIGNAL);
         }
         DiscardUnread(socket);
-        End(socket, EndReason::kEvicted, now);
+        End(socket, EndReason::kEvicted);
     }
 }
 
-void EventLoop::EndAll(Clock::time_point now) {
+void EventLoop::EndAll() {
     for (const int socket : clients_.Sockets()) {
         DiscardUnread(socket);
-        End(socket, EndReason::kServerStopping, now);
+        End(socket, EndReason::kServerStopping);
     }
 }
 
 void EventLoop::ExpireDeadlines(Clock::time_point now) {
     for (const int socket : firstRequest_.TakeExpired(now)) {
         DiscardUnread(socket);
-        End(socket, EndReason::kNoRequestInTime, now);
+        End(socket, EndReason::kNoRequestInTime);
     }
     for (const int socket : idle_.TakeExpired(now)) {
-        End(socket, EndReason::kIdleTimeout, now);
+        End(socket, EndReason::kIdleTimeout);
     }
     for (const int socket : linger_.TakeExpired(now)) {
         if (const Client* const client = FindClient(socket)) {
-            End(socket, client->connection.Reason(), now);
+            End(socket, client->connection.Reason());
         }
     }
     if (acceptPausedUntil_ && *acceptPausedUntil_ <= now) {

@@ -108,10 +108,10 @@ class EventLoop {
     void AnswerOne(Client& client, Clock::time_point now);
     void Flush(Client& client, Clock::time_point now);
     void Settle(Client& client, Clock::time_point now);
-    void End(int socket, EndReason reason, Clock::time_point now);
-    void TakeMail(Clock::time_point now);
-    void EndEvicted(const std::vector<LoopMailbox::Eviction>& evictions, Clock::time_point now);
-    void EndAll(Clock::time_point now);
+    void End(int socket, EndReason reason);
+    void TakeMail();
+    void EndEvicted(const std::vector<LoopMailbox::Eviction>& evictions);
+    void EndAll();
     void ExpireDeadlines(Clock::time_point now);
     void PauseAccepting(Clock::time_point now);
     bool Control(int operation, int socket, uint32_t events);

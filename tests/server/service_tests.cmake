@@ -1,6 +1,7 @@
 # Tests of websterd's service. The option, framing and time-out tests need nothing else; the
 # others start the real websterd executable over a tiny dictionary and talk to it on loopback.
 add_executable(service_unit_tests
+    ${CMAKE_CURRENT_LIST_DIR}/coarse_clock_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/descriptor_room_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/service_connection_table_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/log_priority_test.cpp
