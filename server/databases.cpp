@@ -55,9 +55,9 @@ const Dictionary* Databases::Find(std::string_view indexName) const {
     return nullptr;
 }
 
-void Databases::NameReply(const Dictionary& index, std::string_view keyword,
-                          std::string_view argument, std::string& key) const {
-    // The index's place among these, then a blank that ends the number, then the request.
+void Databases::NameDefinition(const Dictionary& index, std::string_view word,
+                               std::string& key) const {
+    // The index's place among these, then a blank that ends the number, then the word.
     size_t place = 0;
     while (indexes_[place].second.get() != &index) {
         ++place;
@@ -66,9 +66,7 @@ void Databases::NameReply(const Dictionary& index, std::string_view keyword,
     const auto [end, unused] = std::to_chars(std::begin(digits), std::end(digits), place);
     key.assign(digits, end);
     key += ' ';
-    key += keyword;
-    key += ' ';
-    key += argument;
+    key += word;
 }
 
 bool Databases::AppendKeptReply(std::string_view key, std::string& reply) const {

@@ -29,11 +29,11 @@ class Databases {
     // The index of that name, case ignored; null if none.
     const Dictionary* Find(std::string_view indexName) const;
 
-    // Writes over key the name that a reply is kept under: the request (its keyword and its
-    // argument) on index, one of these databases. key is the caller's to reuse from request to
-    // request, so that naming a reply allocates nothing once the buffer has grown.
-    void NameReply(const Dictionary& index, std::string_view keyword, std::string_view argument,
-                   std::string& key) const;
+    // Writes over key the name that the reply to a DEFINE of word on index, one of these
+    // databases, is kept under; a DEFINE's is the only reply kept. The name is short, so that
+    // most fit in a string's own buffer and a lookup reads no key from elsewhere. key is the
+    // caller's to reuse from request to request, so that naming a reply allocates nothing.
+    void NameDefinition(const Dictionary& index, std::string_view word, std::string& key) const;
 
     // Appends the reply kept under key to reply; false, reply unchanged, when none is.
     bool AppendKeptReply(std::string_view key, std::string& reply) const;

@@ -118,7 +118,7 @@ void Session::SelectIndex(std::string_view name, std::string& reply) {
 void Session::Define(const Dictionary& dictionary, std::string_view word, std::string& reply) {
     // A DEFINE's reply depends on nothing but its word and the index, and a found word's costs
     // most of the server's time: converting and framing its text. Each is made once.
-    databases_->NameReply(dictionary, "DEFINE", word, replyKey_);
+    databases_->NameDefinition(dictionary, word, replyKey_);
     if (databases_->AppendKeptReply(replyKey_, reply)) {
         return;
     }

@@ -9,7 +9,7 @@
 //
 // Every event loop reads the finished replies at once, so reading them must not make the loops
 // wait for one another: a text key is looked up as it stands (no key string is made for it),
-// readers hold a shard under a slot of their thread's (reader_slot_lock.h), and a reader may
+// readers hold a shard under a slot of their thread's (reader_slot_locks.h), and a reader may
 // take a copy of the text while the shard is held instead of a reference whose count every
 // reader would write.
 #pragma once
@@ -26,7 +26,7 @@
 #include <type_traits>
 #include <unordered_map>
 
-#include "server/reader_slot_lock.h"
+#include "server/reader_slot_locks.h"
 
 namespace websterd {
 
@@ -57,21 +57,23 @@ class TextCache {
 
     // The text stored under key, or null.
     std::shared_ptr<const std::string> Find(KeyView key) const {
-        Shard& shard = ShardOf(key);
-        const std::shared_lock lock(shard.mutex);
+        const size_t number = ShardNumber(key);
+        const Shard& shard = shards_[number];
+        const std::shared_lock lock(locks_[number]);
         const auto found = shard.texts.find(key);
-        return found == shard.texts.end() ? nullptr : found->second;
+        return found == shard.texts.end() ? nullptr : found->second.text;
     }
 
     // Appends the text stored under key to out; false, out unchanged, when there is none.
     bool AppendTo(KeyView key, std::string& out) const {
-        Shard& shard = ShardOf(key);
-        const std::shared_lock lock(shard.mutex);
+        const size_t number = ShardNumber(key);
+        const Shard& shard = shards_[number];
+        const std::shared_lock lock(locks_[number]);
         const auto found = shard.texts.find(key);
         if (found == shard.texts.end()) {
             return false;
         }
-        out += *found->second;
+        out += found->second.characters;
         return true;
     }
 
@@ -83,17 +85,18 @@ class TextCache {
         if (bytes > shardBudget_) {
             return stored;
         }
-        Shard& shard = ShardOf(key);
-        const std::lock_guard lock(shard.mutex);
-        const auto [at, inserted] = shard.texts.emplace(Key(key), stored);
+        const size_t number = ShardNumber(key);
+        Shard& shard = shards_[number];
+        const std::lock_guard lock(locks_[number]);
+        const auto [at, inserted] = shard.texts.emplace(Key(key), Kept{stored, *stored});
         if (!inserted) {
-            return at->second;
+            return at->second.text;
         }
         shard.age.push_back(&at->first);  // a node's key stays in place while the node lives
         shard.bytes += bytes;
         while (shard.bytes > shardBudget_) {
             const auto oldest = shard.texts.find(*shard.age.front());
-            shard.bytes -= Footprint(oldest->first, *oldest->second);
+            shard.bytes -= Footprint(oldest->first, *oldest->second.text);
             shard.age.pop_front();
             shard.texts.erase(oldest);
         }
@@ -101,10 +104,15 @@ class TextCache {
     }
 
   private:
-    static constexpr size_t kShards = 16;
+    static constexpr size_t kShards = ReaderSlotLocks::kLocks;  // a lock each
+    // The text, and its characters as seen from the map's node, so that copying them out does
+    // not first read the string that holds them (another cache line a lookup would miss).
+    struct Kept {
+        std::shared_ptr<const std::string> text;
+        std::string_view characters;
+    };
     struct Shard {
-        mutable ReaderSlotLock mutex;
-        std::unordered_map<Key, std::shared_ptr<const std::string>,
+        std::unordered_map<Key, Kept,
                            typename TextCacheKey<Key>::Hash, typename TextCacheKey<Key>::Equal>
             texts;
         std::deque<const Key*> age;  // the keys in texts, oldest first
@@ -119,12 +127,13 @@ class TextCache {
         }
     }
 
-    Shard& ShardOf(KeyView key) const {
-        return shards_[typename TextCacheKey<Key>::Hash{}(key) % kShards];
+    static size_t ShardNumber(KeyView key) {
+        return typename TextCacheKey<Key>::Hash{}(key) % kShards;
     }
 
     size_t shardBudget_;
-    mutable std::array<Shard, kShards> shards_;
+    std::array<Shard, kShards> shards_;
+    mutable ReaderSlotLocks locks_;
 };
 
 // An entry's text by its number in the dictionary.

@@ -1,6 +1,6 @@
-// The lock of the kept texts: readers on different threads hold it at once, and a writer
-// excludes every one of them, whichever slot it reads under.
-#include "server/reader_slot_lock.h"
+// The locks of the kept texts: readers on different threads hold one at once, a writer
+// excludes every one of them, whichever slot it reads under, and the locks of a set are apart.
+#include "server/reader_slot_locks.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <barrier>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <shared_mutex>
@@ -17,8 +18,9 @@
 namespace websterd {
 namespace {
 
-TEST(ReaderSlotLockTest, ReadersOnDifferentThreadsHoldItAtOnce) {
-    ReaderSlotLock lock;
+TEST(ReaderSlotLocksTest, ReadersOnDifferentThreadsHoldALockAtOnce) {
+    ReaderSlotLocks locks;
+    ReaderSlotLocks::Lock& lock = locks[3];
     // Each reader waits, holding the lock, until the other holds it too: readers that excluded
     // one another would never get past the barrier.
     std::barrier bothReading(2);
@@ -34,11 +36,12 @@ TEST(ReaderSlotLockTest, ReadersOnDifferentThreadsHoldItAtOnce) {
     second.join();
 }
 
-TEST(ReaderSlotLockTest, AWriterExcludesReadersOfEverySlot) {
-    ReaderSlotLock lock;
+TEST(ReaderSlotLocksTest, AWriterExcludesReadersOfEverySlot) {
+    ReaderSlotLocks locks;
+    ReaderSlotLocks::Lock& lock = locks[ReaderSlotLocks::kLocks - 1];
     // More readers than slots, so that every slot has one and some share. The writer fills the
     // values while they read; a reader that saw them half filled read beside the writer.
-    constexpr int kReaders = static_cast<int>(ReaderSlotLock::kSlots) + 4;
+    constexpr int kReaders = static_cast<int>(ReaderSlotLocks::kSlots) + 4;
     std::array<int, 64> values{};
     std::atomic<int> tornReads = 0;
     std::atomic<int> readersDone = 0;
@@ -63,6 +66,30 @@ TEST(ReaderSlotLockTest, AWriterExcludesReadersOfEverySlot) {
         reader.join();
     }
     EXPECT_EQ(tornReads, 0);
+}
+
+// A thread's slots of every lock share a cache line, but a writer of one shard must not hold
+// up the readers of another.
+TEST(ReaderSlotLocksTest, AWriterOfOneLockLeavesTheOthersFree) {
+    ReaderSlotLocks locks;
+    std::atomic<bool> read = false;
+    std::unique_lock writing(locks[0]);
+    std::thread reader([&] {
+        for (size_t number = 1; number < ReaderSlotLocks::kLocks; ++number) {
+            const std::shared_lock reading(locks[number]);
+        }
+        read = true;
+    });
+    // Waits a while for the reader, then lets it go in any case, so that a fault fails the test
+    // instead of hanging it.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!read && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const bool readWhileWriting = read;
+    writing.unlock();
+    reader.join();
+    EXPECT_TRUE(readWhileWriting);
 }
 
 }  // namespace
