@@ -5,26 +5,26 @@
 namespace websterd {
 
 void ConnectionDeadlines::Touch(int socket, Clock::time_point now) {
-    auto* const place = places_.Find(socket);
+    Place* const place = places_.Find(socket);
     if (place == nullptr) {
         entries_.push_back(Entry{socket, now + timeout_});
-        places_.Put(socket, std::prev(entries_.end()));
+        places_.Put(socket, Place{std::prev(entries_.end()), now});
         gained_ = true;
         return;
     }
-    // Touched again at the same time, as a request's receive and its reply's send are in one
-    // turn, it keeps its place; that leaves the list's nodes unwritten.
-    if ((*place)->deadline == now + timeout_) {
+    // Touched again at the same time, it keeps its place: no later deadline is in the list.
+    if (place->touched == now) {
         return;
     }
     // Moving the node keeps its place valid and costs no allocation on the busy path.
-    (*place)->deadline = now + timeout_;
-    entries_.splice(entries_.end(), entries_, *place);
+    place->entry->deadline = now + timeout_;
+    place->touched = now;
+    entries_.splice(entries_.end(), entries_, place->entry);
 }
 
 void ConnectionDeadlines::Remove(int socket) {
-    if (const auto* const place = places_.Find(socket)) {
-        entries_.erase(*place);
+    if (const Place* const place = places_.Find(socket)) {
+        entries_.erase(place->entry);
         places_.Erase(socket);
     }
 }

@@ -35,9 +35,15 @@ class ConnectionDeadlines {
         int socket;
         Clock::time_point deadline;
     };
+    // A connection's entry, and when it was last touched: a loop touches a connection at each
+    // receive and send, mostly at the same coarse time, and then reads nothing but this.
+    struct Place {
+        std::list<Entry>::iterator entry;
+        Clock::time_point touched;
+    };
     Clock::duration timeout_;
     std::list<Entry> entries_;  // earliest deadline first
-    BySocket<std::list<Entry>::iterator> places_;
+    BySocket<Place> places_;
     bool gained_ = false;
 };
 
