@@ -299,9 +299,9 @@ void EventLoop::Admit(base::FileDescriptor socket, const sockaddr* peer, Clock::
     }
     const int on = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    auto client = std::make_unique<Client>(std::move(socket),
-                                           Connection(shared_.databases, AddressText(peer), Clock::now()),
-                                           std::move(admitted));
+    auto client = std::make_unique<Client>(
+        std::move(socket), Connection(shared_.databases, AddressText(peer), Clock::now()),
+        std::move(admitted));
     client->events = EPOLLIN;
     clients_.Put(fd, std::move(client));
     firstRequest_.Touch(fd, now);

@@ -112,8 +112,8 @@ class TextCache {
         std::string_view characters;
     };
     struct Shard {
-        std::unordered_map<Key, Kept,
-                           typename TextCacheKey<Key>::Hash, typename TextCacheKey<Key>::Equal>
+        std::unordered_map<Key, Kept, typename TextCacheKey<Key>::Hash,
+                           typename TextCacheKey<Key>::Equal>
             texts;
         std::deque<const Key*> age;  // the keys in texts, oldest first
         size_t bytes = 0;

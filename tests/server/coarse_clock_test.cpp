@@ -1,10 +1,10 @@
 // The coarse clock is the steady clock read less finely: the loops compare the two freely.
 
+#include "server/coarse_clock.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
-
-#include "server/coarse_clock.h"
 
 namespace websterd {
 namespace {
