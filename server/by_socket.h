@@ -18,27 +18,22 @@ class BySocket {
         const size_t at = static_cast<size_t>(socket);
         return at < slots_.size() && slots_[at] ? &*slots_[at] : nullptr;
     }
-    const Value* Find(int socket) const { return const_cast<BySocket*>(this)->Find(socket); }
 
     // Replaces whatever the socket held.
-    Value& Put(int socket, Value value) {
+    void Put(int socket, Value value) {
         const size_t at = static_cast<size_t>(socket);
         if (at >= slots_.size()) {
             slots_.resize(at + 1);
         }
-        count_ += slots_[at] ? 0 : 1;
-        return slots_[at].emplace(std::move(value));
+        slots_[at] = std::move(value);
     }
 
     void Erase(int socket) {
         const size_t at = static_cast<size_t>(socket);
-        if (at < slots_.size() && slots_[at]) {
+        if (at < slots_.size()) {
             slots_[at].reset();
-            --count_;
         }
     }
-
-    bool Empty() const { return count_ == 0; }
 
     // The sockets that hold a value, lowest first.
     std::vector<int> Sockets() const {
@@ -53,7 +48,6 @@ class BySocket {
 
   private:
     std::vector<std::optional<Value>> slots_;
-    size_t count_ = 0;
 };
 
 }  // namespace websterd
