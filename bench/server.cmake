@@ -2,7 +2,7 @@
 # that bench/run_server_comparison uses to set websterd beside dictd on loopback, with the shim
 # that gives dictd TCP_NODELAY.
 add_executable(bench_server_session ${CMAKE_CURRENT_LIST_DIR}/server_session_bench.cpp)
-target_link_libraries(bench_server_session PRIVATE websterd_core benchmark::benchmark)
+target_link_libraries(bench_server_session PRIVATE websterd_webster benchmark::benchmark)
 
 add_executable(load_driver
     ${CMAKE_CURRENT_LIST_DIR}/load_driver.cpp
@@ -21,4 +21,4 @@ target_link_libraries(dictd_nodelay_shim PRIVATE ${CMAKE_DL_LIBS})
 
 # The costliest pattern over a search of pattern shapes, beside a found DEFINE.
 add_executable(bench_server_pattern_shapes ${CMAKE_CURRENT_LIST_DIR}/server_pattern_shapes_bench.cpp)
-target_link_libraries(bench_server_pattern_shapes PRIVATE websterd_core benchmark::benchmark)
+target_link_libraries(bench_server_pattern_shapes PRIVATE websterd_webster benchmark::benchmark)

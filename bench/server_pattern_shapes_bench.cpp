@@ -18,8 +18,8 @@
 #include <utility>
 #include <vector>
 
-#include "server/databases.h"
-#include "server/request_handler.h"
+#include "server/databases/databases.h"
+#include "server/webster/request_handler.h"
 
 namespace {
 

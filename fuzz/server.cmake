@@ -5,7 +5,7 @@ lexidor_fuzz_target(fuzz_server_requests 50000
     DICTIONARY ${CMAKE_CURRENT_LIST_DIR}/server_requests.dict
     ${CMAKE_CURRENT_LIST_DIR}/server_requests_fuzz.cpp)
 target_link_libraries(fuzz_server_requests PRIVATE
-    websterd_core lexidor_scratch_folder lexidor_tiny_dictionary)
+    websterd_webster lexidor_scratch_folder lexidor_tiny_dictionary)
 
 lexidor_fuzz_target(fuzz_server_index 20000 ${CMAKE_CURRENT_LIST_DIR}/server_index_fuzz.cpp)
-target_link_libraries(fuzz_server_index PRIVATE websterd_core lexidor_scratch_folder)
+target_link_libraries(fuzz_server_index PRIVATE websterd_webster lexidor_scratch_folder)

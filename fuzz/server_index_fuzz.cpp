@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fuzz/server_reply_check.h"
-#include "server/request_handler.h"
+#include "server/webster/request_handler.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {

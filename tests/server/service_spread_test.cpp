@@ -9,11 +9,11 @@
 #include <thread>
 #include <vector>
 
-#include "server/current_databases.h"
-#include "server/databases.h"
-#include "server/options.h"
-#include "server/service.h"
-#include "server/service_listener.h"
+#include "server/databases/current_databases.h"
+#include "server/databases/databases.h"
+#include "server/process/options.h"
+#include "server/process/service.h"
+#include "server/loop/service_listener.h"
 #include "tests/server/service_fixture.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/tiny_dictionary.h"

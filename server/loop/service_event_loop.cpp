@@ -1,0 +1,543 @@
+// EventLoop: accepting, reading, answering a request a turn, writing and timing out the
+// connections of one thread.
+//
+// epoll reports events by socket number. That is safe because a number an event names still
+// means the connection it meant when epoll reported it: this loop takes in new connections, its
+// own and those other loops hand it, only after every event of a turn has been handled, so a
+// socket closed during the turn cannot come back into its table under the same number while its
+// stale events are still being handled; and whatever else refers to a connection by its number
+// (the ready list, the deadlines) forgets it when the connection ends. Evictions asked for by
+// other loops also carry the connection's id, which is never used twice.
+
+#include "server/loop/service_event_loop.h"
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/timerfd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <iterator>
+#include <string_view>
+
+#include "server/loop/coarse_clock.h"
+#include "server/loop/service_listener.h"
+#include "server/log/service_log.h"
+
+namespace websterd {
+namespace {
+
+constexpr size_t kReceiveBytes = 16 * 1024;
+constexpr int kAcceptsPerWake = 64;
+// After a close the client did not ask for: how long, and how much, it may still send
+// before the socket is closed under it.
+constexpr std::chrono::seconds kLingerTime{2};
+constexpr uint64_t kLingerBytes = 1 << 20;
+// When the process runs out of descriptors, accepting rests this long before trying again.
+constexpr std::chrono::milliseconds kAcceptPause{100};
+// Told to a client closed to make room, in the form of a fatal server error.
+constexpr std::string_view kTooManyConnections = "ERROR FATAL too many connections\r\n\x80";
+
+// Closes that mean a limit was reached are worth an operator's notice.
+LogPriority PriorityOf(EndReason reason) {
+    const bool limitReached = reason == EndReason::kEvicted ||
+                              reason == EndReason::kNoRequestInTime ||
+                              reason == EndReason::kNotWatched;
+    return limitReached ? LogPriority::kWarning : LogPriority::kInfo;
+}
+
+bool WouldBlock(int fault) {
+    return fault == EAGAIN || fault == EWOULDBLOCK || fault == EINTR;
+}
+
+// Takes what a client sent and nobody will read, so that closing the socket ends the
+// connection in order rather than with a reset that could cut off replies still on their way;
+// no more than the linger allows, so that a client that keeps sending cannot hold the loop here.
+void DiscardUnread(int socket) {
+    char bytes[kReceiveBytes];
+    for (uint64_t taken = 0; taken < kLingerBytes;) {
+        const ssize_t received = ::recv(socket, bytes, sizeof bytes, 0);
+        if (received <= 0) {
+            return;
+        }
+        taken += static_cast<uint64_t>(received);
+    }
+}
+
+bool Watch(int epoll, int watched, std::string& error) {
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = watched;
+    if (::epoll_ctl(epoll, EPOLL_CTL_ADD, watched, &event) != 0) {
+        error = std::string("cannot create an event loop: ") + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<EventLoop> EventLoop::Create(ServiceShared& shared, unsigned number,
+                                             base::FileDescriptor listener, std::string& error) {
+    base::FileDescriptor epoll(::epoll_create1(EPOLL_CLOEXEC));
+    base::FileDescriptor mailEvent(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    // The steady clock that the deadlines are kept in is CLOCK_MONOTONIC.
+    base::FileDescriptor deadlineTimer(
+        ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK));
+    if (!epoll.Valid() || !mailEvent.Valid() || !deadlineTimer.Valid()) {
+        error = std::string("cannot create an event loop: ") + std::strerror(errno);
+        return nullptr;
+    }
+    for (const int watched :
+         {listener.Get(), shared.stopEvent, mailEvent.Get(), deadlineTimer.Get()}) {
+        if (!Watch(epoll.Get(), watched, error)) {
+            return nullptr;
+        }
+    }
+    return std::unique_ptr<EventLoop>(new EventLoop(shared, number, std::move(listener),
+                                                    std::move(epoll), std::move(mailEvent),
+                                                    std::move(deadlineTimer)));
+}
+
+EventLoop::EventLoop(ServiceShared& shared, unsigned number, base::FileDescriptor listener,
+                     base::FileDescriptor epoll, base::FileDescriptor mailEvent,
+                     base::FileDescriptor deadlineTimer)
+    : shared_(shared),
+      number_(number),
+      listener_(std::move(listener)),
+      epoll_(std::move(epoll)),
+      firstRequest_(shared.firstRequestTimeout),
+      idle_(shared.idleTimeout),
+      linger_(kLingerTime),
+      deadlineTimer_(std::move(deadlineTimer)),
+      mailbox_(std::move(mailEvent)) {}
+
+EventLoop::~EventLoop() = default;
+
+void EventLoop::Run() {
+    std::array<epoll_event, 256> events;
+    while (!Stopping()) {
+        // Connections left with work from the last turn are served at once; otherwise the
+        // deadline timer ends the wait when nothing else does.
+        const int timeout = ready_.empty() ? -1 : 0;
+        const int ready = ::epoll_wait(epoll_.Get(), events.data(), events.size(), timeout);
+        const Clock::time_point now = CoarseNow();
+        bool accept = false;
+        bool deadlinesDue = false;
+        for (int i = 0; i < ready && !Stopping(); ++i) {
+            const int socket = events[i].data.fd;
+            if (socket == listener_.Get()) {
+                accept = true;  // after the turn's events: see the opening comment
+            } else if (socket == mailbox_.Event()) {
+                TakeMail();
+            } else if (socket == deadlineTimer_.Get()) {
+                uint64_t expirations = 0;
+                [[maybe_unused]] const ssize_t read =
+                    ::read(deadlineTimer_.Get(), &expirations, sizeof expirations);
+                deadlineTimerSetFor_.reset();
+                deadlinesDue = true;
+            } else if (socket != shared_.stopEvent) {
+                Serve(socket, events[i].events, now);
+            }
+        }
+        if (Stopping()) {
+            break;
+        }
+        ServeReady(now);
+        // The timer is set for the earliest deadline, so none has passed before it goes off;
+        // by then the coarse time may not have reached it yet.
+        if (deadlinesDue) {
+            ExpireDeadlines(Clock::now());
+        }
+        if (accept) {
+            AcceptWaiting(now);
+        }
+        TakeInHandedOver(now);
+        SetDeadlineTimer();
+    }
+    // Connections already waiting, and those handed over, are taken in only to be closed in
+    // order: left in the backlog they would be reset when the listener goes, whatever they had
+    // sent. While stopping, a loop keeps what it accepts.
+    AcceptWaiting(Clock::now());
+    std::ranges::move(mailbox_.Close().connections, std::back_inserter(handedOver_));
+    TakeInHandedOver(Clock::now());
+    EndAll();
+}
+
+void EventLoop::Evict(const ConnectionTable::Evicted& evicted) {
+    mailbox_.SendEviction({evicted.socket, evicted.id});
+}
+
+EventLoop::Client* EventLoop::FindClient(int socket) {
+    std::unique_ptr<Client>* const client = clients_.Find(socket);
+    return client != nullptr ? client->get() : nullptr;
+}
+
+std::optional<EventLoop::Clock::time_point> EventLoop::NextDeadline() const {
+    std::optional<Clock::time_point> next = idle_.Earliest();
+    for (const std::optional<Clock::time_point>& other :
+         {firstRequest_.Earliest(), linger_.Earliest(), acceptPausedUntil_}) {
+        if (other && (!next || *other < *next)) {
+            next = other;
+        }
+    }
+    return next;
+}
+
+// A timer set for a deadline that has since moved later goes off early and is simply set
+// again; one set for nothing stays set, and its wake-up finds nothing to do.
+void EventLoop::SetDeadlineTimer() {
+    // A timer still set stays early enough until a connection gains a deadline it did not have.
+    bool gained = false;
+    for (ConnectionDeadlines* deadlines : {&firstRequest_, &idle_, &linger_}) {
+        gained = deadlines->TakeGained() || gained;
+    }
+    if (deadlineTimerSetFor_ && !gained) {
+        return;
+    }
+    const std::optional<Clock::time_point> next = NextDeadline();
+    if (!next || (deadlineTimerSetFor_ && *deadlineTimerSetFor_ <= *next)) {
+        return;
+    }
+    // Relative to now, and never zero, which would disarm the timer instead.
+    const auto wait = std::max<Clock::duration>(*next - Clock::now(), std::chrono::nanoseconds(1));
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(wait);
+    itimerspec setting{};
+    setting.it_value.tv_sec = static_cast<time_t>(seconds.count());
+    setting.it_value.tv_nsec = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(wait - seconds).count());
+    if (::timerfd_settime(deadlineTimer_.Get(), 0, &setting, nullptr) != 0) {
+        Log(LogPriority::kError,
+            std::string("cannot set the time-out timer: ") + std::strerror(errno));
+        return;
+    }
+    deadlineTimerSetFor_ = next;
+}
+
+void EventLoop::AcceptWaiting(Clock::time_point now) {
+    for (int i = 0; i < kAcceptsPerWake; ++i) {
+        sockaddr_storage peer{};
+        socklen_t length = sizeof peer;
+        base::FileDescriptor socket(::accept4(listener_.Get(), reinterpret_cast<sockaddr*>(&peer),
+                                              &length, SOCK_NONBLOCK | SOCK_CLOEXEC));
+        if (socket.Valid()) {
+            Place(std::move(socket), peer, now);
+            continue;
+        }
+        const int fault = errno;
+        if (fault == EMFILE || fault == ENFILE || fault == ENOBUFS || fault == ENOMEM) {
+            Log(LogPriority::kWarning,
+                std::string("accept: ") + std::strerror(fault) + "; accepting rests a moment");
+            PauseAccepting(now);
+            return;
+        }
+        if (WouldBlock(fault)) {
+            return;
+        }
+        // Anything else (a connection reset while it waited) concerns that connection only.
+    }
+}
+
+// Among loops that serve as many, this one, so that nothing is handed over needlessly. Two loops
+// that accept at once may choose the same one: the spread is as even as the moment allows.
+EventLoop& EventLoop::LeastBusyLoop() {
+    EventLoop* chosen = this;
+    for (EventLoop* loop : shared_.loops) {
+        if (loop->ConnectionCount() < chosen->ConnectionCount()) {
+            chosen = loop;
+        }
+    }
+    return *chosen;
+}
+
+void EventLoop::Place(base::FileDescriptor socket, const sockaddr_storage& peer,
+                      Clock::time_point now) {
+    EventLoop& owner = Stopping() ? *this : LeastBusyLoop();
+    if (&owner != this) {
+        owner.connectionCount_.fetch_add(1, std::memory_order_relaxed);
+        if (owner.mailbox_.SendConnection(socket, peer)) {
+            return;
+        }
+        owner.connectionCount_.fetch_sub(1, std::memory_order_relaxed);  // it has ended
+    }
+    connectionCount_.fetch_add(1, std::memory_order_relaxed);
+    Admit(std::move(socket), reinterpret_cast<const sockaddr*>(&peer), now);
+}
+
+void EventLoop::TakeInHandedOver(Clock::time_point now) {
+    if (handedOver_.empty()) {
+        return;  // the usual turn: no allocation, no work
+    }
+    std::vector<LoopMailbox::Connection> handedOver;
+    handedOver.swap(handedOver_);
+    for (LoopMailbox::Connection& connection : handedOver) {
+        Admit(std::move(connection.socket), reinterpret_cast<const sockaddr*>(&connection.peer),
+              now);
+    }
+}
+
+// The connection is already counted in connectionCount_.
+void EventLoop::Admit(base::FileDescriptor socket, const sockaddr* peer, Clock::time_point now) {
+    const int fd = socket.Get();
+    if (!Control(EPOLL_CTL_ADD, fd, EPOLLIN)) {
+        const int fault = errno;
+        connectionCount_.fetch_sub(1, std::memory_order_relaxed);
+        Log(LogPriority::kWarning,
+            AddressText(peer) + " not served: cannot watch its socket: " + std::strerror(fault));
+        return;
+    }
+    std::vector<ConnectionTable::Evicted> evicted;
+    ConnectionTable::Admitted admitted =
+        shared_.connections.Admit(number_, fd, PeerAddress(peer), now, evicted);
+    for (const ConnectionTable::Evicted& one : evicted) {
+        shared_.loops[one.loop]->Evict(one);
+    }
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    auto client = std::make_unique<Client>(
+        std::move(socket), Connection(shared_.databases, AddressText(peer), Clock::now()),
+        std::move(admitted));
+    client->events = EPOLLIN;
+    clients_.Put(fd, std::move(client));
+    firstRequest_.Touch(fd, now);
+    idle_.Touch(fd, now);
+    // Most clients send their request with their connect. Read and answered now, it ranks the
+    // connection behind those that have asked nothing when the table next needs room; left for
+    // the next turn, the connections accepted after it could have it closed unanswered.
+    if (!Stopping()) {
+        Serve(fd, EPOLLIN, now);
+    }
+}
+
+void EventLoop::Serve(int socket, uint32_t events, Clock::time_point now) {
+    Client* const found = FindClient(socket);
+    if (found == nullptr) {
+        return;  // closed earlier in this turn
+    }
+    Client& client = *found;
+    if ((events & EPOLLERR) != 0) {
+        End(socket, client.lingering ? client.connection.Reason() : EndReason::kClientReset);
+        return;
+    }
+    // A hang-up is reported whether or not input is wanted; it is read only when it is, so
+    // that the bytes held stay bounded.
+    if ((events & (EPOLLIN | EPOLLHUP)) != 0 &&
+        (client.lingering || client.connection.WantsInput())) {
+        Receive(client, now);
+    }
+    if (FindClient(socket) != nullptr) {
+        Settle(client, now);
+    }
+}
+
+void EventLoop::ServeReady(Clock::time_point now) {
+    std::vector<int> serving;
+    serving.swap(ready_);
+    for (const int socket : serving) {
+        if (Stopping()) {
+            return;
+        }
+        if (Client* const client = FindClient(socket)) {
+            client->queued = false;
+            Settle(*client, now);
+        }
+    }
+}
+
+void EventLoop::Receive(Client& client, Clock::time_point now) {
+    const int socket = client.socket.Get();
+    char bytes[kReceiveBytes];
+    const ssize_t received = ::recv(socket, bytes, sizeof bytes, 0);
+    if (received < 0) {
+        const int fault = errno;
+        if (!WouldBlock(fault)) {
+            const EndReason reason =
+                fault == ECONNRESET ? EndReason::kClientReset : EndReason::kReceiveFailed;
+            End(socket, client.lingering ? client.connection.Reason() : reason);
+        }
+        return;
+    }
+    if (client.lingering) {
+        client.drained += static_cast<uint64_t>(received);
+        if (received == 0 || client.drained > kLingerBytes) {
+            End(socket, client.connection.Reason());
+        }
+        return;
+    }
+    idle_.Touch(socket, now);
+    if (received == 0) {
+        client.connection.ReceivedEnd();
+    } else {
+        client.connection.Received(std::string_view(bytes, static_cast<size_t>(received)));
+    }
+}
+
+void EventLoop::AnswerOne(Client& client, Clock::time_point now) {
+    if (!client.connection.AnswerNext()) {
+        return;
+    }
+    client.activity->RequestCompleted(now);
+    if (client.connection.RequestCount() == 1) {
+        firstRequest_.Remove(client.socket.Get());
+    }
+}
+
+void EventLoop::Flush(Client& client, Clock::time_point now) {
+    const int socket = client.socket.Get();
+    for (std::string_view unsent; !(unsent = client.connection.Unsent()).empty();) {
+        const ssize_t sent = ::send(socket, unsent.data(), unsent.size(), MSG_NOSIGNAL);
+        if (sent < 0) {
+            const int fault = errno;
+            if (!WouldBlock(fault)) {
+                // A reset that arrives while replies are still going out fails the send.
+                const bool reset = fault == ECONNRESET || fault == EPIPE;
+                End(socket, reset ? EndReason::kClientReset : EndReason::kSendFailed);
+            }
+            return;
+        }
+        idle_.Touch(socket, now);
+        client.connection.Sent(static_cast<size_t>(sent));
+    }
+}
+
+// Brings the socket in line with what the connection wants next: answers one request, sends
+// what it can, queues the connection for the next turn when requests are left, closes or
+// lingers when the conversation is over, and asks epoll for the right events.
+void EventLoop::Settle(Client& client, Clock::time_point now) {
+    const int socket = client.socket.Get();
+    if (!client.lingering) {
+        AnswerOne(client, now);
+        Flush(client, now);
+        if (FindClient(socket) == nullptr) {
+            return;
+        }
+        // Requests left for the next turn, or held back by the output bound that the send just
+        // eased.
+        if (client.connection.CanAnswer() && !client.queued) {
+            client.queued = true;
+            ready_.push_back(socket);
+        }
+        if (client.connection.Done()) {
+            if (client.connection.InputEnded()) {
+                End(socket, client.connection.Reason());
+                return;
+            }
+            // Closing with unread input would reset the connection and could lose the last
+            // reply; so say that nothing more comes and wait for the client to finish.
+            ::shutdown(socket, SHUT_WR);
+            client.lingering = true;
+            firstRequest_.Remove(socket);
+            idle_.Remove(socket);
+            linger_.Touch(socket, now);
+        }
+    }
+    uint32_t wanted = 0;
+    if (client.lingering || client.connection.WantsInput()) {
+        wanted |= EPOLLIN;
+    }
+    if (!client.connection.Unsent().empty()) {
+        wanted |= EPOLLOUT;
+    }
+    if (wanted != client.events) {
+        if (!Control(EPOLL_CTL_MOD, socket, wanted)) {
+            End(socket, EndReason::kNotWatched);
+            return;
+        }
+        client.events = wanted;
+    }
+}
+
+void EventLoop::End(int socket, EndReason reason) {
+    Client* const found = FindClient(socket);
+    if (found == nullptr) {
+        return;
+    }
+    Client& client = *found;
+    // The turn's time is coarse; the connection's time in the log is exact.
+    Log(PriorityOf(reason), client.connection.LogLine(reason, Clock::now()));
+    shared_.connections.Remove(client.id);
+    if (client.queued) {
+        std::erase(ready_, socket);
+    }
+    firstRequest_.Remove(socket);
+    idle_.Remove(socket);
+    linger_.Remove(socket);
+    // Closing the socket also takes it out of epoll.
+    clients_.Erase(socket);
+    connectionCount_.fetch_sub(1, std::memory_order_relaxed);
+}
+
+void EventLoop::TakeMail() {
+    LoopMailbox::Mail mail = mailbox_.Take();
+    EndEvicted(mail.evictions);
+    std::ranges::move(mail.connections, std::back_inserter(handedOver_));
+}
+
+void EventLoop::EndEvicted(const std::vector<LoopMailbox::Eviction>& evictions) {
+    for (const auto& [socket, id] : evictions) {
+        Client* const found = FindClient(socket);
+        if (found == nullptr || found->id != id) {
+            continue;  // it ended on its own meanwhile
+        }
+        Client& client = *found;
+        // Told why, unless that would cut into a reply still going out; best effort, since a
+        // socket with nothing unsent has room for this short text.
+        if (!client.lingering && client.connection.Unsent().empty()) {
+            [[maybe_unused]] const ssize_t sent = ::send(socket, kTooManyConnections.data(),
+                                                         kTooManyConnections.size(), MSG_NOSIGNAL);
+        }
+        DiscardUnread(socket);
+        End(socket, EndReason::kEvicted);
+    }
+}
+
+void EventLoop::EndAll() {
+    for (const int socket : clients_.Sockets()) {
+        DiscardUnread(socket);
+        End(socket, EndReason::kServerStopping);
+    }
+}
+
+void EventLoop::ExpireDeadlines(Clock::time_point now) {
+    for (const int socket : firstRequest_.TakeExpired(now)) {
+        DiscardUnread(socket);
+        End(socket, EndReason::kNoRequestInTime);
+    }
+    for (const int socket : idle_.TakeExpired(now)) {
+        End(socket, EndReason::kIdleTimeout);
+    }
+    for (const int socket : linger_.TakeExpired(now)) {
+        if (const Client* const client = FindClient(socket)) {
+            End(socket, client->connection.Reason());
+        }
+    }
+    if (acceptPausedUntil_ && *acceptPausedUntil_ <= now) {
+        acceptPausedUntil_.reset();
+        if (!Control(EPOLL_CTL_MOD, listener_.Get(), EPOLLIN)) {
+            Log(LogPriority::kError,
+                std::string("cannot resume accepting: ") + std::strerror(errno));
+        }
+    }
+}
+
+void EventLoop::PauseAccepting(Clock::time_point now) {
+    acceptPausedUntil_ = now + kAcceptPause;
+    deadlineTimerSetFor_.reset();  // the pause may end before the timer goes off
+    if (!Control(EPOLL_CTL_MOD, listener_.Get(), 0)) {
+        Log(LogPriority::kError, std::string("cannot pause accepting: ") + std::strerror(errno));
+    }
+}
+
+bool EventLoop::Control(int operation, int socket, uint32_t events) {
+    epoll_event event{};
+    event.events = events;
+    event.data.fd = socket;
+    return ::epoll_ctl(epoll_.Get(), operation, socket, &event) == 0;
+}
+
+}  // namespace websterd

@@ -1,0 +1,140 @@
+// One of websterd's event loops: a thread's epoll over its own listening socket and the
+// connections it serves. All loops share the read-only databases, the table of open
+// connections (connection_table.h) and the stop event; nothing else passes between them but
+// their mail (loop_mailbox.h): a loop may ask another to close a connection the table chose to
+// make room, and hands each connection it accepts to the loop that serves the fewest. The
+// kernel spreads new connections over the listeners by a hash of their addresses, which
+// crowds two or three of a few long-lived connections onto one loop while others idle.
+//
+// Each turn of the loop answers at most one request of every connection that has work, so
+// that a connection with many costly requests queued delays each other one by at most one
+// request a turn, and the stop is seen between any two requests. (One request a turn kept a
+// well-behaved client's latency under a pattern flood several times lower than a 100 µs slice
+// of requests did, at no cost to plain traffic.) A loop reads a client
+// only while its connection wants input, writes each batch of replies with one send, closes a
+// connection that sends no complete request in time or stays idle too long, and after a close
+// it did not get from the client lingers briefly, draining what the client still sends, so
+// that the last reply is not lost to a reset. The time-outs share one timer of the loop, set
+// again only when a deadline comes up earlier than the one it is set for: deadlines that merely
+// move later, as every request moves its connection's, cost the turn nothing, and waiting for
+// events arms no timer of its own.
+#pragma once
+
+#include <sys/socket.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/file_descriptor.h"
+#include "server/loop/by_socket.h"
+#include "server/loop/connection.h"
+#include "server/loop/connection_deadlines.h"
+#include "server/loop/connection_table.h"
+#include "server/loop/loop_mailbox.h"
+
+namespace websterd {
+
+class EventLoop;
+
+struct ServiceShared {
+    const CurrentDatabases& databases;
+    std::chrono::milliseconds idleTimeout;
+    std::chrono::milliseconds firstRequestTimeout;
+    ConnectionTable& connections;
+    int stopEvent;  // an eventfd that turns readable once the service is to stop
+    std::atomic<bool> stopping{false};
+    std::vector<EventLoop*> loops{};  // by number, filled before any loop runs
+};
+
+class EventLoop {
+  public:
+    // Takes the listening socket; number is the loop's place in ServiceShared::loops. On
+    // failure returns null and says why in error.
+    static std::unique_ptr<EventLoop> Create(ServiceShared& shared, unsigned number,
+                                             base::FileDescriptor listener, std::string& error);
+    EventLoop(const EventLoop&) = delete;
+    EventLoop& operator=(const EventLoop&) = delete;
+    ~EventLoop();
+
+    // Serves until the stop event; then closes every connection.
+    void Run();
+
+    // From any thread: asks this loop to close one of its connections to make room.
+    void Evict(const ConnectionTable::Evicted& evicted);
+
+    // How many connections the loop serves, counting those handed to it and not yet taken in.
+    unsigned ConnectionCount() const { return connectionCount_.load(std::memory_order_relaxed); }
+
+  private:
+    using Clock = std::chrono::steady_clock;
+    EventLoop(ServiceShared& shared, unsigned number, base::FileDescriptor listener,
+              base::FileDescriptor epoll, base::FileDescriptor mailEvent,
+              base::FileDescriptor deadlineTimer);
+
+    struct Client {
+        Client(base::FileDescriptor socket, Connection connection,
+               ConnectionTable::Admitted admitted)
+            : socket(std::move(socket)),
+              connection(std::move(connection)),
+              id(admitted.id),
+              activity(std::move(admitted.activity)) {}
+        base::FileDescriptor socket;
+        Connection connection;
+        uint64_t id;
+        std::shared_ptr<ConnectionTable::Activity> activity;
+        bool lingering = false;
+        bool queued = false;   // in ready_, to be served again next turn
+        uint64_t drained = 0;  // bytes thrown away while lingering
+        uint32_t events = 0;   // what epoll is asked to report
+    };
+
+    Client* FindClient(int socket);
+    std::optional<Clock::time_point> NextDeadline() const;
+    void SetDeadlineTimer();
+    void AcceptWaiting(Clock::time_point now);
+    EventLoop& LeastBusyLoop();
+    void Place(base::FileDescriptor socket, const sockaddr_storage& peer, Clock::time_point now);
+    void TakeInHandedOver(Clock::time_point now);
+    void Admit(base::FileDescriptor socket, const sockaddr* peer, Clock::time_point now);
+    void Serve(int socket, uint32_t events, Clock::time_point now);
+    void ServeReady(Clock::time_point now);
+    void Receive(Client& client, Clock::time_point now);
+    void AnswerOne(Client& client, Clock::time_point now);
+    void Flush(Client& client, Clock::time_point now);
+    void Settle(Client& client, Clock::time_point now);
+    void End(int socket, EndReason reason);
+    void TakeMail();
+    void EndEvicted(const std::vector<LoopMailbox::Eviction>& evictions);
+    void EndAll();
+    void ExpireDeadlines(Clock::time_point now);
+    void PauseAccepting(Clock::time_point now);
+    bool Control(int operation, int socket, uint32_t events);
+    bool Stopping() const { return shared_.stopping.load(std::memory_order_relaxed); }
+
+    ServiceShared& shared_;
+    const unsigned number_;
+    base::FileDescriptor listener_;
+    base::FileDescriptor epoll_;
+    BySocket<std::unique_ptr<Client>> clients_;
+    std::vector<int> ready_;  // connections with requests left over from their last turn
+    ConnectionDeadlines firstRequest_;
+    ConnectionDeadlines idle_;
+    ConnectionDeadlines linger_;
+    std::optional<Clock::time_point> acceptPausedUntil_;
+    base::FileDescriptor
+        deadlineTimer_;  // a timerfd, readable once the time it is set for has come
+    std::optional<Clock::time_point> deadlineTimerSetFor_;  // none once it has gone off
+
+    LoopMailbox mailbox_;
+    // Connections handed over in the mail, taken in once the turn's events are handled.
+    std::vector<LoopMailbox::Connection> handedOver_;
+    std::atomic<unsigned> connectionCount_{0};
+};
+
+}  // namespace websterd

@@ -1,0 +1,262 @@
+// Parses websterd's command line with getopt_long: every option has a long form that takes its
+// value as "--port=N" or "--port N", and the common ones a short form.
+
+#include "server/process/options.h"
+
+#include <getopt.h>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string_view>
+
+namespace websterd {
+namespace {
+
+bool ParseUnsigned(std::string_view text, uint64_t maximum, uint64_t& value) {
+    const char* end = text.data() + text.size();
+    const auto [stop, fault] = std::from_chars(text.data(), end, value);
+    return !text.empty() && fault == std::errc() && stop == end && value <= maximum;
+}
+
+// Seconds, with an optional fraction ("0.25"), so that tests can ask for short time-outs.
+bool ParseSeconds(const std::string& text, std::chrono::milliseconds& value) {
+    if (text.empty() || !(text[0] >= '0' && text[0] <= '9')) {
+        return false;
+    }
+    size_t used = 0;
+    double seconds;
+    try {
+        seconds = std::stod(text, &used);
+    } catch (const std::exception&) {
+        return false;
+    }
+    constexpr double kLongestSeconds = 365.0 * 24 * 3600;
+    if (used != text.size() || !std::isfinite(seconds) || seconds <= 0 ||
+        seconds > kLongestSeconds) {
+        return false;
+    }
+    value = std::chrono::milliseconds(std::max<int64_t>(1, std::llround(seconds * 1000)));
+    return true;
+}
+
+bool ParseIndex(std::string_view text, std::pair<std::string, std::string>& index) {
+    const size_t equals = text.find('=');
+    if (equals == std::string_view::npos || equals == 0 || equals + 1 == text.size()) {
+        return false;
+    }
+    index = {std::string(text.substr(0, equals)), std::string(text.substr(equals + 1))};
+    return true;
+}
+
+constexpr uint64_t kMostReplyCacheMegabytes = 65536;
+
+// Options without a short form are told apart by values above any character.
+enum LongOnly : int {
+    kIdleTimeout = 256,
+    kReplyCache,
+    kFirstRequestTimeout,
+    kMaxConnectionsPerPeer,
+};
+
+constexpr option kOptions[] = {
+    {"listen", required_argument, nullptr, 'l'},
+    {"port", required_argument, nullptr, 'p'},
+    {"index", required_argument, nullptr, 'i'},
+    {"idle-timeout", required_argument, nullptr, kIdleTimeout},
+    {"first-request-timeout", required_argument, nullptr, kFirstRequestTimeout},
+    {"max-connections", required_argument, nullptr, 'm'},
+    {"max-connections-per-peer", required_argument, nullptr, kMaxConnectionsPerPeer},
+    {"threads", required_argument, nullptr, 't'},
+    {"user", required_argument, nullptr, 'u'},
+    {"reply-cache", required_argument, nullptr, kReplyCache},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
+// '+' stops at the first argument that is not an option, whatever POSIXLY_CORRECT says; ':'
+// tells a missing value apart from an unknown option.
+constexpr char kShortOptions[] = "+:l:p:i:m:t:u:hV";
+
+// "--port" for the option getopt_long returned as value, as the user would know it.
+std::string OptionName(int value) {
+    for (const option& known : kOptions) {
+        if (known.name != nullptr && known.val == value) {
+            return std::string("--") + known.name;
+        }
+    }
+    return std::string("-") + static_cast<char>(value);
+}
+
+// getopt_long keeps its place in globals; this runs it over a copy of the arguments so that
+// parsing can be repeated (tests do) and leaves the caller's strings alone.
+class ArgumentVector {
+  public:
+    explicit ArgumentVector(const std::vector<std::string>& arguments) : strings_{"websterd"} {
+        strings_.insert(strings_.end(), arguments.begin(), arguments.end());
+        for (std::string& argument : strings_) {
+            pointers_.push_back(argument.data());
+        }
+        pointers_.push_back(nullptr);
+    }
+    int Count() const { return static_cast<int>(strings_.size()); }
+    char** Get() { return pointers_.data(); }
+    const std::string& operator[](int i) const { return strings_[i]; }
+
+  private:
+    std::vector<std::string> strings_;
+    std::vector<char*> pointers_;
+};
+
+}  // namespace
+
+ParseResult ParseOptions(const std::vector<std::string>& arguments, ServiceOptions& options,
+                         std::string& error) {
+    ArgumentVector argv(arguments);
+    bool indexNamed = false;
+    optind = 0;  // 0, not 1: glibc then also forgets its place inside a group of short options
+    opterr = 0;  // the errors below say it in the program's own words
+    for (;;) {
+        const int found = getopt_long(argv.Count(), argv.Get(), kShortOptions, kOptions, nullptr);
+        if (found == -1) {
+            break;
+        }
+        if (found == '?') {
+            // optopt is the option for a known long option given a value it does not take.
+            const std::string& given = argv[optind - 1];
+            error = optopt != 0 && given.starts_with("--")
+                        ? "option " + OptionName(optopt) + " takes no value"
+                    : optopt != 0 ? "unknown option -" + std::string(1, static_cast<char>(optopt))
+                                  : "unknown option " + given;
+            return ParseResult::kError;
+        }
+        if (found == ':') {
+            error = "option " + OptionName(optopt) + " needs a value";
+            return ParseResult::kError;
+        }
+        if (found == 'h') {
+            return ParseResult::kShowHelp;
+        }
+        if (found == 'V') {
+            return ParseResult::kShowVersion;
+        }
+        const std::string value = optarg;
+        const auto invalid = [&](std::string_view expected) {
+            error = "invalid value \"" + value + "\" for " + OptionName(found) + " (expected " +
+                    std::string(expected) + ")";
+            return ParseResult::kError;
+        };
+        uint64_t number = 0;
+        switch (found) {
+            case 'l':
+                if (value.empty()) {
+                    return invalid("an address");
+                }
+                options.listenAddress = value;
+                break;
+            case 'p':
+                if (!ParseUnsigned(value, std::numeric_limits<uint16_t>::max(), number)) {
+                    return invalid("a port from 0 to 65535");
+                }
+                options.port = static_cast<uint16_t>(number);
+                break;
+            case 'i': {
+                std::pair<std::string, std::string> index;
+                if (!ParseIndex(value, index)) {
+                    return invalid("NAME=PATH");
+                }
+                if (!indexNamed) {
+                    options.indexes.clear();
+                    indexNamed = true;
+                }
+                options.indexes.push_back(std::move(index));
+                break;
+            }
+            case kIdleTimeout:
+                if (!ParseSeconds(value, options.idleTimeout)) {
+                    return invalid("a number of seconds above 0");
+                }
+                break;
+            case kFirstRequestTimeout:
+                if (!ParseSeconds(value, options.firstRequestTimeout)) {
+                    return invalid("a number of seconds above 0");
+                }
+                break;
+            case 'm':
+                if (!ParseUnsigned(value, 1'000'000, number) || number == 0) {
+                    return invalid("a number from 1 to 1000000");
+                }
+                options.maxConnections = static_cast<unsigned>(number);
+                break;
+            case kMaxConnectionsPerPeer:
+                if (!ParseUnsigned(value, 1'000'000, number) || number == 0) {
+                    return invalid("a number from 1 to 1000000");
+                }
+                options.maxConnectionsPerPeer = static_cast<unsigned>(number);
+                break;
+            case 't':
+                if (!ParseUnsigned(value, 1024, number)) {
+                    return invalid("a number from 0 to 1024");
+                }
+                options.threads = static_cast<unsigned>(number);
+                break;
+            case 'u':
+                if (value.empty()) {
+                    return invalid("a user name");
+                }
+                options.user = value;
+                break;
+            case kReplyCache:
+                if (!ParseUnsigned(value, kMostReplyCacheMegabytes, number)) {
+                    return invalid("a number of megabytes from 0 to 65536");
+                }
+                options.replyCacheBytes = static_cast<size_t>(number) << 20;
+                break;
+        }
+    }
+    if (optind < argv.Count()) {
+        error = "unexpected argument " + argv[optind];
+        return ParseResult::kError;
+    }
+    return ParseResult::kRun;
+}
+
+std::string UsageText() {
+    return "Usage: websterd [options]\n"
+           "Serves dictd-format dictionaries over the webster protocol.\n"
+           "\n"
+           "  -l, --listen=ADDRESS         address to listen on (default 127.0.0.1)\n"
+           "  -p, --port=N                 port to listen on; 0 picks a free one (default 765)\n"
+           "  -i, --index=NAME=PATH        serve the dictd database PATH.index with\n"
+           "                               PATH.dict.dz or PATH.dict as index NAME;\n"
+           "                               repeatable. Without it:\n"
+           "                               dictionary=/usr/share/dictd/gcide and\n"
+           "                               thesaurus=/usr/share/dictd/wn\n"
+           "      --idle-timeout=SECONDS   close a connection idle this long (default 3600)\n"
+           "      --first-request-timeout=SECONDS\n"
+           "                               close a connection without a complete request\n"
+           "                               this long after it opened (default 10)\n"
+           "  -m, --max-connections=N      connections served at once (default 1000)\n"
+           "      --max-connections-per-peer=N\n"
+           "                               connections from one address (default 64); at a\n"
+           "                               limit, the longest silent or idle one is closed\n"
+           "  -t, --threads=N              event loops; 0 is one per core (default 0)\n"
+           "  -u, --user=NAME              started as root: serve as this unprivileged user,\n"
+           "                               switched to once the port is bound (required)\n"
+           "      --reply-cache=MEGABYTES  keep finished replies up to this size; 0 keeps\n"
+           "                               none (default 32)\n"
+           "  -h, --help                   show this text\n"
+           "  -V, --version                show the version\n"
+           "\n"
+           "Prints \"listening on ADDRESS:PORT\" once it accepts connections; stops on SIGINT\n"
+           "or SIGTERM; SIGHUP loads the databases anew without dropping a connection.\n"
+           "Started by systemd with sockets handed over (LISTEN_FDS), it serves those\n"
+           "instead of --listen and --port. Exit status: 0 after a stop, 1 when it cannot\n"
+           "start, 2 for a bad command line.\n";
+}
+
+std::string VersionText() {
+    return "websterd " WEBSTERD_VERSION "\n";
+}
+
+}  // namespace websterd

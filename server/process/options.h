@@ -1,0 +1,60 @@
+// websterd's command line: where to listen, which databases to serve, and the limits that each
+// connection is held to. Parsing only; nothing here opens a file or a socket.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "server/databases/databases.h"
+
+namespace websterd {
+
+struct ServiceOptions {
+    std::string listenAddress = "127.0.0.1";
+    // The port assigned to the webster service. It needs privileges to bind; "--port 0" asks
+    // the system for a free one.
+    uint16_t port = 765;
+    // Index name -> base path of a dictd database. Naming any index on the command line
+    // replaces the two defaults, so that a server with one small database does not also load
+    // the large ones.
+    std::vector<std::pair<std::string, std::string>> indexes = {
+        {"dictionary", "/usr/share/dictd/gcide"},
+        {"thesaurus", "/usr/share/dictd/wn"},
+    };
+    // A connection that neither sends nor takes a byte for this long is closed. The client
+    // keeps its connection while it runs and reports every close by the server in its
+    // transcript, so the default leaves a reader an hour between two lookups.
+    std::chrono::milliseconds idleTimeout{std::chrono::hours(1)};
+    // A connection must complete its first request within this time, so that connections
+    // that never ask anything cannot hold slots; the client sends its request as soon as it
+    // has connected.
+    std::chrono::milliseconds firstRequestTimeout{std::chrono::seconds(10)};
+    // The connections served at once, across all event loops, and those from one peer
+    // address. A new connection that would pass either closes the connection in that scope that
+    // has waited longest for its first request, or else the one idle longest. A desktop client
+    // holds one connection; the rest is headroom for several on one machine.
+    unsigned maxConnections = 1000;
+    unsigned maxConnectionsPerPeer = 64;
+    // Event loops; 0 means one per core.
+    unsigned threads = 0;
+    // The unprivileged user to serve as when started as root; empty when not given.
+    std::string user;
+    // Finished replies kept in memory, in bytes (given in megabytes); 0 keeps none.
+    size_t replyCacheBytes = Databases::kDefaultReplyCacheBytes;
+};
+
+enum class ParseResult { kRun, kShowHelp, kShowVersion, kError };
+
+// Fills options from the arguments after the program name. On kError, error says which
+// argument is wrong and why.
+ParseResult ParseOptions(const std::vector<std::string>& arguments, ServiceOptions& options,
+                         std::string& error);
+
+// The texts that "--help" and "--version" print.
+std::string UsageText();
+std::string VersionText();
+
+}  // namespace websterd

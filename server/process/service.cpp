@@ -1,0 +1,101 @@
+// Service: descriptors, loops and their threads.
+
+#include "server/process/service.h"
+
+#include <sys/eventfd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+#include "server/process/descriptor_room.h"
+#include "server/log/service_log.h"
+
+namespace websterd {
+namespace {
+
+// Each connection takes one descriptor. Each loop has its listener, its epoll descriptor, its
+// event and its timer; the database files and the standard streams need a few more.
+constexpr rlim_t kDescriptorsPerLoop = 4;
+constexpr rlim_t kSpareDescriptors = 64;
+
+}  // namespace
+
+void ReserveServiceDescriptors(unsigned maxConnections, unsigned loops) {
+    const rlim_t wanted = maxConnections + kDescriptorsPerLoop * loops + kSpareDescriptors;
+    const rlim_t reached = ReserveDescriptors(wanted);
+    if (reached < wanted) {
+        Log(LogPriority::kWarning, "the descriptor limit " + std::to_string(reached) +
+                                       " is below what --max-connections " +
+                                       std::to_string(maxConnections) +
+                                       " needs; connections beyond it wait");
+    }
+}
+
+unsigned EventLoopCount(unsigned threads) {
+    if (threads != 0) {
+        return threads;
+    }
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores == 0 ? 1 : cores;
+}
+
+Service::Service(const ServiceOptions& options, const CurrentDatabases& databases,
+                 base::FileDescriptor stopEvent)
+    : stopEvent_(std::move(stopEvent)),
+      connections_(options.maxConnections, options.maxConnectionsPerPeer),
+      shared_{databases, options.idleTimeout, options.firstRequestTimeout, connections_,
+              stopEvent_.Get()} {}
+
+Service::~Service() {
+    Stop();
+}
+
+std::unique_ptr<Service> Service::Create(const ServiceOptions& options, Listeners listeners,
+                                         const CurrentDatabases& databases, std::string& error) {
+    base::FileDescriptor stopEvent(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!stopEvent.Valid()) {
+        error = std::string("cannot create the stop event: ") + std::strerror(errno);
+        return nullptr;
+    }
+    std::unique_ptr<Service> service(new Service(options, databases, std::move(stopEvent)));
+    service->addresses_ = std::move(listeners.addresses);
+    for (base::FileDescriptor& listener : listeners.sockets) {
+        std::unique_ptr<EventLoop> loop =
+            EventLoop::Create(service->shared_, static_cast<unsigned>(service->loops_.size()),
+                              std::move(listener), error);
+        if (!loop) {
+            return nullptr;
+        }
+        service->shared_.loops.push_back(loop.get());
+        service->loops_.push_back(std::move(loop));
+    }
+    return service;
+}
+
+std::vector<unsigned> Service::ConnectionsPerLoop() const {
+    std::vector<unsigned> counts;
+    for (const std::unique_ptr<EventLoop>& loop : loops_) {
+        counts.push_back(loop->ConnectionCount());
+    }
+    return counts;
+}
+
+void Service::Start() {
+    for (const std::unique_ptr<EventLoop>& loop : loops_) {
+        threads_.emplace_back([running = loop.get()] { running->Run(); });
+    }
+}
+
+void Service::Stop() {
+    // The flag is seen between any two requests; the event wakes the loops that wait.
+    shared_.stopping.store(true, std::memory_order_relaxed);
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(stopEvent_.Get(), &one, sizeof one);
+    for (std::thread& thread : threads_) {
+        thread.join();
+    }
+    threads_.clear();
+}
+
+}  // namespace websterd

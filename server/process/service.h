@@ -1,0 +1,58 @@
+// websterd's service: one event loop per thread over the shared, read-only databases, each on
+// a listening socket it is given. It does not parse options, bind sockets, load databases or
+// handle signals; the program's main does those and tells the service when to stop.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/file_descriptor.h"
+#include "server/process/options.h"
+#include "server/loop/service_event_loop.h"
+#include "server/loop/service_listener.h"
+
+namespace websterd {
+
+// How many event loops options.threads asks for: that many, or one per core for 0.
+unsigned EventLoopCount(unsigned threads);
+
+// Makes room for the connections the options allow and the loops' own descriptors
+// (descriptor_room.h): call it before any thread starts. Says so in the log when the hard limit
+// keeps the room smaller.
+void ReserveServiceDescriptors(unsigned maxConnections, unsigned loops);
+
+class Service {
+  public:
+    // Readies one loop per listening socket. On failure returns null and says why in error.
+    static std::unique_ptr<Service> Create(const ServiceOptions& options, Listeners listeners,
+                                           const CurrentDatabases& databases, std::string& error);
+    Service(const Service&) = delete;
+    Service& operator=(const Service&) = delete;
+    ~Service();
+
+    // Where the service listens, each "ADDRESS:PORT" with the real port.
+    const std::vector<std::string>& Addresses() const { return addresses_; }
+
+    // How many connections each loop serves, in the order of the listeners.
+    std::vector<unsigned> ConnectionsPerLoop() const;
+
+    // Starts the loops; connections are accepted from here on.
+    void Start();
+    // Asks every loop to close its connections and end, and waits until they have.
+    void Stop();
+
+  private:
+    Service(const ServiceOptions& options, const CurrentDatabases& databases,
+            base::FileDescriptor stopEvent);
+
+    base::FileDescriptor stopEvent_;
+    ConnectionTable connections_;
+    ServiceShared shared_;
+    std::vector<std::string> addresses_;
+    std::vector<std::unique_ptr<EventLoop>> loops_;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace websterd

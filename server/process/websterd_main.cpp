@@ -1,0 +1,157 @@
+// websterd: takes or binds its listening sockets, gives up root, loads the databases, says
+// where it listens, and serves until SIGINT or SIGTERM, loading the databases anew on SIGHUP.
+
+#include <malloc.h>
+#include <signal.h>
+#include <string.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "server/databases/current_databases.h"
+#include "server/databases/databases.h"
+#include "server/process/options.h"
+#include "server/process/privileges.h"
+#include "server/process/service.h"
+#include "server/loop/service_listener.h"
+#include "server/log/service_log.h"
+#include "server/process/socket_activation.h"
+
+namespace {
+
+// Exit statuses: a start that fails, and a command line that makes no sense.
+constexpr int kCannotStart = 1;
+constexpr int kBadCommandLine = 2;
+
+// Loading makes large buffers that live only until the tables are built. With a fixed threshold
+// each of them is mapped on its own and given back when freed; left to itself, the allocator
+// raises the threshold after the first such buffer and keeps the later ones in its heap for the
+// rest of the run.
+constexpr int kLargeBuffer = 256 * 1024;
+
+// How long the last lines may take to reach stderr before the program ends without them.
+constexpr std::chrono::milliseconds kLastLogLines{500};
+
+int Fail(const std::string& error, int status = kCannotStart) {
+    websterd::Log(websterd::LogPriority::kError, error);
+    websterd::FlushLog(kLastLogLines);
+    return status;
+}
+
+// The loops' threads inherit this mask, so the two stop signals and SIGHUP reach only the main
+// thread's sigwait. A client gone away must not end the process with SIGPIPE.
+sigset_t BlockServiceSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+    return signals;
+}
+
+void LogSkippedLines(const websterd::Databases& databases) {
+    for (const std::string& note : databases.SkippedLineNotes()) {
+        websterd::Log(websterd::LogPriority::kWarning, note);
+    }
+}
+
+// At the start and at every reload alike.
+std::unique_ptr<const websterd::Databases> LoadDatabases(const websterd::ServiceOptions& options,
+                                                         std::string& error) {
+    std::unique_ptr<const websterd::Databases> loaded =
+        websterd::Databases::Load(options.indexes, error, options.replyCacheBytes);
+    if (loaded) {
+        LogSkippedLines(*loaded);
+    }
+    return loaded;
+}
+
+// Loads the databases anew while the old ones keep serving; only a complete new set replaces
+// them.
+void Reload(const websterd::ServiceOptions& options, websterd::CurrentDatabases& databases) {
+    std::string error;
+    std::unique_ptr<const websterd::Databases> reloaded = LoadDatabases(options, error);
+    if (!reloaded) {
+        websterd::Log(
+            websterd::LogPriority::kError,
+            "reload on SIGHUP failed, still serving the databases loaded before: " + error);
+        return;
+    }
+    databases.Replace(std::move(reloaded));
+    websterd::Log("reloaded the databases on SIGHUP");
+}
+
+// The sockets systemd handed over, or else our own bound as the options say.
+bool OpenListeners(const websterd::ServiceOptions& options, websterd::Listeners& listeners,
+                   std::string& error) {
+    const unsigned loops = websterd::EventLoopCount(options.threads);
+    switch (websterd::TakeActivatedListeners(loops, listeners, error)) {
+        case websterd::Activation::kTaken:
+            return true;
+        case websterd::Activation::kFailed:
+            return false;
+        case websterd::Activation::kNone:
+            break;
+    }
+    return websterd::ListenOn(options.listenAddress, options.port, loops, listeners, error);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const sigset_t signals = BlockServiceSignals();
+    mallopt(M_MMAP_THRESHOLD, kLargeBuffer);
+
+    websterd::ServiceOptions options;
+    std::string error;
+    switch (
+        websterd::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+        case websterd::ParseResult::kShowHelp:
+            std::fputs(websterd::UsageText().c_str(), stdout);
+            return 0;
+        case websterd::ParseResult::kShowVersion:
+            std::fputs(websterd::VersionText().c_str(), stdout);
+            return 0;
+        case websterd::ParseResult::kError:
+            return Fail(error + " (see --help)", kBadCommandLine);
+        case websterd::ParseResult::kRun:
+            break;
+    }
+
+    // Root is needed at most for the port: it is given up before a database file is read.
+    websterd::Listeners listeners;
+    if (!OpenListeners(options, listeners, error) || !websterd::SettleUser(options.user, error)) {
+        return Fail(error);
+    }
+    // Before the loading starts threads of its own.
+    websterd::ReserveServiceDescriptors(options.maxConnections,
+                                        static_cast<unsigned>(listeners.sockets.size()));
+    std::unique_ptr<const websterd::Databases> loaded = LoadDatabases(options, error);
+    if (!loaded) {
+        return Fail(error);
+    }
+    websterd::CurrentDatabases databases(std::move(loaded));
+    const std::unique_ptr<websterd::Service> service =
+        websterd::Service::Create(options, std::move(listeners), databases, error);
+    if (!service) {
+        return Fail(error);
+    }
+    service->Start();
+    for (const std::string& address : service->Addresses()) {
+        std::printf("listening on %s\n", address.c_str());
+    }
+    std::fflush(stdout);
+
+    int received = 0;
+    while (sigwait(&signals, &received) == 0 && received == SIGHUP) {
+        Reload(options, databases);
+    }
+    websterd::Log(std::string("stopping on SIG") + sigabbrev_np(received));
+    service->Stop();
+    websterd::FlushLog(kLastLogLines);
+    return 0;
+}

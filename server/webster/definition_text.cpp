@@ -1,0 +1,130 @@
+#include "server/webster/definition_text.h"
+
+#include <algorithm>
+
+#include "server/text/ascii_text.h"
+#include "server/text/gcide_markup.h"
+#include "server/text/headword_fold.h"
+#include "server/databases/headword_trie.h"
+
+namespace websterd {
+namespace {
+
+// The 7-bit form of an entry, its line breaks kept as LF.
+std::string AsciiKeepingLineBreaks(std::string_view entry) {
+    std::string text;
+    text.reserve(entry.size());
+    size_t at = 0;
+    while (at <= entry.size()) {
+        const size_t end = std::min(entry.find('\n', at), entry.size());
+        AppendAscii(entry.substr(at, end - at), text);
+        if (end < entry.size()) {
+            text.push_back('\n');
+        }
+        at = end + 1;
+    }
+    return text;
+}
+
+// A cross reference's text as a word: blanks, tabs and line breaks become single blanks, none
+// at either end.
+std::string CleanWord(std::string_view reference) {
+    std::string word;
+    bool blankPending = false;
+    for (const char c : reference) {
+        if (c == ' ' || c == '\t' || c == '\n') {
+            blankPending = !word.empty();
+            continue;
+        }
+        if (blankPending) {
+            word.push_back(' ');
+            blankPending = false;
+        }
+        word.push_back(c);
+    }
+    return word;
+}
+
+class CrossReferenceList {
+  public:
+    CrossReferenceList(std::string_view headword, std::vector<std::string>& words)
+        : foldedHeadword_(Fold(headword)), words_(words) {}
+
+    void Offer(std::string_view reference) {
+        std::string word = CleanWord(reference);
+        if (word.empty() || word.size() > HeadwordTrie::kMaxWordLength ||
+            words_.size() >= kMaxCrossReferences) {
+            return;
+        }
+        std::string folded = Fold(word);
+        if (folded == foldedHeadword_ ||
+            std::find(seen_.begin(), seen_.end(), folded) != seen_.end()) {
+            return;
+        }
+        seen_.push_back(std::move(folded));
+        words_.push_back(std::move(word));
+    }
+
+  private:
+    std::string foldedHeadword_;
+    std::vector<std::string> seen_;
+    std::vector<std::string>& words_;
+};
+
+// Takes the braces out of text, offering the text between each pair as a cross reference.
+// A brace without its partner is dropped as well; an opening brace inside a reference starts
+// the reference anew.
+std::string TakeOutBraces(std::string_view text, CrossReferenceList& references) {
+    std::string plain;
+    plain.reserve(text.size());
+    size_t referenceStart = std::string_view::npos;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t brace = at;
+        while (brace < text.size() && text[brace] != '{' && text[brace] != '}') {
+            ++brace;
+        }
+        plain.append(text, at, brace - at);
+        if (brace == text.size()) {
+            break;
+        }
+        if (text[brace] == '{') {
+            referenceStart = plain.size();
+        } else if (referenceStart != std::string_view::npos) {
+            references.Offer(std::string_view(plain).substr(referenceStart));
+            referenceStart = std::string_view::npos;
+        }
+        at = brace + 1;
+    }
+    return plain;
+}
+
+}  // namespace
+
+DefinitionText MakeDefinitionText(std::string_view headword,
+                                  const std::vector<std::shared_ptr<const std::string>>& entries,
+                                  Markup markup) {
+    DefinitionText definition;
+    CrossReferenceList references(headword, definition.crossReferences);
+    for (const auto& entry : entries) {
+        std::string ascii = AsciiKeepingLineBreaks(*entry);
+        if (markup == Markup::kGcide) {
+            ascii = RenderGcide(ascii);
+        }
+        std::string plain = TakeOutBraces(ascii, references);
+        while (!plain.empty() && plain.back() == '\n') {
+            plain.pop_back();
+        }
+        if (plain.empty()) {
+            continue;
+        }
+        if (!definition.text.empty()) {
+            definition.text.push_back('\n');
+        }
+        definition.text += plain;
+        definition.text.push_back('\n');
+    }
+    return definition;
+}
+
+}  // namespace websterd

@@ -1,0 +1,187 @@
+#include "server/webster/request_handler.h"
+
+#include "server/text/ascii_text.h"
+#include "server/webster/definition_text.h"
+#include "server/webster/reply_lines.h"
+#include "server/databases/word_search.h"
+
+namespace websterd {
+namespace {
+
+constexpr size_t kMaxSpellingSuggestions = 20;
+// Endings, and the matches of a pattern, are sent at most this many at a time: a pattern such
+// as "*" would otherwise send every headword.
+constexpr size_t kMaxListedWords = 500;
+
+// "ERROR RECOVERABLE reason", with the client's own text after it when given; cut to one line,
+// since a second line would be read as a header of its own.
+void AppendRecoverableError(std::string& reply, std::string_view reason,
+                            std::string_view detail = {}) {
+    std::string line = "ERROR RECOVERABLE ";
+    line += reason;
+    if (!detail.empty()) {
+        line += ' ';
+        AppendAscii(detail, line);
+    }
+    if (line.size() > kMaxLineLength) {
+        line.resize(kMaxLineLength);
+    }
+    AppendTextLine(reply, line);
+    AppendEndOfReply(reply);
+}
+
+// A header, then its words as "n word" lines; the header alone with " 0" when there are none.
+void AppendWordList(std::string& reply, std::string_view header, const Dictionary& dictionary,
+                    const std::vector<size_t>& words) {
+    if (words.empty()) {
+        AppendTextLine(reply, std::string(header) + " 0");
+    } else {
+        AppendTextLine(reply, header);
+        for (size_t i = 0; i < words.size(); ++i) {
+            AppendWordLine(reply, i + 1, dictionary.Word(words[i]));
+        }
+    }
+    AppendEndOfReply(reply);
+}
+
+enum class Request { kUnknown, kIndex, kDefine, kComplete, kEndings };
+
+Request RequestNamed(std::string_view keyword) {
+    const std::string folded = FoldCase(keyword);
+    if (folded == "index") {
+        return Request::kIndex;
+    }
+    if (folded == "define") {
+        return Request::kDefine;
+    }
+    if (folded == "complete") {
+        return Request::kComplete;
+    }
+    return folded == "endings" ? Request::kEndings : Request::kUnknown;
+}
+
+}  // namespace
+
+Session::Session(const Databases& databases)
+    : databases_(&databases), selected_(databases.Find(selectedName_)) {}
+
+void Session::Rebind(const Databases& databases) {
+    databases_ = &databases;
+    selected_ = databases.Find(selectedName_);
+}
+
+void Session::AppendRequestTooLong(std::string& reply) {
+    AppendTextLine(reply, "ERROR FATAL request too long");
+    AppendEndOfReply(reply);
+}
+
+Session::After Session::HandleLine(std::string_view line, std::string& reply) {
+    if (line.size() > kMaxRequestLength) {
+        AppendRequestTooLong(reply);
+        return After::kClose;
+    }
+    const size_t blank = line.find(' ');
+    const Request request = RequestNamed(line.substr(0, blank));
+    // The argument is the client's word as typed: only made 7-bit, blanks and case kept.
+    const std::string argument =
+        blank == std::string_view::npos ? std::string() : ToAscii(line.substr(blank + 1));
+    if (request == Request::kUnknown) {
+        AppendRecoverableError(reply, "unknown request");
+    } else if (argument.empty()) {
+        AppendRecoverableError(
+            reply, request == Request::kIndex ? "no index name given" : "no word given");
+    } else if (request == Request::kIndex) {
+        SelectIndex(argument, reply);
+    } else if (selected_ == nullptr) {
+        AppendRecoverableError(reply, "no index selected");
+    } else if (request == Request::kDefine) {
+        Define(*selected_, argument, reply);
+    } else if (request == Request::kComplete) {
+        CompleteWord(*selected_, argument, reply);
+    } else {
+        ListEndings(*selected_, argument, reply);
+    }
+    return After::kKeepOpen;
+}
+
+void Session::SelectIndex(std::string_view name, std::string& reply) {
+    const Dictionary* dictionary = databases_->Find(name);
+    if (dictionary == nullptr) {
+        AppendRecoverableError(reply, "unknown index", name);
+        return;
+    }
+    selected_ = dictionary;
+    selectedName_ = name;
+    AppendEndOfReply(reply);
+}
+
+void Session::Define(const Dictionary& dictionary, std::string_view word, std::string& reply) {
+    // A DEFINE's reply depends on nothing but its word and the index, and a found word's costs
+    // most of the server's time: converting and framing its text. Each is made once.
+    databases_->NameDefinition(dictionary, word, replyKey_);
+    if (databases_->AppendKeptReply(replyKey_, reply)) {
+        return;
+    }
+    const size_t start = reply.size();
+    if (AppendDefinition(dictionary, word, reply)) {
+        databases_->KeepReply(replyKey_, reply.substr(start));
+    }
+}
+
+bool Session::AppendDefinition(const Dictionary& dictionary, std::string_view word,
+                               std::string& reply) const {
+    if (IsPattern(word)) {
+        AppendWordList(reply, "WILD", dictionary,
+                       FindPatternMatches(dictionary, word, kMaxListedWords));
+        return true;
+    }
+    const std::optional<size_t> found = dictionary.Find(word);
+    if (!found) {
+        AppendWordList(reply, "SPELLING", dictionary,
+                       SuggestSpellings(dictionary, word, kMaxSpellingSuggestions));
+        return true;
+    }
+    std::vector<std::shared_ptr<const std::string>> entries;
+    if (!dictionary.ReadEntries(*found, entries)) {
+        AppendRecoverableError(reply, "the definition cannot be read");
+        return false;
+    }
+    const DefinitionText definition =
+        MakeDefinitionText(dictionary.Word(*found), entries, dictionary.TextMarkup());
+    AppendTextLine(reply, "DEFINITION " + std::to_string(definition.crossReferences.size()));
+    for (size_t i = 0; i < definition.crossReferences.size(); ++i) {
+        AppendWordLine(reply, i + 1, definition.crossReferences[i]);
+    }
+    const std::string_view text = definition.text;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = text.find('\n', at);
+        AppendTextLine(reply, text.substr(at, end - at));
+        at = end + 1;
+    }
+    AppendEndOfReply(reply);
+    return true;
+}
+
+void Session::CompleteWord(const Dictionary& dictionary, std::string_view prefix,
+                           std::string& reply) const {
+    const Completion completion = Complete(dictionary, prefix);
+    switch (completion.kind) {
+        case Completion::Kind::kCompleted:
+            AppendTextLine(reply, "COMPLETION " + completion.word);
+            break;
+        case Completion::Kind::kAmbiguous:
+            AppendTextLine(reply, "AMBIGUOUS " + std::to_string(completion.matchCount));
+            break;
+        case Completion::Kind::kNoMatch:
+            AppendTextLine(reply, "MATCHS 0");
+            break;
+    }
+    AppendEndOfReply(reply);
+}
+
+void Session::ListEndings(const Dictionary& dictionary, std::string_view prefix,
+                          std::string& reply) const {
+    AppendWordList(reply, "MATCHS", dictionary, FindEndings(dictionary, prefix, kMaxListedWords));
+}
+
+}  // namespace websterd

@@ -1,0 +1,53 @@
+// One connection's conversation with the server, without the sockets: it takes one request
+// line at a time and appends the whole reply, in the framing the client reads (reply_lines.h).
+// A session remembers only which index the connection has chosen; everything else it reads
+// from the shared, read-only databases, which also keep its finished DEFINE replies. The caller
+// cuts the byte stream into lines and enforces their length (see AppendRequestTooLong).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "server/databases/databases.h"
+
+namespace websterd {
+
+class Session {
+  public:
+    static constexpr size_t kMaxRequestLength = 1024;
+
+    explicit Session(const Databases& databases);  // index "dictionary" selected
+
+    // Answers from here on from these databases, with the index of the same name selected (none
+    // when they lack it). For databases loaded anew while the connection stays open.
+    void Rebind(const Databases& databases);
+
+    enum class After { kKeepOpen, kClose };
+
+    // line: one request line without its CR LF or LF, at most kMaxRequestLength bytes (a longer
+    // one is answered as by AppendRequestTooLong, and the connection is to be closed). Appends
+    // the whole reply, its final 0x80 included, to reply.
+    After HandleLine(std::string_view line, std::string& reply);
+
+    // "ERROR FATAL request too long" as a whole reply; the caller closes after sending it.
+    static void AppendRequestTooLong(std::string& reply);
+
+  private:
+    void SelectIndex(std::string_view name, std::string& reply);
+    void Define(const Dictionary& dictionary, std::string_view word, std::string& reply);
+    // The reply to a DEFINE made afresh; false when it is an error of the moment (a text that
+    // cannot be read), not to be kept.
+    bool AppendDefinition(const Dictionary& dictionary, std::string_view word,
+                          std::string& reply) const;
+    void CompleteWord(const Dictionary& dictionary, std::string_view prefix,
+                      std::string& reply) const;
+    void ListEndings(const Dictionary& dictionary, std::string_view prefix,
+                     std::string& reply) const;
+
+    const Databases* databases_;
+    std::string selectedName_ = "dictionary";
+    const Dictionary* selected_;
+    std::string replyKey_;  // the name of the reply looked for, its buffer kept for the next
+};
+
+}  // namespace websterd
