@@ -91,16 +91,19 @@ bool ReadNumber(const char* text, int& value) {
     return true;
 }
 
-bool ReadFirstWord(const char* text, char* word, size_t size) {
+bool ReadRestOfLine(const char* text, char* field, size_t size) {
     const char* begin = SkipBlanks(text);
     const char* end = begin;
-    while (*end != '\0' && !IsBlank(*end)) {
+    while (*end != '\0' && *end != '\n') {
         ++end;
+    }
+    while (end != begin && IsBlank(end[-1])) {
+        --end;
     }
     if (end == begin || size == 0) {
         return false;
     }
-    CopyField(begin, end, word, size);
+    CopyField(begin, end, field, size);
     return true;
 }
 

@@ -19,8 +19,10 @@ bool ReadWordLine(const char* line, char* word, size_t size);
 // taken as its nearest end. False, with value untouched, when there are no digits.
 bool ReadNumber(const char* text, int& value);
 
-// The first word, "%s": blanks, then the characters up to the next blank. Copies at most
-// size - 1 characters and a NUL. False, with word untouched, when there is none.
-bool ReadFirstWord(const char* text, char* word, size_t size);
+// The rest of the line as one field: blanks, then everything up to the line feed (or the end of
+// the text), with the blanks at its end dropped, so that a field of several words ("ice
+// cream") keeps its inner blanks. Copies at most size - 1 characters and a NUL. False, with
+// field untouched, when nothing but blanks is left.
+bool ReadRestOfLine(const char* text, char* field, size_t size);
 
 }  // namespace lexidor

@@ -142,7 +142,7 @@ void ResponseInterpreter::HandleHeader(const char* line) {
             return;
         }
         case Header::kCompletion:
-            if (ReadFirstWord(classified.rest, messageBuffer_, sizeof messageBuffer_)) {
+            if (ReadRestOfLine(classified.rest, messageBuffer_, sizeof messageBuffer_)) {
                 host_.SetWordBoxText(messageBuffer_);
             }
             host_.SetStatusText("");

@@ -11,7 +11,8 @@
 // Lines that lack the field their reply reads are taken soundly: a word line without a number
 // or a word adds nothing (as a cross reference it still counts), a COMPLETION without a word
 // leaves the word box alone, a DEFINITION without a number counts 0 cross references, and a
-// count beyond 16 bits is taken as the nearest 16-bit value.
+// count beyond 16 bits is taken as the nearest 16-bit value. A COMPLETION takes the rest of its
+// line, blanks at its end dropped, so that a completion of several words stays whole.
 //
 // A reply that goes past what the client takes of one reply (protocol/reply_bounds.h) is cut
 // off by the reader, which tells the interpreter through ReplyTooLong.

@@ -66,6 +66,7 @@ class EndToEndTest : public QObject {
     void defineShowsTheTextAndOffersTheCrossReferences();
     void thesaurusLooksUpTheWordInTheThesaurus();
     void completeFillsTheWordBox();
+    void completeOfSeveralWordsFillsTheWordBoxWithAll();
     void completeOfACommonPrefixSaysHowManyWordsMatch();
     void endingsListTheWordsThatBeginWithIt();
     void aMisspelledWordOffersSpellings();
@@ -148,6 +149,12 @@ void EndToEndTest::thesaurusLooksUpTheWordInTheThesaurus() {
 void EndToEndTest::completeFillsTheWordBox() {
     LookUp("icic", IDC_COMPLETE);
     QTRY_COMPARE(program_->wordBox()->currentText(), QStringLiteral("icicle"));
+    QCOMPARE(Status(), QString());
+}
+
+void EndToEndTest::completeOfSeveralWordsFillsTheWordBoxWithAll() {
+    LookUp("ice cr", IDC_COMPLETE);
+    QTRY_COMPARE(program_->wordBox()->currentText(), QStringLiteral("ice cream"));
     QCOMPARE(Status(), QString());
 }
 

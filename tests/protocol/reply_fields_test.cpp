@@ -67,41 +67,53 @@ TEST_P(WordLineTest, ReadsTheWordAsPercentStarDPercentBracketDoes) {
 INSTANTIATE_TEST_SUITE_P(Lines, WordLineTest, ::testing::ValuesIn(kWordLineCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-const FieldCase kFirstWordCases[] = {
-    {"word_and_line_feed", "apple\n", "apple"}, {"leading_blanks", " \t apple\n", "apple"},
-    {"first_of_two", "apple pie\n", "apple"},   {"ends_at_tab", "apple\tpie\n", "apple"},
-    {"ends_at_cr", "apple\r\n", "apple"},       {"no_line_feed", "apple", "apple"},
-    {"blanks_only", " \t\n", std::nullopt},     {"empty", "", std::nullopt},
+const FieldCase kRestOfLineCases[] = {
+    // One word, as the first word alone would read.
+    {"word_and_line_feed", "apple\n", "apple"},
+    {"leading_blanks", " \t apple\n", "apple"},
+    {"ends_at_cr", "apple\r\n", "apple"},
+    {"no_line_feed", "apple", "apple"},
+    {"leading_line_feed_is_a_blank", "\napple\n", "apple"},
+    // Several words stay whole, inner blanks as they came; only the blanks at the end go.
+    {"two_words", "Ice cream\n", "Ice cream"},
+    {"inner_tab_and_run_of_blanks", "ice\t  cream\n", "ice\t  cream"},
+    {"trailing_blanks_and_cr", "ice cream \t \r\n", "ice cream"},
+    {"stops_at_line_feed", "ice cream\nsoda\n", "ice cream"},
+    // Bytes above 127 are never blanks: UTF-8 and Latin-1 words come through unchanged.
+    {"utf8_words", "d\xc3\xa9j\xc3\xa0 vu\r\n", "d\xc3\xa9j\xc3\xa0 vu"},
+    {"latin1_words", "d\xe9j\xe0 vu \xa0\n", "d\xe9j\xe0 vu \xa0"},
+    // Nothing to take.
+    {"blanks_only", " \t\r\n", std::nullopt},
+    {"empty", "", std::nullopt},
 };
 
-class FirstWordTest : public ::testing::TestWithParam<FieldCase> {};
+class RestOfLineTest : public ::testing::TestWithParam<FieldCase> {};
 
-TEST_P(FirstWordTest, ReadsTheWordAsPercentSDoes) {
+TEST_P(RestOfLineTest, ReadsTheLineWithoutItsEdgeBlanks) {
     const FieldCase& row = GetParam();
-    char word[512] = "untouched";
-    const bool found = ReadFirstWord(row.text, word, sizeof word);
-    EXPECT_EQ(found ? std::optional<std::string>(word) : std::nullopt, row.field);
+    char field[512] = "untouched";
+    const bool found = ReadRestOfLine(row.text, field, sizeof field);
+    EXPECT_EQ(found ? std::optional<std::string>(field) : std::nullopt, row.field);
     if (!found) {
-        EXPECT_STREQ(word, "untouched");
+        EXPECT_STREQ(field, "untouched");
     }
-    EXPECT_EQ(Scanned(row.text, "%s"), row.field);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, FirstWordTest, ::testing::ValuesIn(kFirstWordCases),
+INSTANTIATE_TEST_SUITE_P(Texts, RestOfLineTest, ::testing::ValuesIn(kRestOfLineCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReplyFieldsTest, WordsAreCutToTheRoomGiven) {
     char word[4] = {'x', 'x', 'x', 'x'};
     ASSERT_TRUE(ReadWordLine("1 abcdef\n", word, sizeof word));
     EXPECT_STREQ(word, "abc");
-    ASSERT_TRUE(ReadFirstWord("wxyz pie\n", word, sizeof word));
-    EXPECT_STREQ(word, "wxy");
-    ASSERT_TRUE(ReadFirstWord("ab\n", word, sizeof word));
+    ASSERT_TRUE(ReadRestOfLine("w yz pie\n", word, sizeof word));
+    EXPECT_STREQ(word, "w y");
+    ASSERT_TRUE(ReadRestOfLine("ab\n", word, sizeof word));
     EXPECT_STREQ(word, "ab");
 
     char none[1] = {'x'};
     EXPECT_FALSE(ReadWordLine("1 abc\n", none, 0));
-    EXPECT_FALSE(ReadFirstWord("abc\n", none, 0));
+    EXPECT_FALSE(ReadRestOfLine("abc\n", none, 0));
     EXPECT_EQ(none[0], 'x');
 }
 
