@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "server/databases/databases.h"
-#include "server/webster/request_handler.h"
+#include "server/webster/webster_session.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ std::vector<std::string> Shapes() {
         lastLength = std::move(longer);
     }
     // The request line holds at most 1024 bytes, "DEFINE " included.
-    constexpr size_t kRoom = websterd::Session::kMaxRequestLength - 7;
+    constexpr size_t kRoom = websterd::WebsterSession::kMaxRequestLength - 7;
     for (const std::string piece : {"*", "*?", "?*", "*a", "*e*", "*|", "a*", "*ab", "?"}) {
         shapes.push_back(Repeated(piece, kRoom / piece.size()));
     }
@@ -68,7 +68,7 @@ std::unique_ptr<websterd::Databases> LoadGcide(size_t replyCacheBytes) {
 }
 
 // Nanoseconds for one reply to the request, the least of a few tries.
-double ReplyNanoseconds(websterd::Session& session, const std::string& request, int tries) {
+double ReplyNanoseconds(websterd::WebsterSession& session, const std::string& request, int tries) {
     double best = 1e18;
     std::string reply;
     for (int i = 0; i < tries; ++i) {
@@ -88,7 +88,7 @@ struct Costed {
 
 // Every shape, costliest first.
 std::vector<Costed> SearchShapes(const websterd::Databases& uncached) {
-    websterd::Session session(uncached);
+    websterd::WebsterSession session(uncached);
     std::vector<Costed> costs;
     for (const std::string& shape : Shapes()) {
         costs.push_back({ReplyNanoseconds(session, "DEFINE " + shape, 3), shape});
@@ -106,7 +106,7 @@ std::string Shown(const std::string& pattern) {
 
 void Define(benchmark::State& state, const websterd::Databases* databases,
             const std::vector<std::string>& words) {
-    websterd::Session session(*databases);
+    websterd::WebsterSession session(*databases);
     std::string reply;
     size_t next = 0;
     for (auto _ : state) {
@@ -128,12 +128,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "GCIDE is not installed: nothing measured\n");
         return 0;
     }
-    websterd::Session warmUp(*uncached);
+    websterd::WebsterSession warmUp(*uncached);
     std::string reply;
     warmUp.HandleLine("DEFINE hosue", reply);  // waits for the spelling trie
 
     const std::vector<Costed> costs = SearchShapes(*uncached);
-    websterd::Session foundSession(*served);
+    websterd::WebsterSession foundSession(*served);
     double found = 1e18;
     for (const std::string& word : kFound) {
         found = std::min(found, ReplyNanoseconds(foundSession, "DEFINE " + word, 50));

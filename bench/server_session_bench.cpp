@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "server/databases/databases.h"
-#include "server/webster/request_handler.h"
+#include "server/webster/webster_session.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ void Reply(benchmark::State& state, const std::string& keyword,
         state.SkipWithError("GCIDE is not installed");
         return;
     }
-    websterd::Session session(*databases);
+    websterd::WebsterSession session(*databases);
     std::string reply;
     size_t next = 0;
     for (auto _ : state) {
@@ -96,7 +96,7 @@ void BM_DefineFoundByThreads(benchmark::State& state) {
         return;
     }
     static const std::vector<std::string> words = SpreadHeadwords(*databases, 400);
-    websterd::Session session(*databases);
+    websterd::WebsterSession session(*databases);
     std::string reply;
     // Threads start at different words, as connections do.
     size_t next = static_cast<size_t>(state.thread_index()) * 7919;

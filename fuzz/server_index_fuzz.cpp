@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fuzz/server_reply_check.h"
-#include "server/webster/request_handler.h"
+#include "server/webster/webster_session.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     const websterd::Dictionary& dictionary = *databases->Find("dictionary");
-    websterd::Session session(*databases);
+    websterd::WebsterSession session(*databases);
     for (size_t word = 0; word < dictionary.WordCount() && word < 20; ++word) {
         const std::string headword(dictionary.Word(word));
         for (const char* request : {"DEFINE ", "COMPLETE ", "ENDINGS "}) {

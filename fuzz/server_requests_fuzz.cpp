@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fuzz/server_reply_check.h"
-#include "server/webster/request_handler.h"
+#include "server/webster/webster_session.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/tiny_dictionary.h"
 
@@ -41,7 +41,7 @@ const websterd::Databases& SharedDatabases() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    websterd::Session session(SharedDatabases());
+    websterd::WebsterSession session(SharedDatabases());
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     size_t at = 0;
     while (at <= input.size()) {
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string reply;
         const auto after = session.HandleLine(input.substr(at, end - at), reply);
         websterd::fuzzing::CheckReply(reply);
-        if (after == websterd::Session::After::kClose) {
+        if (after == websterd::WebsterSession::After::kClose) {
             break;
         }
         at = end + 1;

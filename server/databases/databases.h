@@ -1,6 +1,6 @@
 // Every index the server offers, by name, loaded once at start-up and then only read, by all
 // threads at once, with the finished replies to the requests made of them. It does not know
-// which index a connection has chosen, nor how a reply is made; see request_handler.h. The
+// which index a connection has chosen, nor how a reply is made; see webster_session.h. The
 // replies kept belong to these indexes: loading them afresh starts with none.
 #pragma once
 

@@ -7,7 +7,7 @@
 // written in GCIDE's markup), so that every word a client is sent is one it can send back, and
 // folded once here, so that lookups compare keys without folding them again.
 // Lines whose headwords fold alike make one headword with several entries. Searching
-// (spelling, patterns, completion) lives in word_search.h; replies in request_handler.h.
+// (spelling, patterns, completion) lives in word_search.h; replies in webster_session.h.
 #pragma once
 
 #include <cstdint>
@@ -22,11 +22,11 @@
 
 #include "server/databases/data_file.h"
 #include "server/databases/file_reading.h"
-#include "server/text/gcide_markup.h"
-#include "server/text/headword_fold.h"
 #include "server/databases/headword_trie.h"
 #include "server/databases/suffix_index.h"
 #include "server/databases/text_cache.h"
+#include "server/text/gcide_markup.h"
+#include "server/text/headword_fold.h"
 
 namespace websterd {
 

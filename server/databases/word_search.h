@@ -1,6 +1,6 @@
 // Which headwords of a dictionary answer a pattern, a misspelled word or a prefix. Everything
 // is compared in its folded form (headword_fold.h), and only listed headwords (not the database's
-// own description) are ever offered. This file forms no reply; see request_handler.h.
+// own description) are ever offered. This file forms no reply; see webster_session.h.
 #pragma once
 
 #include <cstddef>

@@ -6,7 +6,7 @@
 
 namespace websterd {
 
-static_assert(RequestLines::kMaxLineLength == Session::kMaxRequestLength);
+static_assert(RequestLines::kMaxLineLength == WebsterSession::kMaxRequestLength);
 
 std::string_view EndReasonText(EndReason reason) {
     switch (reason) {
@@ -82,7 +82,7 @@ bool Connection::AnswerNext() {
         case RequestLines::Next::kLine:
             ++requestCount_;
             TakeReloadedDatabases();
-            if (session_.HandleLine(line, output_) == Session::After::kClose) {
+            if (session_.HandleLine(line, output_) == WebsterSession::After::kClose) {
                 Close(EndReason::kSessionClosed);
             }
             // Known now rather than at the next call, so that a client that waits for each
@@ -90,7 +90,7 @@ bool Connection::AnswerNext() {
             unanswered_ = inputEnded_ || requests_.HasNext();
             return true;
         case RequestLines::Next::kTooLong:
-            Session::AppendRequestTooLong(output_);
+            WebsterSession::AppendRequestTooLong(output_);
             Close(EndReason::kRequestTooLong);
             return false;
         case RequestLines::Next::kIncomplete:

@@ -14,9 +14,9 @@
 #include <string>
 #include <string_view>
 
-#include "server/loop/connection_request_lines.h"
 #include "server/databases/current_databases.h"
-#include "server/webster/request_handler.h"
+#include "server/loop/connection_request_lines.h"
+#include "server/webster/webster_session.h"
 
 namespace websterd {
 
@@ -81,7 +81,7 @@ class Connection {
 
     const CurrentDatabases* current_;
     CurrentDatabases::Snapshot databases_;  // what session_ answers from
-    Session session_;
+    WebsterSession session_;
     RequestLines requests_;
     std::string output_;
     size_t sent_ = 0;

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "server/process/descriptor_room.h"
 #include "server/log/service_log.h"
+#include "server/process/reserve_descriptors.h"
 
 namespace websterd {
 namespace {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "base/file_descriptor.h"
-#include "server/process/options.h"
 #include "server/loop/service_event_loop.h"
 #include "server/loop/service_listener.h"
+#include "server/process/options.h"
 
 namespace websterd {
 
@@ -19,7 +19,7 @@ namespace websterd {
 unsigned EventLoopCount(unsigned threads);
 
 // Makes room for the connections the options allow and the loops' own descriptors
-// (descriptor_room.h): call it before any thread starts. Says so in the log when the hard limit
+// (reserve_descriptors.h): call it before any thread starts. Says so in the log when the hard limit
 // keeps the room smaller.
 void ReserveServiceDescriptors(unsigned maxConnections, unsigned loops);
 

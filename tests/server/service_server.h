@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "server/databases/databases.h"
-#include "server/webster/request_handler.h"
+#include "server/webster/webster_session.h"
 #include "tests/server/service_fixture.h"
 #include "tests/support/scratch_folder.h"
 
@@ -28,7 +28,7 @@ class ReferenceSession {
     }
 
   private:
-    Session session_;
+    WebsterSession session_;
 };
 
 class ServiceTest : public ::testing::Test {

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "server/webster/request_handler.h"
+#include "server/webster/webster_session.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/tiny_dictionary.h"
 
@@ -257,7 +257,7 @@ TEST_F(DictionaryTest, AnEntryInADamagedChunkIsAnErrorReplyNotACrash) {
     std::string error;
     auto databases = Databases::Load({{"dictionary", base.string()}}, error);
     ASSERT_NE(databases, nullptr) << error;
-    Session session(*databases);
+    WebsterSession session(*databases);
     std::string reply;
     session.HandleLine("DEFINE first", reply);
     EXPECT_EQ(reply, "DEFINITION 0\r\nfirst entry\r\n\x80");

@@ -1,9 +1,9 @@
-#include "server/webster/request_handler.h"
+#include "server/webster/webster_session.h"
 
+#include "server/databases/word_search.h"
 #include "server/text/ascii_text.h"
 #include "server/webster/definition_text.h"
 #include "server/webster/reply_lines.h"
-#include "server/databases/word_search.h"
 
 namespace websterd {
 namespace {
@@ -62,20 +62,20 @@ Request RequestNamed(std::string_view keyword) {
 
 }  // namespace
 
-Session::Session(const Databases& databases)
+WebsterSession::WebsterSession(const Databases& databases)
     : databases_(&databases), selected_(databases.Find(selectedName_)) {}
 
-void Session::Rebind(const Databases& databases) {
+void WebsterSession::Rebind(const Databases& databases) {
     databases_ = &databases;
     selected_ = databases.Find(selectedName_);
 }
 
-void Session::AppendRequestTooLong(std::string& reply) {
+void WebsterSession::AppendRequestTooLong(std::string& reply) {
     AppendTextLine(reply, "ERROR FATAL request too long");
     AppendEndOfReply(reply);
 }
 
-Session::After Session::HandleLine(std::string_view line, std::string& reply) {
+WebsterSession::After WebsterSession::HandleLine(std::string_view line, std::string& reply) {
     if (line.size() > kMaxRequestLength) {
         AppendRequestTooLong(reply);
         return After::kClose;
@@ -104,7 +104,7 @@ Session::After Session::HandleLine(std::string_view line, std::string& reply) {
     return After::kKeepOpen;
 }
 
-void Session::SelectIndex(std::string_view name, std::string& reply) {
+void WebsterSession::SelectIndex(std::string_view name, std::string& reply) {
     const Dictionary* dictionary = databases_->Find(name);
     if (dictionary == nullptr) {
         AppendRecoverableError(reply, "unknown index", name);
@@ -115,7 +115,8 @@ void Session::SelectIndex(std::string_view name, std::string& reply) {
     AppendEndOfReply(reply);
 }
 
-void Session::Define(const Dictionary& dictionary, std::string_view word, std::string& reply) {
+void WebsterSession::Define(const Dictionary& dictionary, std::string_view word,
+                            std::string& reply) {
     // A DEFINE's reply depends on nothing but its word and the index, and a found word's costs
     // most of the server's time: converting and framing its text. Each is made once.
     databases_->NameDefinition(dictionary, word, replyKey_);
@@ -128,8 +129,8 @@ void Session::Define(const Dictionary& dictionary, std::string_view word, std::s
     }
 }
 
-bool Session::AppendDefinition(const Dictionary& dictionary, std::string_view word,
-                               std::string& reply) const {
+bool WebsterSession::AppendDefinition(const Dictionary& dictionary, std::string_view word,
+                                      std::string& reply) const {
     if (IsPattern(word)) {
         AppendWordList(reply, "WILD", dictionary,
                        FindPatternMatches(dictionary, word, kMaxListedWords));
@@ -162,8 +163,8 @@ bool Session::AppendDefinition(const Dictionary& dictionary, std::string_view wo
     return true;
 }
 
-void Session::CompleteWord(const Dictionary& dictionary, std::string_view prefix,
-                           std::string& reply) const {
+void WebsterSession::CompleteWord(const Dictionary& dictionary, std::string_view prefix,
+                                  std::string& reply) const {
     const Completion completion = Complete(dictionary, prefix);
     switch (completion.kind) {
         case Completion::Kind::kCompleted:
@@ -179,8 +180,8 @@ void Session::CompleteWord(const Dictionary& dictionary, std::string_view prefix
     AppendEndOfReply(reply);
 }
 
-void Session::ListEndings(const Dictionary& dictionary, std::string_view prefix,
-                          std::string& reply) const {
+void WebsterSession::ListEndings(const Dictionary& dictionary, std::string_view prefix,
+                                 std::string& reply) const {
     AppendWordList(reply, "MATCHS", dictionary, FindEndings(dictionary, prefix, kMaxListedWords));
 }
 

@@ -1,4 +1,4 @@
-#include "server/process/descriptor_room.h"
+#include "server/process/reserve_descriptors.h"
 
 #include <fcntl.h>
 #include <unistd.h>

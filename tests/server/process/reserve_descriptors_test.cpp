@@ -1,4 +1,4 @@
-#include "server/process/descriptor_room.h"
+#include "server/process/reserve_descriptors.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -32,7 +32,7 @@ size_t OpenDescriptorCount() {
     return count;
 }
 
-class DescriptorRoomTest : public ::testing::Test {
+class ReserveDescriptorsTest : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before_), 0); }
     void TearDown() override { ::setrlimit(RLIMIT_NOFILE, &before_); }
@@ -51,7 +51,7 @@ class DescriptorRoomTest : public ::testing::Test {
     rlimit before_{};
 };
 
-TEST_F(DescriptorRoomTest, TheTableIsGrownNowAndNoDescriptorIsLeftOpen) {
+TEST_F(ReserveDescriptorsTest, TheTableIsGrownNowAndNoDescriptorIsLeftOpen) {
     const rlim_t wanted = DescriptorTableSize() * 4;
     if (before_.rlim_max < wanted) {
         GTEST_SKIP() << "the hard descriptor limit is below " << wanted;
@@ -62,7 +62,7 @@ TEST_F(DescriptorRoomTest, TheTableIsGrownNowAndNoDescriptorIsLeftOpen) {
     EXPECT_EQ(OpenDescriptorCount(), open);
 }
 
-TEST_F(DescriptorRoomTest, TheSoftLimitIsRaisedAsFarAsTheHardLimitAllows) {
+TEST_F(ReserveDescriptorsTest, TheSoftLimitIsRaisedAsFarAsTheHardLimitAllows) {
     if (before_.rlim_max == RLIM_INFINITY || before_.rlim_max < 256) {
         GTEST_SKIP() << "needs a finite hard descriptor limit of at least 256";
     }

@@ -12,11 +12,11 @@
 
 namespace websterd {
 
-class Session {
+class WebsterSession {
   public:
     static constexpr size_t kMaxRequestLength = 1024;
 
-    explicit Session(const Databases& databases);  // index "dictionary" selected
+    explicit WebsterSession(const Databases& databases);  // index "dictionary" selected
 
     // Answers from here on from these databases, with the index of the same name selected (none
     // when they lack it). For databases loaded anew while the connection stays open.

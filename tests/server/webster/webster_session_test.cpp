@@ -1,6 +1,6 @@
 // Every request kind and its reply, byte for byte, over a tiny dictionary and thesaurus written
 // by the test, once with plain and once with dictzip data.
-#include "server/webster/request_handler.h"
+#include "server/webster/webster_session.h"
 
 #include <gtest/gtest.h>
 
@@ -55,18 +55,18 @@ class RequestHandlerTest : public ::testing::TestWithParam<DataFormat> {
         databases_ = Databases::Load(
             {{"dictionary", dictionary.string()}, {"thesaurus", thesaurus.string()}}, error);
         ASSERT_NE(databases_, nullptr) << error;
-        session_ = std::make_unique<Session>(*databases_);
+        session_ = std::make_unique<WebsterSession>(*databases_);
     }
 
     std::string Ask(std::string_view line) {
         std::string reply;
-        EXPECT_EQ(session_->HandleLine(line, reply), Session::After::kKeepOpen) << line;
+        EXPECT_EQ(session_->HandleLine(line, reply), WebsterSession::After::kKeepOpen) << line;
         return reply;
     }
 
     ScratchFolder scratch_;
     std::unique_ptr<Databases> databases_;
-    std::unique_ptr<Session> session_;
+    std::unique_ptr<WebsterSession> session_;
 };
 
 struct Exchange {
@@ -182,17 +182,17 @@ TEST_P(RequestHandlerTest, EchoedIndexNameIsMadeSevenBitAndKeptToOneLine) {
 TEST_P(RequestHandlerTest, RequestTooLong) {
     std::string expected = "ERROR FATAL request too long\r\n\x80";
     std::string reply;
-    Session::AppendRequestTooLong(reply);
+    WebsterSession::AppendRequestTooLong(reply);
     EXPECT_EQ(reply, expected);
 
     reply.clear();
     EXPECT_EQ(session_->HandleLine("DEFINE " + std::string(1017, 'a'), reply),
-              Session::After::kKeepOpen)
+              WebsterSession::After::kKeepOpen)
         << "1024 bytes is still a request";
     EXPECT_EQ(reply, "SPELLING 0\r\n\x80");
     reply.clear();
     EXPECT_EQ(session_->HandleLine("DEFINE " + std::string(1018, 'a'), reply),
-              Session::After::kClose);
+              WebsterSession::After::kClose);
     EXPECT_EQ(reply, expected);
 }
 
@@ -212,7 +212,7 @@ TEST_P(RequestHandlerTest, ManySessionsAskAtOnceFromTheStart) {
     std::vector<std::thread> threads;
     for (auto& theirs : replies) {
         threads.emplace_back([&databases, &requests, &theirs] {
-            Session session(*databases);
+            WebsterSession session(*databases);
             for (int round = 0; round < 20; ++round) {
                 for (const std::string& request : requests) {
                     std::string reply;
@@ -242,7 +242,7 @@ TEST_P(RequestHandlerTest, RepliesKeptAreTheRepliesMadeAfresh) {
     const auto uncached = Databases::Load(
         {{"dictionary", dictionary.string()}, {"thesaurus", thesaurus.string()}}, error, 0);
     ASSERT_NE(uncached, nullptr) << error;
-    Session fresh(*uncached);
+    WebsterSession fresh(*uncached);
     // Found, found in another case, misspelled, a pattern; and the same word in the other
     // index, whose reply must not be the first index's.
     const std::vector<std::string> requests = {
@@ -269,7 +269,7 @@ TEST(ReplyCacheTest, AReplyThatCouldNotBeMadeIsNotKept) {
     std::string error;
     const auto databases = Databases::Load({{"dictionary", base.string()}}, error);
     ASSERT_NE(databases, nullptr) << error;
-    Session session(*databases);
+    WebsterSession session(*databases);
     // The text file cut short after loading: the entry cannot be read for now.
     const std::filesystem::path text = base.string() + ".dict";
     const uintmax_t length = std::filesystem::file_size(text);
@@ -310,7 +310,7 @@ TEST(GcideTextTest, TextAndWordsAreRenderedAndWordsAreFoundAsTyped) {
     const auto databases =
         Databases::Load({{"dictionary", marked.string()}, {"plain", plain.string()}}, error);
     ASSERT_NE(databases, nullptr) << error;
-    Session session(*databases);
+    WebsterSession session(*databases);
 
     const std::string cafe =
         "DEFINITION 1\r\n1 Coffee\r\n"
@@ -407,7 +407,7 @@ std::vector<std::string> LinesOf(const std::string& reply) {
 }
 
 TEST_F(ReplyRulesTest, EveryLineIsSevenBitAndAtMost500Bytes) {
-    Session session(*databases_);
+    WebsterSession session(*databases_);
     for (const char* request :
          {"DEFINE many", "DEFINE wide", "DEFINE high", "DEFINE *", "ENDINGS w", "DEFINE wid"}) {
         std::string reply;
@@ -424,7 +424,7 @@ TEST_F(ReplyRulesTest, EveryLineIsSevenBitAndAtMost500Bytes) {
 }
 
 TEST_F(ReplyRulesTest, CrossReferencesStopAtFifty) {
-    Session session(*databases_);
+    WebsterSession session(*databases_);
     std::string reply;
     session.HandleLine("DEFINE many", reply);
     const std::vector<std::string> lines = LinesOf(reply);
@@ -436,7 +436,7 @@ TEST_F(ReplyRulesTest, CrossReferencesStopAtFifty) {
 }
 
 TEST_F(ReplyRulesTest, LongLinesAreWrappedAtABlank) {
-    Session session(*databases_);
+    WebsterSession session(*databases_);
     std::string reply;
     session.HandleLine("DEFINE wide", reply);
     const std::vector<std::string> lines = LinesOf(reply);
