@@ -19,13 +19,11 @@
 #include <QString>
 #include <QTextCursor>
 
+#include "app/lone_carriage_return_mark.h"
+
 class QPlainTextEdit;
 
 namespace lexidor {
-
-// How a carriage return that does not end a line shows in the pane: the line keeps it, as one
-// character, instead of breaking at it. Whatever reads the pane's text takes it back as CR.
-constexpr QChar kLoneCarriageReturnMark = QChar(0x240D);  // SYMBOL FOR CARRIAGE RETURN
 
 class OutputPaneWriter {
   public:

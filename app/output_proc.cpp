@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "app/output_pane_writer.h"
+#include "app/lone_carriage_return_mark.h"
 #include "app/word_picker.h"
 
 namespace lexidor {

@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "app/output_pane_writer.h"
+#include "app/lone_carriage_return_mark.h"
 #include "tests/app/event_counter.h"
 
 namespace lexidor {
