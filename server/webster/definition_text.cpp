@@ -2,29 +2,12 @@
 
 #include <algorithm>
 
-#include "server/text/ascii_text.h"
-#include "server/text/gcide_markup.h"
-#include "server/text/headword_fold.h"
 #include "server/databases/headword_trie.h"
+#include "server/text/headword_fold.h"
+#include "server/text/text_form.h"
 
 namespace websterd {
 namespace {
-
-// The 7-bit form of an entry, its line breaks kept as LF.
-std::string AsciiKeepingLineBreaks(std::string_view entry) {
-    std::string text;
-    text.reserve(entry.size());
-    size_t at = 0;
-    while (at <= entry.size()) {
-        const size_t end = std::min(entry.find('\n', at), entry.size());
-        AppendAscii(entry.substr(at, end - at), text);
-        if (end < entry.size()) {
-            text.push_back('\n');
-        }
-        at = end + 1;
-    }
-    return text;
-}
 
 // A cross reference's text as a word: blanks, tabs and line breaks become single blanks, none
 // at either end.
@@ -107,11 +90,8 @@ DefinitionText MakeDefinitionText(std::string_view headword,
     DefinitionText definition;
     CrossReferenceList references(headword, definition.crossReferences);
     for (const auto& entry : entries) {
-        std::string ascii = AsciiKeepingLineBreaks(*entry);
-        if (markup == Markup::kGcide) {
-            ascii = RenderGcide(ascii);
-        }
-        std::string plain = TakeOutBraces(ascii, references);
+        std::string plain =
+            TakeOutBraces(RenderedText(*entry, markup, TextForm::kAscii), references);
         while (!plain.empty() && plain.back() == '\n') {
             plain.pop_back();
         }

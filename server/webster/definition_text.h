@@ -1,8 +1,8 @@
 // What a DEFINE reply shows of a headword's entries: the cross references that the entries
 // mark with braces, and the lines of their text made fit for the client.
 //
-// The text is made 7-bit (ascii_text.h), its markup rendered where the database has one
-// (gcide_markup.h), and the braces of the cross references are taken out
+// The text is made 7-bit, its markup rendered where the database has one (text_form.h), and the
+// braces of the cross references are taken out
 // so that a click on such a word in the client picks a clean word. A cross reference may run
 // over a line break; its word then holds one blank there. Long lines are not wrapped here;
 // that is a rule of the wire (reply_lines.h).

@@ -171,12 +171,43 @@ TEST(GcideMarkupTest, LinesOfRealEntriesReadInPlainText) {
     }
 }
 
+// The same codes for DICT: each the letter it stands for, the rest of the line as in 7-bit.
+TEST(GcideMarkupTest, LinesOfRealEntriesReadInUtf8) {
+    struct Case {
+        const char* name;
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"naive, French", "   na[\"i]f, fem. na[\"i]ve, fr. L. nativus",
+         "   naïf, fem. naïve, fr. L. nativus"},
+        {"Caesar", "   --Shak., Julius C[ae]sar, iii. 2.]", "   --Shak., Julius Cæsar, iii. 2.]"},
+        {"marks of a pronunciation", "(k[a^]*f[=a]\" or F. k[.a]`f[asl]\")",
+         "(kă*fā\" or F. kạ`fa\")"},
+        {"macron, breve, diaeresis", "[=e] [a^] [\"i] [=oo]", "ē ă ï o͞o"},
+        {"thorn, eth and yogh", "[OE. [thorn]ing, [eth]e, bi[yogh]t]", "[OE. þing, ðe, biȝt]"},
+        {"degrees and minutes", "46[deg] 56[min]", "46° 56′"},
+        {"a code inside brackets", "the index mark [[hand]], used", "the index mark [☞], used"},
+        // An accent written as an apostrophe lands on its vowel.
+        {"accents", "Caf'e, 'Ecart'e, Abb'e", "Café, Écarté, Abbé"},
+        {"left-out letters", "e'er, o'er, d'eau, Adam's, 'em, p'l",
+         "e'er, o'er, d'eau, Adam's, 'em, p'l"},
+        {"editors' notes", "[Obs.] [1913 Webster] [a] []", "[Obs.] [1913 Webster] [a] []"},
+        {"UTF-8 already there", "na\u00efve [ae]", "na\u00efve æ"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RenderGcide(c.before, TextForm::kUtf8), c.after) << c.name;
+    }
+}
+
 TEST(GcideMarkupTest, RowsAreFoundByTheirCode) {
     for (const GcideCode& row : GcideCodes()) {
         const GcideCode* found = FindGcideCode(row.code);
         ASSERT_NE(found, nullptr) << row.code;
         EXPECT_EQ(found->text, row.text);
         EXPECT_EQ(RenderGcide("[" + std::string(row.code) + "]"), row.text) << row.code;
+        EXPECT_EQ(RenderGcide("[" + std::string(row.code) + "]", TextForm::kUtf8), row.utf8)
+            << row.code;
     }
     for (const char* notACode : {"", "Obs.", "a", "ae ", "AE^", "cuberoot2"}) {
         EXPECT_EQ(FindGcideCode(notACode), nullptr) << notACode;

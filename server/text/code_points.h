@@ -1,0 +1,21 @@
+// Reading outside text one character at a time: a well-formed UTF-8 sequence is one character,
+// and any other byte is read as the Windows-1252 character it is there, since that is what a
+// Windows client types and what old dictionary files hold. And writing a character as UTF-8.
+// What becomes of a character (spelled in ASCII, kept, dropped) is decided by the callers
+// (ascii_text.h, text_form.h).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace websterd {
+
+// The character that begins at text[at] (at < text.size()), written to codePoint, and how many
+// bytes it takes. A byte of Windows-1252's five holes reads as U+FFFD.
+size_t ReadCharacter(std::string_view text, size_t at, char32_t& codePoint);
+
+// Appends codePoint (a Unicode scalar value) in UTF-8.
+void AppendUtf8(char32_t codePoint, std::string& out);
+
+}  // namespace websterd

@@ -1,0 +1,71 @@
+#include "server/text/text_form.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "server/text/ascii_text.h"
+#include "server/text/code_points.h"
+#include "server/text/gcide_markup.h"
+
+namespace websterd {
+namespace {
+
+bool IsControl(char32_t c) {
+    return (c < 0x20 && c != '\t') || (c >= 0x7F && c < 0xA0);
+}
+
+void AppendUtf8Text(std::string_view text, std::string& out) {
+    size_t at = 0;
+    while (at < text.size()) {
+        // Most text is printable ASCII, taken over as it stands.
+        size_t plainEnd = at;
+        while (plainEnd < text.size() && static_cast<uint8_t>(text[plainEnd]) >= 0x20 &&
+               static_cast<uint8_t>(text[plainEnd]) < 0x7F) {
+            ++plainEnd;
+        }
+        out.append(text, at, plainEnd - at);
+        at = plainEnd;
+        if (at == text.size()) {
+            break;
+        }
+        char32_t codePoint = 0;
+        at += ReadCharacter(text, at, codePoint);
+        if (!IsControl(codePoint)) {
+            AppendUtf8(codePoint, out);
+        }
+    }
+}
+
+}  // namespace
+
+void AppendInForm(std::string_view text, TextForm form, std::string& out) {
+    if (form == TextForm::kAscii) {
+        AppendAscii(text, out);
+    } else {
+        AppendUtf8Text(text, out);
+    }
+}
+
+std::string InForm(std::string_view text, TextForm form) {
+    std::string out;
+    out.reserve(text.size());
+    AppendInForm(text, form, out);
+    return out;
+}
+
+std::string RenderedText(std::string_view text, Markup markup, TextForm form) {
+    std::string lines;
+    lines.reserve(text.size());
+    size_t at = 0;
+    while (at <= text.size()) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        AppendInForm(text.substr(at, end - at), form, lines);
+        if (end < text.size()) {
+            lines.push_back('\n');
+        }
+        at = end + 1;
+    }
+    return markup == Markup::kGcide ? RenderGcide(lines, form) : lines;
+}
+
+}  // namespace websterd
