@@ -28,6 +28,8 @@ std::string_view EndReasonText(EndReason reason) {
             return "receive failed";
         case EndReason::kServerStopping:
             return "server stopping";
+        case EndReason::kCutByStop:
+            return "cut by the stop";
         case EndReason::kNoRequestInTime:
             return "no request in time";
         case EndReason::kEvicted:

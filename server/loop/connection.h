@@ -31,6 +31,7 @@ enum class EndReason {
     kClientReset,
     kReceiveFailed,
     kServerStopping,
+    kCutByStop,
     kNoRequestInTime,
     kEvicted,
     kNotWatched,
@@ -67,6 +68,14 @@ class Connection {
     // chance to take what was sent.
     bool Done() const { return phase_ == Phase::kClosing && Unsent().empty(); }
     bool InputEnded() const { return inputEnded_; }
+    // A complete request not yet answered, or a reply not yet sent whole. A line still coming
+    // is no request yet.
+    bool RequestInProgress() const {
+        return (phase_ == Phase::kOpen && requests_.HasNext()) || !Unsent().empty();
+    }
+    // The service stops: no further request is answered, and the conversation ends once what
+    // was answered has gone out.
+    void EndForStop() { Close(EndReason::kServerStopping); }
     // Set once the conversation is over; what the log line gives as the reason.
     EndReason Reason() const { return reason_; }
 

@@ -25,9 +25,9 @@
 #include <iterator>
 #include <string_view>
 
+#include "server/log/service_log.h"
 #include "server/loop/coarse_clock.h"
 #include "server/loop/service_listener.h"
-#include "server/log/service_log.h"
 
 namespace websterd {
 namespace {
@@ -93,8 +93,8 @@ std::unique_ptr<EventLoop> EventLoop::Create(ServiceShared& shared, unsigned num
         error = std::string("cannot create an event loop: ") + std::strerror(errno);
         return nullptr;
     }
-    for (const int watched :
-         {listener.Get(), shared.stopEvent, mailEvent.Get(), deadlineTimer.Get()}) {
+    for (const int watched : {listener.Get(), shared.stopEvent, shared.drainEvent, mailEvent.Get(),
+                              deadlineTimer.Get()}) {
         if (!Watch(epoll.Get(), watched, error)) {
             return nullptr;
         }
@@ -129,6 +129,7 @@ void EventLoop::Run() {
         const Clock::time_point now = CoarseNow();
         bool accept = false;
         bool deadlinesDue = false;
+        bool drain = false;
         for (int i = 0; i < ready && !Stopping(); ++i) {
             const int socket = events[i].data.fd;
             if (socket == listener_.Get()) {
@@ -141,12 +142,17 @@ void EventLoop::Run() {
                     ::read(deadlineTimer_.Get(), &expirations, sizeof expirations);
                 deadlineTimerSetFor_.reset();
                 deadlinesDue = true;
+            } else if (socket == shared_.drainEvent) {
+                drain = true;
             } else if (socket != shared_.stopEvent) {
                 Serve(socket, events[i].events, now);
             }
         }
         if (Stopping()) {
             break;
+        }
+        if (drain) {
+            StartDraining(now);
         }
         ServeReady(now);
         // The timer is set for the earliest deadline, so none has passed before it goes off;
@@ -158,6 +164,9 @@ void EventLoop::Run() {
             AcceptWaiting(now);
         }
         TakeInHandedOver(now);
+        if (draining_ && DrainedAll()) {
+            return;
+        }
         SetDeadlineTimer();
     }
     // Connections already waiting, and those handed over, are taken in only to be closed in
@@ -220,6 +229,9 @@ void EventLoop::SetDeadlineTimer() {
 }
 
 void EventLoop::AcceptWaiting(Clock::time_point now) {
+    if (!listener_.Valid()) {
+        return;  // closed by the drain
+    }
     for (int i = 0; i < kAcceptsPerWake; ++i) {
         sockaddr_storage peer{};
         socklen_t length = sizeof peer;
@@ -257,7 +269,7 @@ EventLoop& EventLoop::LeastBusyLoop() {
 
 void EventLoop::Place(base::FileDescriptor socket, const sockaddr_storage& peer,
                       Clock::time_point now) {
-    EventLoop& owner = Stopping() ? *this : LeastBusyLoop();
+    EventLoop& owner = Stopping() || draining_ ? *this : LeastBusyLoop();
     if (&owner != this) {
         owner.connectionCount_.fetch_add(1, std::memory_order_relaxed);
         if (owner.mailbox_.SendConnection(socket, peer)) {
@@ -413,6 +425,9 @@ void EventLoop::Settle(Client& client, Clock::time_point now) {
     if (!client.lingering) {
         AnswerOne(client, now);
         Flush(client, now);
+        if (draining_) {
+            EndOnceIdle(client, now);
+        }
         if (FindClient(socket) == nullptr) {
             return;
         }
@@ -460,6 +475,11 @@ void EventLoop::End(int socket, EndReason reason) {
     Client& client = *found;
     // The turn's time is coarse; the connection's time in the log is exact.
     Log(PriorityOf(reason), client.connection.LogLine(reason, Clock::now()));
+    if (reason == EndReason::kCutByStop) {
+        ++cut_;
+    } else if (draining_) {
+        ++drained_;
+    }
     shared_.connections.Remove(client.id);
     if (client.queued) {
         std::erase(ready_, socket);
@@ -496,11 +516,62 @@ void EventLoop::EndEvicted(const std::vector<LoopMailbox::Eviction>& evictions) 
     }
 }
 
+// A connection that lingers has sent its last reply; any other is cut.
 void EventLoop::EndAll() {
     for (const int socket : clients_.Sockets()) {
+        const Client* const client = FindClient(socket);
+        const EndReason reason =
+            client->lingering ? client->connection.Reason() : EndReason::kCutByStop;
         DiscardUnread(socket);
-        End(socket, EndReason::kServerStopping);
+        End(socket, reason);
     }
+}
+
+void EventLoop::StartDraining(Clock::time_point now) {
+    draining_ = true;
+    // The event stays readable; seen once is enough.
+    Control(EPOLL_CTL_DEL, shared_.drainEvent, 0);
+    // Connections whose handshake is done are taken in and served: left in the backlog they
+    // would be reset when the listener closes.
+    AcceptWaiting(now);
+    listener_.Reset();
+    acceptPausedUntil_.reset();
+    for (const int socket : clients_.Sockets()) {
+        if (Client* const client = FindClient(socket)) {
+            Settle(*client, now);
+        }
+    }
+}
+
+// Bytes the kernel holds for the connection count as received: a request among them is
+// answered before the connection is closed.
+void EventLoop::EndOnceIdle(Client& client, Clock::time_point now) {
+    if (client.connection.RequestInProgress()) {
+        return;
+    }
+    const int socket = client.socket.Get();
+    if (client.connection.WantsInput()) {
+        Receive(client, now);
+        if (FindClient(socket) == nullptr || client.connection.RequestInProgress()) {
+            return;
+        }
+    }
+    client.connection.EndForStop();
+}
+
+// True once the loop serves nothing and no other loop can hand it a connection any more.
+bool EventLoop::DrainedAll() {
+    if (connectionCount_.load(std::memory_order_relaxed) != 0) {
+        return false;
+    }
+    LoopMailbox::Mail mail = mailbox_.Close();
+    if (mail.connections.empty()) {
+        return true;
+    }
+    // Handed over just before the drain began; served like the others.
+    std::ranges::move(mail.connections, std::back_inserter(handedOver_));
+    TakeInHandedOver(Clock::now());
+    return connectionCount_.load(std::memory_order_relaxed) == 0;
 }
 
 void EventLoop::ExpireDeadlines(Clock::time_point now) {

@@ -18,6 +18,11 @@
 // again only when a deadline comes up earlier than the one it is set for: deadlines that merely
 // move later, as every request moves its connection's, cost the turn nothing, and waiting for
 // events arms no timer of its own.
+//
+// A drain ends a loop gently: it takes in the connections waiting in its backlog, closes its
+// listener, so that new connections go to other servers, and closes each connection in order
+// once it has no request in progress; it ends when none is left. A stop, which may come during
+// a drain, closes whatever is left at once.
 #pragma once
 
 #include <sys/socket.h>
@@ -47,7 +52,8 @@ struct ServiceShared {
     std::chrono::milliseconds idleTimeout;
     std::chrono::milliseconds firstRequestTimeout;
     ConnectionTable& connections;
-    int stopEvent;  // an eventfd that turns readable once the service is to stop
+    int stopEvent;   // an eventfd that turns readable once the service is to stop
+    int drainEvent;  // an eventfd that turns readable once the service is to drain
     std::atomic<bool> stopping{false};
     std::vector<EventLoop*> loops{};  // by number, filled before any loop runs
 };
@@ -62,8 +68,14 @@ class EventLoop {
     EventLoop& operator=(const EventLoop&) = delete;
     ~EventLoop();
 
-    // Serves until the stop event; then closes every connection.
+    // Serves until the stop event, then closes every connection; or until the drain event, and
+    // then until the last connection has been closed in order.
     void Run();
+
+    // Once Run has returned: the connections that ended while the loop drained, and those it
+    // closed in the middle of a request at the stop.
+    uint64_t DrainedCount() const { return drained_; }
+    uint64_t CutCount() const { return cut_; }
 
     // From any thread: asks this loop to close one of its connections to make room.
     void Evict(const ConnectionTable::Evicted& evicted);
@@ -112,6 +124,9 @@ class EventLoop {
     void TakeMail();
     void EndEvicted(const std::vector<LoopMailbox::Eviction>& evictions);
     void EndAll();
+    void StartDraining(Clock::time_point now);
+    void EndOnceIdle(Client& client, Clock::time_point now);
+    bool DrainedAll();
     void ExpireDeadlines(Clock::time_point now);
     void PauseAccepting(Clock::time_point now);
     bool Control(int operation, int socket, uint32_t events);
@@ -135,6 +150,10 @@ class EventLoop {
     // Connections handed over in the mail, taken in once the turn's events are handled.
     std::vector<LoopMailbox::Connection> handedOver_;
     std::atomic<unsigned> connectionCount_{0};
+
+    bool draining_ = false;
+    uint64_t drained_ = 0;
+    uint64_t cut_ = 0;
 };
 
 }  // namespace websterd

@@ -57,6 +57,7 @@ enum LongOnly : int {
     kReplyCache,
     kFirstRequestTimeout,
     kMaxConnectionsPerPeer,
+    kDrainTimeout,
 };
 
 constexpr option kOptions[] = {
@@ -70,6 +71,7 @@ constexpr option kOptions[] = {
     {"threads", required_argument, nullptr, 't'},
     {"user", required_argument, nullptr, 'u'},
     {"reply-cache", required_argument, nullptr, kReplyCache},
+    {"drain-timeout", required_argument, nullptr, kDrainTimeout},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -182,6 +184,11 @@ ParseResult ParseOptions(const std::vector<std::string>& arguments, ServiceOptio
                     return invalid("a number of seconds above 0");
                 }
                 break;
+            case kDrainTimeout:
+                if (!ParseSeconds(value, options.drainTimeout)) {
+                    return invalid("a number of seconds above 0");
+                }
+                break;
             case 'm':
                 if (!ParseUnsigned(value, 1'000'000, number) || number == 0) {
                     return invalid("a number from 1 to 1000000");
@@ -245,11 +252,15 @@ std::string UsageText() {
            "                               switched to once the port is bound (required)\n"
            "      --reply-cache=MEGABYTES  keep finished replies up to this size; 0 keeps\n"
            "                               none (default 32)\n"
+           "      --drain-timeout=SECONDS  after a stop signal, time left to the requests\n"
+           "                               already received before the rest is cut (default 5)\n"
            "  -h, --help                   show this text\n"
            "  -V, --version                show the version\n"
            "\n"
-           "Prints \"listening on ADDRESS:PORT\" once it accepts connections; stops on SIGINT\n"
-           "or SIGTERM; SIGHUP loads the databases anew without dropping a connection.\n"
+           "Prints \"listening on ADDRESS:PORT\" once it accepts connections. SIGINT or SIGTERM\n"
+           "drains: no new connection is taken, each open one is closed once its requests\n"
+           "are answered, and a second signal ends at once. SIGHUP loads the databases\n"
+           "anew without dropping a connection.\n"
            "Started by systemd with sockets handed over (LISTEN_FDS), it serves those\n"
            "instead of --listen and --port. Exit status: 0 after a stop, 1 when it cannot\n"
            "start, 2 for a bad command line.\n";

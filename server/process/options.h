@@ -44,6 +44,10 @@ struct ServiceOptions {
     std::string user;
     // Finished replies kept in memory, in bytes (given in megabytes); 0 keeps none.
     size_t replyCacheBytes = Databases::kDefaultReplyCacheBytes;
+    // After SIGTERM or SIGINT, how long the connections have to finish the requests they
+    // sent before those left are cut. Replies are short; a few seconds leave room for a
+    // client that reads slowly without holding up a restart.
+    std::chrono::milliseconds drainTimeout{std::chrono::seconds(5)};
 };
 
 enum class ParseResult { kRun, kShowHelp, kShowVersion, kError };

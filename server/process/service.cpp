@@ -15,9 +15,15 @@ namespace websterd {
 namespace {
 
 // Each connection takes one descriptor. Each loop has its listener, its epoll descriptor, its
-// event and its timer; the database files and the standard streams need a few more.
+// event and its timer; the service's three events, the database files and the standard streams
+// need a few more.
 constexpr rlim_t kDescriptorsPerLoop = 4;
 constexpr rlim_t kSpareDescriptors = 64;
+
+void Notify(int event) {
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(event, &one, sizeof one);
+}
 
 }  // namespace
 
@@ -40,12 +46,13 @@ unsigned EventLoopCount(unsigned threads) {
     return cores == 0 ? 1 : cores;
 }
 
-Service::Service(const ServiceOptions& options, const CurrentDatabases& databases,
-                 base::FileDescriptor stopEvent)
-    : stopEvent_(std::move(stopEvent)),
+Service::Service(const ServiceOptions& options, const CurrentDatabases& databases, Events events)
+    : stopEvent_(std::move(events.stop)),
+      drainEvent_(std::move(events.drain)),
+      endedEvent_(std::move(events.ended)),
       connections_(options.maxConnections, options.maxConnectionsPerPeer),
-      shared_{databases, options.idleTimeout, options.firstRequestTimeout, connections_,
-              stopEvent_.Get()} {}
+      shared_{databases,    options.idleTimeout, options.firstRequestTimeout,
+              connections_, stopEvent_.Get(),    drainEvent_.Get()} {}
 
 Service::~Service() {
     Stop();
@@ -53,12 +60,15 @@ Service::~Service() {
 
 std::unique_ptr<Service> Service::Create(const ServiceOptions& options, Listeners listeners,
                                          const CurrentDatabases& databases, std::string& error) {
-    base::FileDescriptor stopEvent(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-    if (!stopEvent.Valid()) {
-        error = std::string("cannot create the stop event: ") + std::strerror(errno);
-        return nullptr;
+    Events events;
+    for (base::FileDescriptor* event : {&events.stop, &events.drain, &events.ended}) {
+        event->Reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+        if (!event->Valid()) {
+            error = std::string("cannot create the service's events: ") + std::strerror(errno);
+            return nullptr;
+        }
     }
-    std::unique_ptr<Service> service(new Service(options, databases, std::move(stopEvent)));
+    std::unique_ptr<Service> service(new Service(options, databases, std::move(events)));
     service->addresses_ = std::move(listeners.addresses);
     for (base::FileDescriptor& listener : listeners.sockets) {
         std::unique_ptr<EventLoop> loop =
@@ -82,20 +92,38 @@ std::vector<unsigned> Service::ConnectionsPerLoop() const {
 }
 
 void Service::Start() {
+    running_.store(static_cast<unsigned>(loops_.size()), std::memory_order_relaxed);
     for (const std::unique_ptr<EventLoop>& loop : loops_) {
-        threads_.emplace_back([running = loop.get()] { running->Run(); });
+        threads_.emplace_back([this, loop = loop.get()] {
+            loop->Run();
+            if (running_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+                Notify(endedEvent_.Get());
+            }
+        });
     }
+}
+
+void Service::Drain() {
+    Notify(drainEvent_.Get());
 }
 
 void Service::Stop() {
     // The flag is seen between any two requests; the event wakes the loops that wait.
     shared_.stopping.store(true, std::memory_order_relaxed);
-    const uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = ::write(stopEvent_.Get(), &one, sizeof one);
+    Notify(stopEvent_.Get());
     for (std::thread& thread : threads_) {
         thread.join();
     }
     threads_.clear();
+}
+
+Service::DrainFigures Service::Figures() const {
+    DrainFigures figures;
+    for (const std::unique_ptr<EventLoop>& loop : loops_) {
+        figures.drained += loop->DrainedCount();
+        figures.cut += loop->CutCount();
+    }
+    return figures;
 }
 
 }  // namespace websterd

@@ -1,8 +1,11 @@
 // websterd's service: one event loop per thread over the shared, read-only databases, each on
 // a listening socket it is given. It does not parse options, bind sockets, load databases or
-// handle signals; the program's main does those and tells the service when to stop.
+// handle signals; the program's main does those and tells the service when to drain and when
+// to stop.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
@@ -40,14 +43,34 @@ class Service {
 
     // Starts the loops; connections are accepted from here on.
     void Start();
+    // From any thread: asks every loop to close its listener and end once each of its
+    // connections has been closed in order (service_event_loop.h). Returns at once.
+    void Drain();
+    // An eventfd that turns readable once every loop has ended, for the caller to wait on.
+    int EndedEvent() const { return endedEvent_.Get(); }
     // Asks every loop to close its connections and end, and waits until they have.
     void Stop();
 
+    // Once stopped: the connections that ended while the service drained, and those cut in
+    // the middle of a request at the stop.
+    struct DrainFigures {
+        uint64_t drained = 0;
+        uint64_t cut = 0;
+    };
+    DrainFigures Figures() const;
+
   private:
-    Service(const ServiceOptions& options, const CurrentDatabases& databases,
-            base::FileDescriptor stopEvent);
+    struct Events {
+        base::FileDescriptor stop;
+        base::FileDescriptor drain;
+        base::FileDescriptor ended;
+    };
+    Service(const ServiceOptions& options, const CurrentDatabases& databases, Events events);
 
     base::FileDescriptor stopEvent_;
+    base::FileDescriptor drainEvent_;
+    base::FileDescriptor endedEvent_;
+    std::atomic<unsigned> running_{0};
     ConnectionTable connections_;
     ServiceShared shared_;
     std::vector<std::string> addresses_;

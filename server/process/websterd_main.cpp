@@ -1,22 +1,26 @@
 // websterd: takes or binds its listening sockets, gives up root, loads the databases, says
-// where it listens, and serves until SIGINT or SIGTERM, loading the databases anew on SIGHUP.
+// where it listens, and serves until SIGINT or SIGTERM, loading the databases anew on SIGHUP;
+// then drains the connections, and stops at once on a second stop signal or at the drain's
+// time-out.
 
 #include <malloc.h>
-#include <signal.h>
 #include <string.h>
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "server/databases/current_databases.h"
 #include "server/databases/databases.h"
+#include "server/log/service_log.h"
+#include "server/loop/service_listener.h"
 #include "server/process/options.h"
 #include "server/process/privileges.h"
+#include "server/process/reloader.h"
 #include "server/process/service.h"
-#include "server/loop/service_listener.h"
-#include "server/log/service_log.h"
+#include "server/process/service_signals.h"
 #include "server/process/socket_activation.h"
 
 namespace {
@@ -38,19 +42,6 @@ int Fail(const std::string& error, int status = kCannotStart) {
     websterd::Log(websterd::LogPriority::kError, error);
     websterd::FlushLog(kLastLogLines);
     return status;
-}
-
-// The loops' threads inherit this mask, so the two stop signals and SIGHUP reach only the main
-// thread's sigwait. A client gone away must not end the process with SIGPIPE.
-sigset_t BlockServiceSignals() {
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGHUP);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    signal(SIGPIPE, SIG_IGN);
-    return signals;
 }
 
 void LogSkippedLines(const websterd::Databases& databases) {
@@ -100,10 +91,49 @@ bool OpenListeners(const websterd::ServiceOptions& options, websterd::Listeners&
     return websterd::ListenOn(options.listenAddress, options.port, loops, listeners, error);
 }
 
+std::string SignalName(int number) {
+    return std::string("SIG") + sigabbrev_np(number);
+}
+
+// Serves, reloading on every SIGHUP, until a stop signal; returns its number.
+int ServeUntilStopSignal(const websterd::ServiceSignals& signals, websterd::Reloader& reloader) {
+    for (;;) {
+        const websterd::ServiceSignals::Taken taken = signals.Wait();
+        if (taken.stopSignal != 0) {
+            return taken.stopSignal;
+        }
+        if (taken.reload) {
+            reloader.Ask();
+        }
+    }
+}
+
+// Until every connection has been closed in order, a second stop signal, or the time-out;
+// reloads asked for meanwhile are not made.
+void Drain(websterd::Service& service, const websterd::ServiceSignals& signals,
+           std::chrono::milliseconds timeout) {
+    const auto deadline = websterd::ServiceSignals::Clock::now() + timeout;
+    for (;;) {
+        const websterd::ServiceSignals::Taken taken = signals.Wait(service.EndedEvent(), deadline);
+        if (taken.event) {
+            return;
+        }
+        if (taken.stopSignal != 0) {
+            websterd::Log(SignalName(taken.stopSignal) + " while draining: stopping at once");
+            return;
+        }
+        if (taken.timedOut) {
+            websterd::Log(websterd::LogPriority::kWarning,
+                          "the drain time-out has passed: the connections left are cut");
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const sigset_t signals = BlockServiceSignals();
+    websterd::BlockServiceSignals();
     mallopt(M_MMAP_THRESHOLD, kLargeBuffer);
 
     websterd::ServiceOptions options;
@@ -135,6 +165,10 @@ int main(int argc, char** argv) {
         return Fail(error);
     }
     websterd::CurrentDatabases databases(std::move(loaded));
+    std::optional<websterd::ServiceSignals> signals = websterd::ServiceSignals::Open(error);
+    if (!signals) {
+        return Fail(error);
+    }
     const std::unique_ptr<websterd::Service> service =
         websterd::Service::Create(options, std::move(listeners), databases, error);
     if (!service) {
@@ -146,12 +180,18 @@ int main(int argc, char** argv) {
     }
     std::fflush(stdout);
 
-    int received = 0;
-    while (sigwait(&signals, &received) == 0 && received == SIGHUP) {
-        Reload(options, databases);
-    }
-    websterd::Log(std::string("stopping on SIG") + sigabbrev_np(received));
+    websterd::Reloader reloader([&] { Reload(options, databases); });
+    const int stopSignal = ServeUntilStopSignal(*signals, reloader);
+    // The listeners close first, so that new connections go elsewhere at once; a reload
+    // still running ends before the process does.
+    service->Drain();
+    websterd::Log("stopping on " + SignalName(stopSignal) + ": draining the connections");
+    reloader.Stop();
+    Drain(*service, *signals, options.drainTimeout);
     service->Stop();
+    const websterd::Service::DrainFigures figures = service->Figures();
+    websterd::Log("stopped: " + std::to_string(figures.drained) + " connections drained, " +
+                  std::to_string(figures.cut) + " cut");
     websterd::FlushLog(kLastLogLines);
     return 0;
 }

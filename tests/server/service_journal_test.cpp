@@ -46,12 +46,13 @@ TEST_F(ServiceTest, JournalLinesCarryTheirPriority) {
     ASSERT_EQ(server_->WaitForExit(), 0);
 
     const std::vector<std::string> lines = Lines(server_->Stderr());
-    ASSERT_EQ(lines.size(), 3u) << server_->Stderr();
+    ASSERT_EQ(lines.size(), 4u) << server_->Stderr();
     EXPECT_TRUE(lines[0].starts_with("<4>websterd: 127.0.0.1:")) << lines[0];
     EXPECT_NE(lines[0].find(" closed (closed to make room): 1 requests"), std::string::npos)
         << lines[0];
     EXPECT_TRUE(lines[1].starts_with("<6>websterd: 127.0.0.1:")) << lines[1];
-    EXPECT_EQ(lines[2], "<6>websterd: stopping on SIGTERM");
+    EXPECT_EQ(lines[2], "<6>websterd: stopping on SIGTERM: draining the connections");
+    EXPECT_EQ(lines[3], "<6>websterd: stopped: 0 connections drained, 0 cut");
 }
 
 TEST_F(ServiceTest, JournalSeesAFailedStartAsAnError) {

@@ -115,6 +115,8 @@ TEST_F(ServiceTest, ShortAndGluedOptionsServe) {
     EXPECT_TRUE(server_->WaitForStderr("closed (idle time-out)")) << server_->Stderr();
 }
 
+// Neither connection has a request in progress (a line still coming is none), so the drain
+// closes both at once and in order, and the process ends as soon as they have gone.
 TEST_F(ServiceTest, StopSignalsCloseEveryConnectionAndEndWithSuccess) {
     for (const int stopSignal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(stopSignal);
@@ -126,18 +128,20 @@ TEST_F(ServiceTest, StopSignalsCloseEveryConnectionAndEndWithSuccess) {
         ASSERT_TRUE(idle.Send("DEFINE ap"));
 
         server_->Signal(stopSignal);
-        EXPECT_EQ(server_->WaitForExit(), 0);
         for (TestClient* client : {&idle, &busy}) {
             std::string bytes;
             EXPECT_TRUE(client->ReadUntilClosed(bytes));
             EXPECT_EQ(bytes, "");
+            client->Close();
         }
+        EXPECT_EQ(server_->WaitForExit(), 0);
         const std::string log = server_->Stderr();
         EXPECT_NE(log.find(stopSignal == SIGTERM ? "stopping on SIGTERM" : "stopping on SIGINT"),
                   std::string::npos)
             << log;
         EXPECT_NE(log.find("(server stopping): 1 requests"), std::string::npos) << log;
         EXPECT_NE(log.find("(server stopping): 0 requests"), std::string::npos) << log;
+        EXPECT_NE(log.find("stopped: 2 connections drained, 0 cut"), std::string::npos) << log;
     }
 }
 
