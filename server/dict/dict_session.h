@@ -1,0 +1,76 @@
+// One DICT connection's conversation, without the sockets: the banner to open it, then one
+// command line at a time answered with the whole reply, status lines and text bodies as the
+// DICT protocol frames them (reply_text.h). A session remembers only whether the client asked
+// for MIME headers, and the descriptions of the databases it has read; everything else it
+// reads from the shared, read-only databases. The caller cuts the byte stream into lines and
+// enforces their length (see AppendRequestTooLong). It knows nothing of the webster protocol.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "server/databases/databases.h"
+#include "server/dict/reply_text.h"
+
+namespace websterd {
+
+// What the banner and SHOW SERVER say of the server, the same for every connection.
+struct DictServerIdentity {
+    std::string hostName;  // as the banner's message id has it (characters a msg-id allows)
+    std::string software;  // "websterd 1.2.3"
+    std::string stamp;     // one run of the server apart from others: "pid.start-time"
+};
+
+class DictSession {
+  public:
+    // A command line may hold this many bytes before its line end.
+    static constexpr size_t kMaxRequestLength = 1024;
+
+    // connectionNumber makes the banner's message id unique within the run.
+    DictSession(const Databases& databases, const DictServerIdentity& identity,
+                uint64_t connectionNumber);
+
+    // "220 ..." with the capabilities and the message id: what the server sends first.
+    void AppendGreeting(std::string& reply) const;
+
+    // Answers from here on from these databases. For databases loaded anew while the
+    // connection stays open.
+    void Rebind(const Databases& databases);
+
+    enum class After { kKeepOpen, kClose };
+
+    // line: one command line without its CR LF or LF. Appends the whole reply.
+    After HandleLine(std::string_view line, std::string& reply);
+
+    // The reply to a line longer than kMaxRequestLength; the caller closes after sending it.
+    static void AppendRequestTooLong(std::string& reply);
+
+  private:
+    void Define(std::string_view database, std::string_view word, std::string& reply);
+    void Match(std::string_view database, std::string_view strategy, std::string_view word,
+               std::string& reply);
+    void Show(const std::vector<std::string>& parameters, std::string& reply);
+    void ShowDatabases(std::string& reply);
+    void ShowStrategies(std::string& reply) const;
+    void ShowInformation(std::string_view database, std::string& reply);
+    void ShowServer(std::string& reply) const;
+    void Option(const std::vector<std::string>& parameters, std::string& reply);
+
+    // The databases a command names: one, every one ("*"), or every one until the first that
+    // answers ("!"). False when the name is none of these.
+    bool SelectDatabases(std::string_view name, std::vector<size_t>& selected) const;
+    const std::string& Description(size_t database);
+    void AppendText(std::string& reply, std::string_view text) const;
+
+    const Databases* databases_;
+    const DictServerIdentity* identity_;
+    uint64_t connectionNumber_;
+    TextHeader header_ = TextHeader::kNone;
+    // Each database's description, read when first needed; empty until then.
+    std::vector<std::string> descriptions_;
+    std::vector<bool> described_;
+};
+
+}  // namespace websterd
