@@ -7,7 +7,7 @@
 #include "server/dict/database_notes.h"
 #include "server/dict/match_strategies.h"
 #include "server/text/ascii_text.h"
-#include "server/text/gcide_markup.h"
+#include "server/text/text_form.h"
 
 namespace websterd {
 namespace {
@@ -89,15 +89,6 @@ void AppendInvalidDatabase(std::string& reply) {
 
 void AppendOk(std::string& reply) {
     AppendStatusLine(reply, "250 ok");
-}
-
-// An entry's text as DICT sends it: UTF-8 as the database has it, GCIDE's letter codes
-// rendered.
-std::string EntryText(const Dictionary& dictionary, const std::string& text) {
-    if (dictionary.TextMarkup() == Markup::kGcide) {
-        return RenderGcide(ToAscii(text));
-    }
-    return text;
 }
 
 size_t ListedHeadwords(const Dictionary& dictionary) {
@@ -203,7 +194,8 @@ bool DictSession::SelectDatabases(std::string_view name, std::vector<size_t>& se
 
 const std::string& DictSession::Description(size_t database) {
     if (!described_[database]) {
-        descriptions_[database] = ShortDescription(databases_->At(database));
+        descriptions_[database] =
+            InForm(ShortDescription(databases_->At(database)), TextForm::kUtf8);
         described_[database] = true;
     }
     return descriptions_[database];
@@ -242,7 +234,7 @@ void DictSession::Define(std::string_view database, std::string_view word, std::
             line += ' ';
             AppendQuoted(Description(index), line);
             AppendStatusLine(definitions, line);
-            AppendText(definitions, EntryText(dictionary, *entry));
+            AppendText(definitions, RenderedText(*entry, dictionary.TextMarkup(), TextForm::kUtf8));
             ++count;
         }
         if (database == "!") {
@@ -362,7 +354,9 @@ void DictSession::ShowInformation(std::string_view database, std::string& reply)
         return;
     }
     const std::string_view name = databases_->NameAt(selected.front());
-    std::string text = InformationText(databases_->At(selected.front()));
+    const Dictionary& dictionary = databases_->At(selected.front());
+    std::string text =
+        RenderedText(InformationText(dictionary), dictionary.TextMarkup(), TextForm::kUtf8);
     if (text.empty()) {
         text = "No information is given for " + std::string(name) + ".\n";
     }
