@@ -9,3 +9,11 @@ target_link_libraries(fuzz_server_requests PRIVATE
 
 lexidor_fuzz_target(fuzz_server_index 20000 ${CMAKE_CURRENT_LIST_DIR}/server_index_fuzz.cpp)
 target_link_libraries(fuzz_server_index PRIVATE websterd_webster lexidor_scratch_folder)
+
+# DICT command lines against a small database: every reply framed as DICT frames it, every
+# word the grammar reads quoted back the same.
+lexidor_fuzz_target(fuzz_dict_commands 50000
+    DICTIONARY ${CMAKE_CURRENT_LIST_DIR}/dict_commands.dict
+    ${CMAKE_CURRENT_LIST_DIR}/dict_commands_fuzz.cpp)
+target_link_libraries(fuzz_dict_commands PRIVATE
+    websterd_dict lexidor_scratch_folder lexidor_tiny_dictionary)
