@@ -1,5 +1,6 @@
 // A load driver for dictionary servers, webster or DICT (RFC 2229). Each of N persistent
-// connections asks for one word's definition, waits for the whole reply, and asks for the
+// connections asks for one word's definition (in DICT with --match, the words that match it
+// by that strategy), waits for the whole reply, and asks for the
 // next, for a fixed time; the driver then prints the requests answered per second and the
 // latencies. With --first-answer it instead starts the server command given after "--",
 // measures the time until the first reply to one request is complete, and stops the server.
@@ -7,6 +8,7 @@
 //
 //   load_driver --protocol webster|dict --port N --words FILE [--connections N]
 //               [--seconds S] [--warm-up S] [--threads N] [--database NAME]
+//               [--match STRATEGY]
 //   load_driver --protocol webster|dict --port N --word WORD --first-answer -- COMMAND...
 
 #include <arpa/inet.h>
@@ -42,6 +44,7 @@ struct Settings {
     Protocol protocol = Protocol::kWebster;
     uint16_t port = 0;
     std::string database = "gcide";
+    std::string strategy;  // DICT: MATCH by this strategy instead of DEFINE
     std::vector<std::string> words;
     unsigned connections = 1;
     double seconds = 3;
@@ -54,6 +57,13 @@ struct Settings {
 [[noreturn]] void Fail(const std::string& message) {
     std::fprintf(stderr, "load_driver: %s\n", message.c_str());
     std::exit(2);
+}
+
+std::string Request(const Settings& settings, std::string_view word) {
+    if (!settings.strategy.empty()) {
+        return MatchRequest(settings.database, settings.strategy, word);
+    }
+    return DefineRequest(settings.protocol, settings.database, word);
 }
 
 // A connected loopback socket, or -1. The connect blocks, which on loopback is short; reads
@@ -146,8 +156,7 @@ class Worker {
   private:
     void SendNext(Connection& connection) {
         const std::string request =
-            DefineRequest(settings_.protocol, settings_.database,
-                          settings_.words[connection.nextWord++ % settings_.words.size()]);
+            Request(settings_, settings_.words[connection.nextWord++ % settings_.words.size()]);
         connection.sentAt = Clock::now();
         connection.waiting = true;
         // A short request always fits the empty send buffer of a connection in lockstep.
@@ -264,8 +273,7 @@ bool AskOnce(const Settings& settings, int socket) {
     bool sent = false;
     for (;;) {
         if (!sent && scanner.Greeted()) {
-            const std::string request =
-                DefineRequest(settings.protocol, settings.database, settings.words.front());
+            const std::string request = Request(settings, settings.words.front());
             if (::send(socket, request.data(), request.size(), MSG_NOSIGNAL) < 0) {
                 return false;
             }
@@ -343,6 +351,8 @@ Settings ParseArguments(int argc, char** argv) {
             settings.protocol = value == "dict" ? Protocol::kDict : Protocol::kWebster;
         } else if (option == "--port") {
             settings.port = static_cast<uint16_t>(std::atoi(value.c_str()));
+        } else if (option == "--match") {
+            settings.strategy = value;
         } else if (option == "--database") {
             settings.database = value;
         } else if (option == "--word") {
@@ -365,6 +375,9 @@ Settings ParseArguments(int argc, char** argv) {
         } else {
             Fail("unknown option " + option);
         }
+    }
+    if (!settings.strategy.empty() && settings.protocol != Protocol::kDict) {
+        Fail("--match is for --protocol dict");
     }
     if (settings.port == 0 || settings.words.empty() || settings.seconds <= 0 ||
         (settings.firstAnswer && settings.command.empty())) {

@@ -1,4 +1,4 @@
-// DefineRequest and ReplyScanner.
+// DefineRequest, MatchRequest and ReplyScanner.
 
 #include "bench/load_protocol.h"
 
@@ -11,6 +11,12 @@ std::string DefineRequest(Protocol protocol, std::string_view database, std::str
         return "DEFINE " + std::string(word) + "\r\n";
     }
     return "DEFINE " + std::string(database) + " \"" + std::string(word) + "\"\r\n";
+}
+
+std::string MatchRequest(std::string_view database, std::string_view strategy,
+                         std::string_view word) {
+    return "MATCH " + std::string(database) + ' ' + std::string(strategy) + " \"" +
+           std::string(word) + "\"\r\n";
 }
 
 ReplyScanner::ReplyScanner(Protocol protocol)

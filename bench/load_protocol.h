@@ -1,8 +1,8 @@
 // The two protocols the load driver speaks, as far as it needs them: how to ask for a word's
-// definition, and where a reply ends. webster replies end with the byte 0x80; DICT (RFC 2229)
-// greets with a "220" line, and a DEFINE reply ends with its final status line ("250 ok",
-// "552 no match", or any other 4xx or 5xx), after text blocks that each end with a line ".".
-// Nothing here touches a socket.
+// definition (or, in DICT, its matches), and where a reply ends. webster replies end with the byte
+// 0x80; DICT (RFC 2229) greets with a "220" line, and a DEFINE or MATCH reply ends with its final
+// status line ("250 ok", "552 no match", or any other 4xx or 5xx), after text blocks that each end
+// with a line ".". Nothing here touches a socket.
 #pragma once
 
 #include <string>
@@ -13,6 +13,10 @@ namespace load {
 enum class Protocol { kWebster, kDict };
 
 std::string DefineRequest(Protocol protocol, std::string_view database, std::string_view word);
+
+// A DICT MATCH of word by strategy; its reply ends as a DEFINE's does.
+std::string MatchRequest(std::string_view database, std::string_view strategy,
+                         std::string_view word);
 
 // Follows one connection's incoming bytes and counts the replies completed.
 class ReplyScanner {
