@@ -14,12 +14,12 @@ fi
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-cp "$units/websterd.socket" "$units/websterd.service" "$scratch/"
+cp "$units/websterd.socket" "$units/websterd-dict.socket" "$units/websterd.service" "$scratch/"
 sed -i "s|^ExecStart=/usr/bin/websterd|ExecStart=$websterd|" "$scratch/websterd.service"
 grep -q "^ExecStart=$websterd\$" "$scratch/websterd.service"
 
 report=$(systemd-analyze verify --man=no "$scratch/websterd.socket" \
-    "$scratch/websterd.service" 2>&1) || { echo "$report"; exit 1; }
+    "$scratch/websterd-dict.socket" "$scratch/websterd.service" 2>&1) || { echo "$report"; exit 1; }
 if [[ -n "$report" ]]; then
     echo "systemd-analyze verify complained:"
     echo "$report"
@@ -29,6 +29,10 @@ fi
 missing=0
 for setting in ListenStream=765; do
     grep -qx "$setting" "$units/websterd.socket" || { echo "websterd.socket lacks $setting"; missing=1; }
+done
+for setting in ListenStream=127.0.0.1:2628 FileDescriptorName=dict Service=websterd.service; do
+    grep -qx "$setting" "$units/websterd-dict.socket" ||
+        { echo "websterd-dict.socket lacks $setting"; missing=1; }
 done
 for setting in DynamicUser=yes ProtectSystem=strict NoNewPrivileges=yes PrivateTmp=yes \
     CapabilityBoundingSet= 'RestrictAddressFamilies=AF_UNIX AF_INET AF_INET6' \
