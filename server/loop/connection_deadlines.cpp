@@ -5,26 +5,20 @@
 namespace websterd {
 
 void ConnectionDeadlines::Touch(int socket, Clock::time_point now) {
-    Place* const place = places_.Find(socket);
+    std::list<Entry>::iterator* const place = places_.Find(socket);
     if (place == nullptr) {
         entries_.push_back(Entry{socket, now + timeout_});
-        places_.Put(socket, Place{std::prev(entries_.end()), now});
-        gained_ = true;
-        return;
-    }
-    // Touched again at the same time, it keeps its place: no later deadline is in the list.
-    if (place->touched == now) {
+        places_.Put(socket, std::prev(entries_.end()));
         return;
     }
     // Moving the node keeps its place valid and costs no allocation on the busy path.
-    place->entry->deadline = now + timeout_;
-    place->touched = now;
-    entries_.splice(entries_.end(), entries_, place->entry);
+    (*place)->deadline = now + timeout_;
+    entries_.splice(entries_.end(), entries_, *place);
 }
 
 void ConnectionDeadlines::Remove(int socket) {
-    if (const Place* const place = places_.Find(socket)) {
-        entries_.erase(place->entry);
+    if (std::list<Entry>::iterator* const place = places_.Find(socket)) {
+        entries_.erase(*place);
         places_.Erase(socket);
     }
 }

@@ -7,43 +7,42 @@
 namespace websterd {
 namespace {
 
-// Among equal ranks the older connection goes first, so the choice does not depend on the
+// Among equal ranks the one accepted first goes first, so the choice does not depend on the
 // order of a hash table.
-bool GoesBefore(const ConnectionTable::Activity& a, uint64_t aId,
-                const ConnectionTable::Activity& b, uint64_t bId) {
-    return std::pair(a.EvictionRank(), aId) < std::pair(b.EvictionRank(), bId);
+bool GoesBefore(const ConnectionTable::Activity& a, uint64_t aSequence,
+                const ConnectionTable::Activity& b, uint64_t bSequence) {
+    return std::pair(a.EvictionRank(), aSequence) < std::pair(b.EvictionRank(), bSequence);
 }
 
 }  // namespace
 
-ConnectionTable::Admitted ConnectionTable::Admit(unsigned loop, int socket,
-                                                 const std::string& peerAddress,
-                                                 Clock::time_point opened,
-                                                 std::vector<Evicted>& evicted) {
+std::shared_ptr<ConnectionTable::Activity> ConnectionTable::Admit(uint64_t sequence, unsigned loop,
+                                                                  int socket,
+                                                                  const std::string& peerAddress,
+                                                                  std::vector<Evicted>& evicted) {
     const std::lock_guard lock(mutex_);
     // Making room for the peer first may already make room in the table.
     for (auto peer = byPeer_.find(peerAddress);
          peer != byPeer_.end() && peer->second.size() >= maxPerPeer_;
          peer = byPeer_.find(peerAddress)) {
-        const uint64_t id = Choose(peer->second);
-        evicted.push_back({id, entries_.at(id).loop, entries_.at(id).socket});
-        TakeOut(id);
+        const uint64_t chosen = Choose(peer->second);
+        evicted.push_back({chosen, entries_.at(chosen).loop, entries_.at(chosen).socket});
+        TakeOut(chosen);
     }
     while (!entries_.empty() && entries_.size() >= maxConnections_) {
-        const uint64_t id = ChooseInTable();
-        evicted.push_back({id, entries_.at(id).loop, entries_.at(id).socket});
-        TakeOut(id);
+        const uint64_t chosen = ChooseInTable();
+        evicted.push_back({chosen, entries_.at(chosen).loop, entries_.at(chosen).socket});
+        TakeOut(chosen);
     }
-    const uint64_t id = nextId_++;
-    auto activity = std::make_shared<Activity>(opened);
-    entries_.emplace(id, Entry{loop, socket, peerAddress, activity});
-    byPeer_[peerAddress].push_back(id);
-    return {id, std::move(activity)};
+    auto activity = std::make_shared<Activity>();
+    entries_.emplace(sequence, Entry{loop, socket, peerAddress, activity});
+    byPeer_[peerAddress].push_back(sequence);
+    return activity;
 }
 
-void ConnectionTable::Remove(uint64_t id) {
+void ConnectionTable::Remove(uint64_t sequence) {
     const std::lock_guard lock(mutex_);
-    TakeOut(id);
+    TakeOut(sequence);
 }
 
 size_t ConnectionTable::Count() const {
@@ -51,8 +50,8 @@ size_t ConnectionTable::Count() const {
     return entries_.size();
 }
 
-uint64_t ConnectionTable::Choose(const std::vector<uint64_t>& ids) const {
-    return *std::ranges::min_element(ids, [this](uint64_t a, uint64_t b) {
+uint64_t ConnectionTable::Choose(const std::vector<uint64_t>& sequences) const {
+    return *std::ranges::min_element(sequences, [this](uint64_t a, uint64_t b) {
         return GoesBefore(*entries_.at(a).activity, a, *entries_.at(b).activity, b);
     });
 }
@@ -68,13 +67,13 @@ uint64_t ConnectionTable::ChooseInTable() const {
     return chosen->first;
 }
 
-void ConnectionTable::TakeOut(uint64_t id) {
-    const auto found = entries_.find(id);
+void ConnectionTable::TakeOut(uint64_t sequence) {
+    const auto found = entries_.find(sequence);
     if (found == entries_.end()) {
         return;
     }
     const auto peer = byPeer_.find(found->second.peerAddress);
-    std::erase(peer->second, id);
+    std::erase(peer->second, sequence);
     if (peer->second.empty()) {
         byPeer_.erase(peer);
     }

@@ -1,3 +1,5 @@
+// LoopMailbox: mail kept under a lock, the loop woken through its eventfd.
+
 #include "server/loop/loop_mailbox.h"
 
 #include <unistd.h>
@@ -12,13 +14,14 @@ void LoopMailbox::SendEviction(Eviction eviction) {
     Wake();
 }
 
-bool LoopMailbox::SendConnection(base::FileDescriptor& socket, const sockaddr_storage& peer) {
+bool LoopMailbox::SendConnection(base::FileDescriptor& socket, const sockaddr_storage& peer,
+                                 uint64_t sequence) {
     {
         const std::lock_guard lock(mutex_);
         if (closed_) {
             return false;
         }
-        mail_.connections.push_back({std::move(socket), peer});
+        mail_.connections.push_back({std::move(socket), peer, sequence});
     }
     Wake();
     return true;

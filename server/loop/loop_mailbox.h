@@ -16,15 +16,16 @@ namespace websterd {
 
 class LoopMailbox {
   public:
-    // A connection to close: its socket, and its id, which tells whether the socket still
-    // means that connection when the loop gets to it.
+    // A connection to close: its socket, and its place in the order of accepts, which tells
+    // whether the socket still means that connection when the loop gets to it.
     struct Eviction {
         int socket;
-        uint64_t id;
+        uint64_t sequence;
     };
     struct Connection {
         base::FileDescriptor socket;
         sockaddr_storage peer;
+        uint64_t sequence;
     };
     struct Mail {
         std::vector<Eviction> evictions;
@@ -40,7 +41,8 @@ class LoopMailbox {
     void SendEviction(Eviction eviction);
     // From any thread; false, the socket left with the caller, once the loop has closed the
     // mailbox on its way out.
-    bool SendConnection(base::FileDescriptor& socket, const sockaddr_storage& peer);
+    bool SendConnection(base::FileDescriptor& socket, const sockaddr_storage& peer,
+                        uint64_t sequence);
 
     // What has come since the last time. The event must have been seen readable, or be seen
     // so again.

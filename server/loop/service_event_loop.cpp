@@ -7,7 +7,7 @@
 // socket closed during the turn cannot come back into its table under the same number while its
 // stale events are still being handled; and whatever else refers to a connection by its number
 // (the ready list, the deadlines) forgets it when the connection ends. Evictions asked for by
-// other loops also carry the connection's id, which is never used twice.
+// other loops also carry the connection's place in the order of accepts, never used twice.
 
 #include "server/loop/service_event_loop.h"
 
@@ -16,17 +16,16 @@
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
-#include <sys/timerfd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <iterator>
 #include <string_view>
 
 #include "server/log/service_log.h"
-#include "server/loop/coarse_clock.h"
 #include "server/loop/service_listener.h"
 
 namespace websterd {
@@ -86,27 +85,21 @@ std::unique_ptr<EventLoop> EventLoop::Create(ServiceShared& shared, unsigned num
                                              base::FileDescriptor listener, std::string& error) {
     base::FileDescriptor epoll(::epoll_create1(EPOLL_CLOEXEC));
     base::FileDescriptor mailEvent(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-    // The steady clock that the deadlines are kept in is CLOCK_MONOTONIC.
-    base::FileDescriptor deadlineTimer(
-        ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK));
-    if (!epoll.Valid() || !mailEvent.Valid() || !deadlineTimer.Valid()) {
+    if (!epoll.Valid() || !mailEvent.Valid()) {
         error = std::string("cannot create an event loop: ") + std::strerror(errno);
         return nullptr;
     }
-    for (const int watched : {listener.Get(), shared.stopEvent, shared.drainEvent, mailEvent.Get(),
-                              deadlineTimer.Get()}) {
+    for (const int watched : {listener.Get(), shared.stopEvent, shared.drainEvent, mailEvent.Get()}) {
         if (!Watch(epoll.Get(), watched, error)) {
             return nullptr;
         }
     }
-    return std::unique_ptr<EventLoop>(new EventLoop(shared, number, std::move(listener),
-                                                    std::move(epoll), std::move(mailEvent),
-                                                    std::move(deadlineTimer)));
+    return std::unique_ptr<EventLoop>(
+        new EventLoop(shared, number, std::move(listener), std::move(epoll), std::move(mailEvent)));
 }
 
 EventLoop::EventLoop(ServiceShared& shared, unsigned number, base::FileDescriptor listener,
-                     base::FileDescriptor epoll, base::FileDescriptor mailEvent,
-                     base::FileDescriptor deadlineTimer)
+                     base::FileDescriptor epoll, base::FileDescriptor mailEvent)
     : shared_(shared),
       number_(number),
       listener_(std::move(listener)),
@@ -114,21 +107,19 @@ EventLoop::EventLoop(ServiceShared& shared, unsigned number, base::FileDescripto
       firstRequest_(shared.firstRequestTimeout),
       idle_(shared.idleTimeout),
       linger_(kLingerTime),
-      deadlineTimer_(std::move(deadlineTimer)),
       mailbox_(std::move(mailEvent)) {}
 
 EventLoop::~EventLoop() = default;
 
 void EventLoop::Run() {
     std::array<epoll_event, 256> events;
+    Clock::time_point now = Clock::now();
     while (!Stopping()) {
-        // Connections left with work from the last turn are served at once; otherwise the
-        // deadline timer ends the wait when nothing else does.
-        const int timeout = ready_.empty() ? -1 : 0;
+        // Connections left with work from the last turn are served at once.
+        const int timeout = ready_.empty() ? WaitTimeout(now) : 0;
         const int ready = ::epoll_wait(epoll_.Get(), events.data(), events.size(), timeout);
-        const Clock::time_point now = CoarseNow();
+        now = Clock::now();
         bool accept = false;
-        bool deadlinesDue = false;
         bool drain = false;
         for (int i = 0; i < ready && !Stopping(); ++i) {
             const int socket = events[i].data.fd;
@@ -136,12 +127,6 @@ void EventLoop::Run() {
                 accept = true;  // after the turn's events: see the opening comment
             } else if (socket == mailbox_.Event()) {
                 TakeMail();
-            } else if (socket == deadlineTimer_.Get()) {
-                uint64_t expirations = 0;
-                [[maybe_unused]] const ssize_t read =
-                    ::read(deadlineTimer_.Get(), &expirations, sizeof expirations);
-                deadlineTimerSetFor_.reset();
-                deadlinesDue = true;
             } else if (socket == shared_.drainEvent) {
                 drain = true;
             } else if (socket != shared_.stopEvent) {
@@ -155,11 +140,7 @@ void EventLoop::Run() {
             StartDraining(now);
         }
         ServeReady(now);
-        // The timer is set for the earliest deadline, so none has passed before it goes off;
-        // by then the coarse time may not have reached it yet.
-        if (deadlinesDue) {
-            ExpireDeadlines(Clock::now());
-        }
+        ExpireDeadlines(now);
         if (accept) {
             AcceptWaiting(now);
         }
@@ -167,7 +148,6 @@ void EventLoop::Run() {
         if (draining_ && DrainedAll()) {
             return;
         }
-        SetDeadlineTimer();
     }
     // Connections already waiting, and those handed over, are taken in only to be closed in
     // order: left in the backlog they would be reset when the listener goes, whatever they had
@@ -179,7 +159,7 @@ void EventLoop::Run() {
 }
 
 void EventLoop::Evict(const ConnectionTable::Evicted& evicted) {
-    mailbox_.SendEviction({evicted.socket, evicted.id});
+    mailbox_.SendEviction({evicted.socket, evicted.sequence});
 }
 
 EventLoop::Client* EventLoop::FindClient(int socket) {
@@ -187,45 +167,20 @@ EventLoop::Client* EventLoop::FindClient(int socket) {
     return client != nullptr ? client->get() : nullptr;
 }
 
-std::optional<EventLoop::Clock::time_point> EventLoop::NextDeadline() const {
-    std::optional<Clock::time_point> next = idle_.Earliest();
-    for (const std::optional<Clock::time_point>& other :
-         {firstRequest_.Earliest(), linger_.Earliest(), acceptPausedUntil_}) {
-        if (other && (!next || *other < *next)) {
-            next = other;
+int EventLoop::WaitTimeout(Clock::time_point now) const {
+    std::optional<Clock::time_point> next = acceptPausedUntil_;
+    for (const ConnectionDeadlines* deadlines : {&firstRequest_, &idle_, &linger_}) {
+        const std::optional<Clock::time_point> earliest = deadlines->Earliest();
+        if (earliest && (!next || *earliest < *next)) {
+            next = earliest;
         }
     }
-    return next;
-}
-
-// A timer set for a deadline that has since moved later goes off early and is simply set
-// again; one set for nothing stays set, and its wake-up finds nothing to do.
-void EventLoop::SetDeadlineTimer() {
-    // A timer still set stays early enough until a connection gains a deadline it did not have.
-    bool gained = false;
-    for (ConnectionDeadlines* deadlines : {&firstRequest_, &idle_, &linger_}) {
-        gained = deadlines->TakeGained() || gained;
+    if (!next) {
+        return -1;
     }
-    if (deadlineTimerSetFor_ && !gained) {
-        return;
-    }
-    const std::optional<Clock::time_point> next = NextDeadline();
-    if (!next || (deadlineTimerSetFor_ && *deadlineTimerSetFor_ <= *next)) {
-        return;
-    }
-    // Relative to now, and never zero, which would disarm the timer instead.
-    const auto wait = std::max<Clock::duration>(*next - Clock::now(), std::chrono::nanoseconds(1));
-    const auto seconds = std::chrono::floor<std::chrono::seconds>(wait);
-    itimerspec setting{};
-    setting.it_value.tv_sec = static_cast<time_t>(seconds.count());
-    setting.it_value.tv_nsec = static_cast<long>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(wait - seconds).count());
-    if (::timerfd_settime(deadlineTimer_.Get(), 0, &setting, nullptr) != 0) {
-        Log(LogPriority::kError,
-            std::string("cannot set the time-out timer: ") + std::strerror(errno));
-        return;
-    }
-    deadlineTimerSetFor_ = next;
+    // Rounded up, so that the wait does not end just before the deadline and spin.
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*next - now);
+    return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(wait.count(), 0, INT_MAX));
 }
 
 void EventLoop::AcceptWaiting(Clock::time_point now) {
@@ -269,16 +224,17 @@ EventLoop& EventLoop::LeastBusyLoop() {
 
 void EventLoop::Place(base::FileDescriptor socket, const sockaddr_storage& peer,
                       Clock::time_point now) {
+    const uint64_t sequence = shared_.accepted.fetch_add(1, std::memory_order_relaxed);
     EventLoop& owner = Stopping() || draining_ ? *this : LeastBusyLoop();
     if (&owner != this) {
         owner.connectionCount_.fetch_add(1, std::memory_order_relaxed);
-        if (owner.mailbox_.SendConnection(socket, peer)) {
+        if (owner.mailbox_.SendConnection(socket, peer, sequence)) {
             return;
         }
         owner.connectionCount_.fetch_sub(1, std::memory_order_relaxed);  // it has ended
     }
     connectionCount_.fetch_add(1, std::memory_order_relaxed);
-    Admit(std::move(socket), reinterpret_cast<const sockaddr*>(&peer), now);
+    Admit(std::move(socket), reinterpret_cast<const sockaddr*>(&peer), sequence, now);
 }
 
 void EventLoop::TakeInHandedOver(Clock::time_point now) {
@@ -289,12 +245,13 @@ void EventLoop::TakeInHandedOver(Clock::time_point now) {
     handedOver.swap(handedOver_);
     for (LoopMailbox::Connection& connection : handedOver) {
         Admit(std::move(connection.socket), reinterpret_cast<const sockaddr*>(&connection.peer),
-              now);
+              connection.sequence, now);
     }
 }
 
 // The connection is already counted in connectionCount_.
-void EventLoop::Admit(base::FileDescriptor socket, const sockaddr* peer, Clock::time_point now) {
+void EventLoop::Admit(base::FileDescriptor socket, const sockaddr* peer, uint64_t sequence,
+                      Clock::time_point now) {
     const int fd = socket.Get();
     if (!Control(EPOLL_CTL_ADD, fd, EPOLLIN)) {
         const int fault = errno;
@@ -304,16 +261,16 @@ void EventLoop::Admit(base::FileDescriptor socket, const sockaddr* peer, Clock::
         return;
     }
     std::vector<ConnectionTable::Evicted> evicted;
-    ConnectionTable::Admitted admitted =
-        shared_.connections.Admit(number_, fd, PeerAddress(peer), now, evicted);
+    std::shared_ptr<ConnectionTable::Activity> activity =
+        shared_.connections.Admit(sequence, number_, fd, PeerAddress(peer), evicted);
     for (const ConnectionTable::Evicted& one : evicted) {
         shared_.loops[one.loop]->Evict(one);
     }
     const int on = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    auto client = std::make_unique<Client>(
-        std::move(socket), Connection(shared_.databases, AddressText(peer), Clock::now()),
-        std::move(admitted));
+    auto client = std::make_unique<Client>(std::move(socket),
+                                           Connection(shared_.databases, AddressText(peer), now),
+                                           sequence, std::move(activity));
     client->events = EPOLLIN;
     clients_.Put(fd, std::move(client));
     firstRequest_.Touch(fd, now);
@@ -473,14 +430,13 @@ void EventLoop::End(int socket, EndReason reason) {
         return;
     }
     Client& client = *found;
-    // The turn's time is coarse; the connection's time in the log is exact.
     Log(PriorityOf(reason), client.connection.LogLine(reason, Clock::now()));
     if (reason == EndReason::kCutByStop) {
         ++cut_;
     } else if (draining_) {
         ++drained_;
     }
-    shared_.connections.Remove(client.id);
+    shared_.connections.Remove(client.sequence);
     if (client.queued) {
         std::erase(ready_, socket);
     }
@@ -499,9 +455,9 @@ void EventLoop::TakeMail() {
 }
 
 void EventLoop::EndEvicted(const std::vector<LoopMailbox::Eviction>& evictions) {
-    for (const auto& [socket, id] : evictions) {
+    for (const auto& [socket, sequence] : evictions) {
         Client* const found = FindClient(socket);
-        if (found == nullptr || found->id != id) {
+        if (found == nullptr || found->sequence != sequence) {
             continue;  // it ended on its own meanwhile
         }
         Client& client = *found;
@@ -598,7 +554,6 @@ void EventLoop::ExpireDeadlines(Clock::time_point now) {
 
 void EventLoop::PauseAccepting(Clock::time_point now) {
     acceptPausedUntil_ = now + kAcceptPause;
-    deadlineTimerSetFor_.reset();  // the pause may end before the timer goes off
     if (!Control(EPOLL_CTL_MOD, listener_.Get(), 0)) {
         Log(LogPriority::kError, std::string("cannot pause accepting: ") + std::strerror(errno));
     }

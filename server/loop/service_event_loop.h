@@ -14,10 +14,9 @@
 // only while its connection wants input, writes each batch of replies with one send, closes a
 // connection that sends no complete request in time or stays idle too long, and after a close
 // it did not get from the client lingers briefly, draining what the client still sends, so
-// that the last reply is not lost to a reset. The time-outs share one timer of the loop, set
-// again only when a deadline comes up earlier than the one it is set for: deadlines that merely
-// move later, as every request moves its connection's, cost the turn nothing, and waiting for
-// events arms no timer of its own.
+// that the last reply is not lost to a reset. Each turn reads the steady clock once, after the
+// wait: the time-outs are kept in that time, the wait ends at the earliest of them at the
+// latest, and what is due is expired before the next wait.
 //
 // A drain ends a loop gently: it takes in the connections waiting in its backlog, closes its
 // listener, so that new connections go to other servers, and closes each connection in order
@@ -55,7 +54,8 @@ struct ServiceShared {
     int stopEvent;   // an eventfd that turns readable once the service is to stop
     int drainEvent;  // an eventfd that turns readable once the service is to drain
     std::atomic<bool> stopping{false};
-    std::vector<EventLoop*> loops{};  // by number, filled before any loop runs
+    std::atomic<uint64_t> accepted{0};  // connections accepted so far, by every loop
+    std::vector<EventLoop*> loops{};    // by number, filled before any loop runs
 };
 
 class EventLoop {
@@ -86,19 +86,18 @@ class EventLoop {
   private:
     using Clock = std::chrono::steady_clock;
     EventLoop(ServiceShared& shared, unsigned number, base::FileDescriptor listener,
-              base::FileDescriptor epoll, base::FileDescriptor mailEvent,
-              base::FileDescriptor deadlineTimer);
+              base::FileDescriptor epoll, base::FileDescriptor mailEvent);
 
     struct Client {
-        Client(base::FileDescriptor socket, Connection connection,
-               ConnectionTable::Admitted admitted)
+        Client(base::FileDescriptor socket, Connection connection, uint64_t sequence,
+               std::shared_ptr<ConnectionTable::Activity> activity)
             : socket(std::move(socket)),
               connection(std::move(connection)),
-              id(admitted.id),
-              activity(std::move(admitted.activity)) {}
+              sequence(sequence),
+              activity(std::move(activity)) {}
         base::FileDescriptor socket;
         Connection connection;
-        uint64_t id;
+        uint64_t sequence;  // in the order of accepts
         std::shared_ptr<ConnectionTable::Activity> activity;
         bool lingering = false;
         bool queued = false;   // in ready_, to be served again next turn
@@ -107,13 +106,14 @@ class EventLoop {
     };
 
     Client* FindClient(int socket);
-    std::optional<Clock::time_point> NextDeadline() const;
-    void SetDeadlineTimer();
+    // How long the wait may last, in epoll's milliseconds: until the earliest deadline.
+    int WaitTimeout(Clock::time_point now) const;
     void AcceptWaiting(Clock::time_point now);
     EventLoop& LeastBusyLoop();
     void Place(base::FileDescriptor socket, const sockaddr_storage& peer, Clock::time_point now);
     void TakeInHandedOver(Clock::time_point now);
-    void Admit(base::FileDescriptor socket, const sockaddr* peer, Clock::time_point now);
+    void Admit(base::FileDescriptor socket, const sockaddr* peer, uint64_t sequence,
+               Clock::time_point now);
     void Serve(int socket, uint32_t events, Clock::time_point now);
     void ServeReady(Clock::time_point now);
     void Receive(Client& client, Clock::time_point now);
@@ -142,9 +142,6 @@ class EventLoop {
     ConnectionDeadlines idle_;
     ConnectionDeadlines linger_;
     std::optional<Clock::time_point> acceptPausedUntil_;
-    base::FileDescriptor
-        deadlineTimer_;  // a timerfd, readable once the time it is set for has come
-    std::optional<Clock::time_point> deadlineTimerSetFor_;  // none once it has gone off
 
     LoopMailbox mailbox_;
     // Connections handed over in the mail, taken in once the turn's events are handled.

@@ -14,10 +14,10 @@
 namespace websterd {
 namespace {
 
-// Each connection takes one descriptor. Each loop has its listener, its epoll descriptor, its
-// event and its timer; the service's three events, the database files and the standard streams
-// need a few more.
-constexpr rlim_t kDescriptorsPerLoop = 4;
+// Each connection takes one descriptor. Each loop has its listener, its epoll descriptor and
+// its event; the service's three events, the database files and the standard streams need a
+// few more.
+constexpr rlim_t kDescriptorsPerLoop = 3;
 constexpr rlim_t kSpareDescriptors = 64;
 
 void Notify(int event) {

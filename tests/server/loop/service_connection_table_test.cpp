@@ -1,6 +1,6 @@
 // The connection table's choice when a new connection would pass a limit: in the scope of that
 // limit, the connection waiting longest for its first request goes first, else the one whose
-// last request lies furthest back.
+// last request lies furthest back; equal ranks go by accept order.
 
 #include <gtest/gtest.h>
 
@@ -16,12 +16,12 @@ namespace {
 using Clock = ConnectionTable::Clock;
 using std::chrono::seconds;
 
-// One connection made in a case: its name, its peer, when it opened and, when it completed
-// one, when its last request was.
+// One connection made in a case: its name, its peer, its place in the order of accepts and,
+// when it completed one, when its last request was.
 struct Opened {
     std::string name;
     std::string peer;
-    int openedAt;
+    uint64_t accepted;
     int lastRequestAt = -1;
 };
 
@@ -48,14 +48,14 @@ TEST_P(ConnectionTableChoice, TakesOutTheOneThatHasWaitedOrIdledLongest) {
     int socket = 10;
     for (const Opened& opened : c.opened) {
         std::vector<ConnectionTable::Evicted> out;
-        const ConnectionTable::Admitted admitted =
-            table.Admit(0, socket++, opened.peer, start + seconds(opened.openedAt), out);
+        const std::shared_ptr<ConnectionTable::Activity> activity =
+            table.Admit(opened.accepted, 0, socket++, opened.peer, out);
         for (const ConnectionTable::Evicted& one : out) {
-            evicted.push_back(names.at(one.id));
+            evicted.push_back(names.at(one.sequence));
         }
-        names[admitted.id] = opened.name;
+        names[opened.accepted] = opened.name;
         if (opened.lastRequestAt >= 0) {
-            admitted.activity->RequestCompleted(start + seconds(opened.lastRequestAt));
+            activity->RequestCompleted(start + seconds(opened.lastRequestAt));
         }
     }
     EXPECT_EQ(evicted, c.evicted);
@@ -97,11 +97,11 @@ INSTANTIATE_TEST_SUITE_P(
              10,
              {{"q-silent", "q", 0}, {"p-idle", "p", 1, 1}, {"p-new", "p", 3}},
              {"q-silent"}},
-        // Equal waits: the older connection goes.
+        // Equal idle times: the one accepted first goes.
         Case{"TieGoesToTheOlder",
              2,
              10,
-             {{"first", "p", 5}, {"second", "p", 5}, {"third", "p", 6}},
+             {{"first", "p", 1, 5}, {"second", "p", 2, 5}, {"third", "p", 3}},
              {"first"}},
         // A limit of one: every newcomer replaces the last.
         Case{"LimitOfOne", 1, 1, {{"a", "p", 0}, {"b", "p", 1}, {"c", "p", 2}}, {"a", "b"}}),
@@ -109,18 +109,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ConnectionTableTest, AnEndedConnectionIsNeitherCountedNorChosen) {
     ConnectionTable table(2, 2);
-    const Clock::time_point start{};
     std::vector<ConnectionTable::Evicted> evicted;
-    const auto first = table.Admit(0, 10, "p", start, evicted);
-    const auto second = table.Admit(1, 11, "p", start + seconds(1), evicted);
-    table.Remove(first.id);
-    table.Remove(first.id);  // a second removal, as after an eviction, changes nothing
+    table.Admit(1, 0, 10, "p", evicted);
+    table.Admit(2, 1, 11, "p", evicted);
+    table.Remove(1);
+    table.Remove(1);  // a second removal, as after an eviction, changes nothing
     EXPECT_EQ(table.Count(), 1u);
-    table.Admit(0, 12, "p", start + seconds(2), evicted);
+    table.Admit(3, 0, 12, "p", evicted);
     EXPECT_TRUE(evicted.empty());
-    table.Admit(0, 13, "p", start + seconds(3), evicted);
+    table.Admit(4, 0, 13, "p", evicted);
     ASSERT_EQ(evicted.size(), 1u);
-    EXPECT_EQ(evicted[0].id, second.id);
+    EXPECT_EQ(evicted[0].sequence, 2u);
     EXPECT_EQ(evicted[0].loop, 1u);
     EXPECT_EQ(evicted[0].socket, 11);
 }

@@ -41,21 +41,5 @@ TEST(ConnectionDeadlinesTest, RemovedOrExpiredSocketsCanComeBack) {
     EXPECT_EQ(deadlines.Earliest(), start + seconds(8));
 }
 
-// Only a deadline the set did not hold can come before its earliest: moving one later cannot.
-TEST(ConnectionDeadlinesTest, SaysWhenAConnectionHasGainedADeadline) {
-    const Clock::time_point start{};
-    ConnectionDeadlines deadlines(seconds(1));
-    EXPECT_FALSE(deadlines.TakeGained());
-    deadlines.Touch(3, start);
-    deadlines.Touch(4, start);
-    EXPECT_TRUE(deadlines.TakeGained());
-    EXPECT_FALSE(deadlines.TakeGained()) << "told once";
-    deadlines.Touch(3, start + seconds(1));
-    deadlines.Remove(4);
-    EXPECT_FALSE(deadlines.TakeGained());
-    deadlines.Touch(4, start + seconds(2));
-    EXPECT_TRUE(deadlines.TakeGained());
-}
-
 }  // namespace
 }  // namespace websterd
