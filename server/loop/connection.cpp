@@ -30,8 +30,6 @@ std::string_view EndReasonText(EndReason reason) {
             return "server stopping";
         case EndReason::kCutByStop:
             return "cut by the stop";
-        case EndReason::kNoRequestInTime:
-            return "no request in time";
         case EndReason::kEvicted:
             return "closed to make room";
         case EndReason::kNotWatched:

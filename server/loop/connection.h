@@ -32,7 +32,6 @@ enum class EndReason {
     kReceiveFailed,
     kServerStopping,
     kCutByStop,
-    kNoRequestInTime,
     kEvicted,
     kNotWatched,
 };

@@ -44,9 +44,7 @@ constexpr std::string_view kTooManyConnections = "ERROR FATAL too many connectio
 
 // Closes that mean a limit was reached are worth an operator's notice.
 LogPriority PriorityOf(EndReason reason) {
-    const bool limitReached = reason == EndReason::kEvicted ||
-                              reason == EndReason::kNoRequestInTime ||
-                              reason == EndReason::kNotWatched;
+    const bool limitReached = reason == EndReason::kEvicted || reason == EndReason::kNotWatched;
     return limitReached ? LogPriority::kWarning : LogPriority::kInfo;
 }
 
@@ -104,7 +102,6 @@ EventLoop::EventLoop(ServiceShared& shared, unsigned number, base::FileDescripto
       number_(number),
       listener_(std::move(listener)),
       epoll_(std::move(epoll)),
-      firstRequest_(shared.firstRequestTimeout),
       idle_(shared.idleTimeout),
       linger_(kLingerTime),
       mailbox_(std::move(mailEvent)) {}
@@ -169,7 +166,7 @@ EventLoop::Client* EventLoop::FindClient(int socket) {
 
 int EventLoop::WaitTimeout(Clock::time_point now) const {
     std::optional<Clock::time_point> next = acceptPausedUntil_;
-    for (const ConnectionDeadlines* deadlines : {&firstRequest_, &idle_, &linger_}) {
+    for (const ConnectionDeadlines* deadlines : {&idle_, &linger_}) {
         const std::optional<Clock::time_point> earliest = deadlines->Earliest();
         if (earliest && (!next || *earliest < *next)) {
             next = earliest;
@@ -273,7 +270,6 @@ void EventLoop::Admit(base::FileDescriptor socket, const sockaddr* peer, uint64_
                                            sequence, std::move(activity));
     client->events = EPOLLIN;
     clients_.Put(fd, std::move(client));
-    firstRequest_.Touch(fd, now);
     idle_.Touch(fd, now);
     // Most clients send their request with their connect. Read and answered now, it ranks the
     // connection behind those that have asked nothing when the table next needs room; left for
@@ -351,9 +347,6 @@ void EventLoop::AnswerOne(Client& client, Clock::time_point now) {
         return;
     }
     client.activity->RequestCompleted(now);
-    if (client.connection.RequestCount() == 1) {
-        firstRequest_.Remove(client.socket.Get());
-    }
 }
 
 void EventLoop::Flush(Client& client, Clock::time_point now) {
@@ -403,7 +396,6 @@ void EventLoop::Settle(Client& client, Clock::time_point now) {
             // reply; so say that nothing more comes and wait for the client to finish.
             ::shutdown(socket, SHUT_WR);
             client.lingering = true;
-            firstRequest_.Remove(socket);
             idle_.Remove(socket);
             linger_.Touch(socket, now);
         }
@@ -440,7 +432,6 @@ void EventLoop::End(int socket, EndReason reason) {
     if (client.queued) {
         std::erase(ready_, socket);
     }
-    firstRequest_.Remove(socket);
     idle_.Remove(socket);
     linger_.Remove(socket);
     // Closing the socket also takes it out of epoll.
@@ -531,10 +522,6 @@ bool EventLoop::DrainedAll() {
 }
 
 void EventLoop::ExpireDeadlines(Clock::time_point now) {
-    for (const int socket : firstRequest_.TakeExpired(now)) {
-        DiscardUnread(socket);
-        End(socket, EndReason::kNoRequestInTime);
-    }
     for (const int socket : idle_.TakeExpired(now)) {
         End(socket, EndReason::kIdleTimeout);
     }

@@ -49,7 +49,6 @@ class EventLoop;
 struct ServiceShared {
     const CurrentDatabases& databases;
     std::chrono::milliseconds idleTimeout;
-    std::chrono::milliseconds firstRequestTimeout;
     ConnectionTable& connections;
     int stopEvent;   // an eventfd that turns readable once the service is to stop
     int drainEvent;  // an eventfd that turns readable once the service is to drain
@@ -138,7 +137,6 @@ class EventLoop {
     base::FileDescriptor epoll_;
     BySocket<std::unique_ptr<Client>> clients_;
     std::vector<int> ready_;  // connections with requests left over from their last turn
-    ConnectionDeadlines firstRequest_;
     ConnectionDeadlines idle_;
     ConnectionDeadlines linger_;
     std::optional<Clock::time_point> acceptPausedUntil_;

@@ -179,11 +179,18 @@ ParseResult ParseOptions(const std::vector<std::string>& arguments, ServiceOptio
                     return invalid("a number of seconds above 0");
                 }
                 break;
-            case kFirstRequestTimeout:
-                if (!ParseSeconds(value, options.firstRequestTimeout)) {
+            case kFirstRequestTimeout: {
+                // Still read, so that a command line written for it keeps starting the server.
+                std::chrono::milliseconds retired{};
+                if (!ParseSeconds(value, retired)) {
                     return invalid("a number of seconds above 0");
                 }
+                options.notices.push_back(
+                    "--first-request-timeout is retired and has no effect: a connection that "
+                    "sends nothing stays until --idle-timeout, and when slots run short the one "
+                    "that has waited longest is closed first");
                 break;
+            }
             case kDrainTimeout:
                 if (!ParseSeconds(value, options.drainTimeout)) {
                     return invalid("a number of seconds above 0");
@@ -241,8 +248,7 @@ std::string UsageText() {
            "                               thesaurus=/usr/share/dictd/wn\n"
            "      --idle-timeout=SECONDS   close a connection idle this long (default 3600)\n"
            "      --first-request-timeout=SECONDS\n"
-           "                               close a connection without a complete request\n"
-           "                               this long after it opened (default 10)\n"
+           "                               retired; accepted and ignored\n"
            "  -m, --max-connections=N      connections served at once (default 1000)\n"
            "      --max-connections-per-peer=N\n"
            "                               connections from one address (default 64); at a\n"

@@ -28,14 +28,12 @@ struct ServiceOptions {
     // keeps its connection while it runs and reports every close by the server in its
     // transcript, so the default leaves a reader an hour between two lookups.
     std::chrono::milliseconds idleTimeout{std::chrono::hours(1)};
-    // A connection must complete its first request within this time, so that connections
-    // that never ask anything cannot hold slots; the client sends its request as soon as it
-    // has connected.
-    std::chrono::milliseconds firstRequestTimeout{std::chrono::seconds(10)};
     // The connections served at once, across all event loops, and those from one peer
     // address. A new connection that would pass either closes the connection in that scope that
-    // has waited longest for its first request, or else the one idle longest. A desktop client
-    // holds one connection; the rest is headroom for several on one machine.
+    // has waited longest for its first request, or else the one idle longest: so connections
+    // that never ask anything cannot keep a newcomer out, while a quiet one (the client may
+    // connect before it has a word to ask) lives until the idle time-out when slots are
+    // plenty. A desktop client holds one connection; the rest is headroom.
     unsigned maxConnections = 1000;
     unsigned maxConnectionsPerPeer = 64;
     // Event loops; 0 means one per core.
@@ -48,6 +46,9 @@ struct ServiceOptions {
     // sent before those left are cut. Replies are short; a few seconds leave room for a
     // client that reads slowly without holding up a restart.
     std::chrono::milliseconds drainTimeout{std::chrono::seconds(5)};
+    // What the command line asked that is accepted but no longer does anything, said in the
+    // log at start.
+    std::vector<std::string> notices;
 };
 
 enum class ParseResult { kRun, kShowHelp, kShowVersion, kError };

@@ -51,8 +51,7 @@ Service::Service(const ServiceOptions& options, const CurrentDatabases& database
       drainEvent_(std::move(events.drain)),
       endedEvent_(std::move(events.ended)),
       connections_(options.maxConnections, options.maxConnectionsPerPeer),
-      shared_{databases,    options.idleTimeout, options.firstRequestTimeout,
-              connections_, stopEvent_.Get(),    drainEvent_.Get()} {}
+      shared_{databases, options.idleTimeout, connections_, stopEvent_.Get(), drainEvent_.Get()} {}
 
 Service::~Service() {
     Stop();

@@ -152,6 +152,9 @@ int main(int argc, char** argv) {
             break;
     }
 
+    for (const std::string& notice : options.notices) {
+        websterd::Log(websterd::LogPriority::kWarning, notice);
+    }
     // Root is needed at most for the port: it is given up before a database file is read.
     websterd::Listeners listeners;
     if (!OpenListeners(options, listeners, error) || !websterd::SettleUser(options.user, error)) {

@@ -148,26 +148,22 @@ TEST_F(AbuseTest, OnePeersFloodLeavesTheOthersAlone) {
     EXPECT_EQ(server_->Stderr().find("127.0.0.1:"), std::string::npos) << server_->Stderr();
 }
 
-TEST_F(AbuseTest, AConnectionWithoutACompleteRequestInTimeIsClosed) {
-    StartServer({"--first-request-timeout", "0.3"});
-    TestClient dribbling(port_);
-    TestClient asked(port_);
-    ASSERT_TRUE(asked.Send("DEFINE pear\r\n"));
-    ASSERT_EQ(asked.ReadReplies(1), ExpectedReplies({"DEFINE pear"}));
-    // One byte of a request every 100 ms: never a whole one within the deadline.
-    std::string bytes;
-    for (const char byte : std::string("DEFINE apple")) {
-        if (!dribbling.Send(std::string(1, byte))) {
-            break;
-        }
-        std::this_thread::sleep_for(milliseconds(100));
+// While slots are plenty, a connection that has asked nothing yet (a client may connect before
+// it has a word to ask) or that stopped midway through a request is closed at the idle time-out
+// and not before; when slots run short, such connections are the first to go (above).
+TEST_F(AbuseTest, AQuietConnectionLivesUntilTheIdleTimeOut) {
+    StartServer({"--idle-timeout", "0.5", "--first-request-timeout", "0.1"});
+    EXPECT_TRUE(server_->WaitForStderr("--first-request-timeout is retired and has no effect"));
+    TestClient quiet(port_);
+    TestClient midway(port_);
+    ASSERT_TRUE(midway.Send("DEFINE ap"));
+    for (TestClient* client : {&quiet, &midway}) {
+        std::string bytes;
+        EXPECT_TRUE(client->ReadUntilClosed(bytes));
+        EXPECT_EQ(bytes, "");
     }
-    EXPECT_TRUE(dribbling.ReadUntilClosed(bytes));
-    EXPECT_EQ(bytes, "");
-    EXPECT_TRUE(server_->WaitForStderr("(no request in time): 0 requests"));
-    // The deadline is for the first request only: a client that asked in time may pause.
-    ASSERT_TRUE(asked.Send("DEFINE apple\r\n"));
-    EXPECT_EQ(asked.ReadReplies(1), ExpectedReplies({"DEFINE apple"}));
+    EXPECT_TRUE(server_->WaitForStderr("(idle time-out): 0 requests, 0 bytes in"));
+    EXPECT_TRUE(server_->WaitForStderr("(idle time-out): 0 requests, 9 bytes in"));
 }
 
 // Connections that pipeline costly pattern searches get one slice of a loop's time per turn,

@@ -11,9 +11,9 @@
 
 #include "server/databases/current_databases.h"
 #include "server/databases/databases.h"
+#include "server/loop/service_listener.h"
 #include "server/process/options.h"
 #include "server/process/service.h"
-#include "server/loop/service_listener.h"
 #include "tests/server/service_fixture.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/tiny_dictionary.h"

@@ -22,7 +22,6 @@ TEST(OptionsTest, DefaultsServeTheTwoDebianDatabasesOnTheWebsterPort) {
     EXPECT_EQ(options.indexes, (Indexes{{"dictionary", "/usr/share/dictd/gcide"},
                                         {"thesaurus", "/usr/share/dictd/wn"}}));
     EXPECT_EQ(options.idleTimeout, std::chrono::hours(1));
-    EXPECT_EQ(options.firstRequestTimeout, std::chrono::seconds(10));
     EXPECT_EQ(options.maxConnections, 1000u);
     EXPECT_EQ(options.maxConnectionsPerPeer, 64u);
     EXPECT_EQ(options.threads, 0u);  // one event loop per core
@@ -64,7 +63,9 @@ TEST(OptionsTest, ReadsEveryOption) {
     EXPECT_EQ(options.indexes, (Indexes{{"dictionary", "/d/tiny"}, {"medical", "/d/med=2"}}));
     EXPECT_EQ(options.idleTimeout, std::chrono::milliseconds(250));
     EXPECT_EQ(options.maxConnections, 3u);
-    EXPECT_EQ(options.firstRequestTimeout, std::chrono::milliseconds(500));
+    // Retired, still accepted, and said to have no effect.
+    ASSERT_EQ(options.notices.size(), 1u);
+    EXPECT_NE(options.notices[0].find("--first-request-timeout is retired"), std::string::npos);
     EXPECT_EQ(options.maxConnectionsPerPeer, 4u);
     EXPECT_EQ(options.threads, 2u);
     EXPECT_EQ(options.user, "nobody");
