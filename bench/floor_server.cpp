@@ -1,16 +1,20 @@
 // The floor for websterd's load figures: a server that answers every request line at once
-// with one fixed webster reply of a given size and looks nothing up. It has websterd's shape
-// (one epoll loop per core, SO_REUSEPORT listeners, each connection handed to the loop that
-// serves the fewest, TCP_NODELAY, one send per batch) and none of its work or its limits, so
-// what it reaches is what this machine's loopback allows.
+// with one fixed webster reply of a given size and looks nothing up. By default it has
+// websterd's shape (one epoll loop per core over one shared listening socket, each connection
+// handed to the loop that serves the fewest, TCP_NODELAY, one send per batch) and none of its
+// work or its limits, so what it reaches is what this machine's loopback allows a server of
+// that shape. With --threads it takes the other common shape instead: a thread for each
+// connection, blocked in its receive, which answers a lone connection with the fewest system
+// calls and wake-ups there are.
 //
-//   floor_server --port N --reply-bytes N
+//   floor_server --port N --reply-bytes N [--threads]
 //
 // Prints "listening on 127.0.0.1:PORT" once it accepts connections; runs until killed.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
@@ -48,7 +52,6 @@ std::string FixedReply(size_t replySize) {
 // One event loop, as far as the others see it: how many connections it serves, and those
 // that others accepted for it, which its eventfd tells it of.
 struct Loop {
-    int listener = -1;
     int mail = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     std::atomic<unsigned> connections{0};
     std::mutex mutex;
@@ -58,9 +61,9 @@ struct Loop {
 // Answers every request line at once, one reply per LF, each batch with one send; false once
 // the connection has closed. A client that does not read its replies is not allowed for: the
 // floor's clients are load drivers.
-bool Answer(int socket, const std::string& reply, std::string& out) {
+bool Answer(int socket, const std::string& reply, std::string& out, int receiveFlags) {
     char bytes[16384];
-    const ssize_t got = ::recv(socket, bytes, sizeof bytes, MSG_DONTWAIT);
+    const ssize_t got = ::recv(socket, bytes, sizeof bytes, receiveFlags);
     if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) {
         ::close(socket);  // also takes it out of the epoll set
         return false;
@@ -81,9 +84,9 @@ bool Answer(int socket, const std::string& reply, std::string& out) {
     return true;
 }
 
-void Watch(int epoll, int socket) {
+void Watch(int epoll, int socket, uint32_t events = EPOLLIN) {
     epoll_event event{};
-    event.events = EPOLLIN;
+    event.events = events;
     event.data.fd = socket;
     ::epoll_ctl(epoll, EPOLL_CTL_ADD, socket, &event);
 }
@@ -110,12 +113,12 @@ void Place(int socket, Loop& self, const std::vector<std::unique_ptr<Loop>>& loo
     [[maybe_unused]] const ssize_t written = ::write(owner->mail, &one, sizeof one);
 }
 
-// One event loop: its own listening socket on the shared port, and the connections it serves,
-// all blocking but only read when epoll says they are readable.
-void RunLoop(Loop& self, const std::vector<std::unique_ptr<Loop>>& loops,
+// One event loop: the shared listening socket, which wakes one waiting loop a connection, and
+// the connections it serves, all blocking but only read when epoll says they are readable.
+void RunLoop(int listener, Loop& self, const std::vector<std::unique_ptr<Loop>>& loops,
              const std::string& reply) {
     const int epoll = ::epoll_create1(EPOLL_CLOEXEC);
-    Watch(epoll, self.listener);
+    Watch(epoll, listener, EPOLLIN | EPOLLEXCLUSIVE);
     Watch(epoll, self.mail);
     epoll_event ready[256];
     std::string out;
@@ -134,12 +137,11 @@ void RunLoop(Loop& self, const std::vector<std::unique_ptr<Loop>>& loops,
                 for (const int connection : handedOver) {
                     Watch(epoll, connection);
                 }
-            } else if (socket != self.listener) {
-                if (!Answer(socket, reply, out)) {
+            } else if (socket != listener) {
+                if (!Answer(socket, reply, out, MSG_DONTWAIT)) {
                     self.connections.fetch_sub(1, std::memory_order_relaxed);
                 }
-            } else if (const int accepted =
-                           ::accept4(self.listener, nullptr, nullptr, SOCK_CLOEXEC);
+            } else if (const int accepted = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
                        accepted >= 0) {
                 const int on = 1;
                 ::setsockopt(accepted, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
@@ -149,11 +151,29 @@ void RunLoop(Loop& self, const std::vector<std::unique_ptr<Loop>>& loops,
     }
 }
 
+// A thread for each connection, blocked in its receive until a request comes.
+void RunThreadPerConnection(int listener, const std::string& reply) {
+    for (;;) {
+        pollfd waiting{listener, POLLIN, 0};
+        ::poll(&waiting, 1, -1);
+        const int accepted = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (accepted < 0) {
+            continue;
+        }
+        const int on = 1;
+        ::setsockopt(accepted, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        std::thread([accepted, &reply] {
+            std::string out;
+            while (Answer(accepted, reply, out, 0)) {
+            }
+        }).detach();
+    }
+}
+
 int Listen(uint16_t& port) {
     const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     const int on = 1;
     ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    ::setsockopt(listener, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
@@ -174,30 +194,37 @@ int Listen(uint16_t& port) {
 int main(int argc, char** argv) {
     uint16_t port = 0;
     size_t replyBytes = 0;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--port") == 0) {
-            port = static_cast<uint16_t>(std::atoi(argv[i + 1]));
-        } else if (std::strcmp(argv[i], "--reply-bytes") == 0) {
-            replyBytes = static_cast<size_t>(std::atol(argv[i + 1]));
+    bool threadPerConnection = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--threads") == 0) {
+            threadPerConnection = true;
+        } else if (i + 1 < argc && std::strcmp(argv[i], "--port") == 0) {
+            port = static_cast<uint16_t>(std::atoi(argv[++i]));
+        } else if (i + 1 < argc && std::strcmp(argv[i], "--reply-bytes") == 0) {
+            replyBytes = static_cast<size_t>(std::atol(argv[++i]));
         }
     }
     if (replyBytes == 0) {
-        std::fprintf(stderr, "usage: floor_server --port N --reply-bytes N\n");
+        std::fprintf(stderr, "usage: floor_server --port N --reply-bytes N [--threads]\n");
         return 2;
     }
     ::signal(SIGPIPE, SIG_IGN);
     const std::string reply = FixedReply(replyBytes);
-    // One loop per core, as websterd has, each with its own listener on the same port.
+    const int listener = Listen(port);
+    std::printf("listening on 127.0.0.1:%u\n", static_cast<unsigned>(port));
+    std::fflush(stdout);
+    if (threadPerConnection) {
+        RunThreadPerConnection(listener, reply);
+    }
+    // One loop per core, as websterd has, all on the one listening socket.
     std::vector<std::unique_ptr<Loop>> loops(std::max(1u, std::thread::hardware_concurrency()));
     for (std::unique_ptr<Loop>& loop : loops) {
         loop = std::make_unique<Loop>();
-        loop->listener = Listen(port);
     }
-    std::printf("listening on 127.0.0.1:%u\n", static_cast<unsigned>(port));
-    std::fflush(stdout);
     std::vector<std::thread> threads;
     for (const std::unique_ptr<Loop>& loop : loops) {
-        threads.emplace_back(RunLoop, std::ref(*loop), std::cref(loops), std::cref(reply));
+        threads.emplace_back(RunLoop, listener, std::ref(*loop), std::cref(loops),
+                             std::cref(reply));
     }
     for (std::thread& thread : threads) {
         thread.join();

@@ -66,9 +66,13 @@ void DiscardUnread(int socket) {
     }
 }
 
-bool Watch(int epoll, int watched, std::string& error) {
+// Every loop watches the one listening socket: a new connection wakes one of those that wait
+// rather than all of them.
+constexpr uint32_t kListenerEvents = EPOLLIN | EPOLLEXCLUSIVE;
+
+bool Watch(int epoll, int watched, uint32_t events, std::string& error) {
     epoll_event event{};
-    event.events = EPOLLIN;
+    event.events = events;
     event.data.fd = watched;
     if (::epoll_ctl(epoll, EPOLL_CTL_ADD, watched, &event) != 0) {
         error = std::string("cannot create an event loop: ") + std::strerror(errno);
@@ -87,10 +91,11 @@ std::unique_ptr<EventLoop> EventLoop::Create(ServiceShared& shared, unsigned num
         error = std::string("cannot create an event loop: ") + std::strerror(errno);
         return nullptr;
     }
-    for (const int watched : {listener.Get(), shared.stopEvent, shared.drainEvent, mailEvent.Get()}) {
-        if (!Watch(epoll.Get(), watched, error)) {
-            return nullptr;
-        }
+    if (!Watch(epoll.Get(), listener.Get(), kListenerEvents, error) ||
+        !Watch(epoll.Get(), shared.stopEvent, EPOLLIN, error) ||
+        !Watch(epoll.Get(), shared.drainEvent, EPOLLIN, error) ||
+        !Watch(epoll.Get(), mailEvent.Get(), EPOLLIN, error)) {
+        return nullptr;
     }
     return std::unique_ptr<EventLoop>(
         new EventLoop(shared, number, std::move(listener), std::move(epoll), std::move(mailEvent)));
@@ -481,6 +486,8 @@ void EventLoop::StartDraining(Clock::time_point now) {
     // Connections whose handshake is done are taken in and served: left in the backlog they
     // would be reset when the listener closes.
     AcceptWaiting(now);
+    // The other loops hold the same socket: closing this one's copy would leave it watched.
+    Control(EPOLL_CTL_DEL, listener_.Get(), 0);
     listener_.Reset();
     acceptPausedUntil_.reset();
     for (const int socket : clients_.Sockets()) {
@@ -532,7 +539,7 @@ void EventLoop::ExpireDeadlines(Clock::time_point now) {
     }
     if (acceptPausedUntil_ && *acceptPausedUntil_ <= now) {
         acceptPausedUntil_.reset();
-        if (!Control(EPOLL_CTL_MOD, listener_.Get(), EPOLLIN)) {
+        if (!Control(EPOLL_CTL_ADD, listener_.Get(), kListenerEvents)) {
             Log(LogPriority::kError,
                 std::string("cannot resume accepting: ") + std::strerror(errno));
         }
@@ -541,7 +548,8 @@ void EventLoop::ExpireDeadlines(Clock::time_point now) {
 
 void EventLoop::PauseAccepting(Clock::time_point now) {
     acceptPausedUntil_ = now + kAcceptPause;
-    if (!Control(EPOLL_CTL_MOD, listener_.Get(), 0)) {
+    // A watch with EPOLLEXCLUSIVE cannot be changed, only taken out and put back.
+    if (!Control(EPOLL_CTL_DEL, listener_.Get(), 0)) {
         Log(LogPriority::kError, std::string("cannot pause accepting: ") + std::strerror(errno));
     }
 }

@@ -1,10 +1,10 @@
-// One of websterd's event loops: a thread's epoll over its own listening socket and the
-// connections it serves. All loops share the read-only databases, the table of open
-// connections (connection_table.h) and the stop event; nothing else passes between them but
-// their mail (loop_mailbox.h): a loop may ask another to close a connection the table chose to
-// make room, and hands each connection it accepts to the loop that serves the fewest. The
-// kernel spreads new connections over the listeners by a hash of their addresses, which
-// crowds two or three of a few long-lived connections onto one loop while others idle.
+// One of websterd's event loops: a thread's epoll over the listening socket and the
+// connections it serves. All loops share the listening socket, the read-only databases, the
+// table of open connections (connection_table.h) and the stop event; nothing else passes
+// between them but their mail (loop_mailbox.h): a loop may ask another to close a connection
+// the table chose to make room, and hands each connection it accepts to the loop that serves
+// the fewest, keeping it among equals, so that a lone connection is never handed over and a
+// few long-lived ones do not crowd onto one loop while others idle.
 //
 // Each turn of the loop answers at most one request of every connection that has work, so
 // that a connection with many costly requests queued delays each other one by at most one

@@ -1,8 +1,9 @@
-// ListenOn: resolve the address once, then bind every socket to it.
+// ListenOn: the address resolved, one socket bound and listening, a duplicate for each loop.
 
 #include "server/loop/service_listener.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -42,28 +43,6 @@ std::string ListenError(const sockaddr* address, int fault) {
     return error;
 }
 
-enum class Sharing { kAlone, kShared };
-
-// A socket bound to the address; with kShared also listening, in the SO_REUSEPORT group.
-base::FileDescriptor BoundSocket(const sockaddr* address, socklen_t length, Sharing sharing,
-                                 std::string& error) {
-    base::FileDescriptor socket(
-        ::socket(address->sa_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-    const int on = 1;
-    const bool ready =
-        socket.Valid() &&
-        ::setsockopt(socket.Get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) == 0 &&
-        (sharing == Sharing::kAlone ||
-         ::setsockopt(socket.Get(), SOL_SOCKET, SO_REUSEPORT, &on, sizeof on) == 0) &&
-        ::bind(socket.Get(), address, length) == 0 &&
-        (sharing == Sharing::kAlone || ::listen(socket.Get(), kBacklog) == 0);
-    if (!ready) {
-        error = ListenError(address, errno);
-        return base::FileDescriptor();
-    }
-    return socket;
-}
-
 }  // namespace
 
 std::string PeerAddress(const sockaddr* address) {
@@ -97,28 +76,31 @@ bool ListenOn(const std::string& address, uint16_t port, unsigned count, Listene
     if (!ResolveListenAddress(address, port, bound, length, error)) {
         return false;
     }
-    listeners.sockets.clear();
-    // SO_REUSEPORT would let the listeners join those of another websterd already on the
-    // port and share its connections; a socket bound alone first finds the port taken.
-    if (port != 0 &&
-        !BoundSocket(reinterpret_cast<sockaddr*>(&bound), length, Sharing::kAlone, error).Valid()) {
+    const auto* const at = reinterpret_cast<sockaddr*>(&bound);
+    base::FileDescriptor socket(
+        ::socket(at->sa_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    const int on = 1;
+    if (!socket.Valid() ||
+        ::setsockopt(socket.Get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+        ::bind(socket.Get(), at, length) != 0 || ::listen(socket.Get(), kBacklog) != 0) {
+        error = ListenError(at, errno);
         return false;
     }
-    for (unsigned i = 0; i < count; ++i) {
-        base::FileDescriptor socket =
-            BoundSocket(reinterpret_cast<sockaddr*>(&bound), length, Sharing::kShared, error);
-        if (!socket.Valid()) {
+    // The port the system picked for port 0.
+    length = sizeof bound;
+    ::getsockname(socket.Get(), reinterpret_cast<sockaddr*>(&bound), &length);
+    listeners.addresses = {AddressText(at)};
+    listeners.sockets.clear();
+    for (unsigned i = 1; i < count; ++i) {
+        base::FileDescriptor copy(::fcntl(socket.Get(), F_DUPFD_CLOEXEC, 0));
+        if (!copy.Valid()) {
+            error = std::string("cannot share the listening socket: ") + std::strerror(errno);
             listeners.sockets.clear();
             return false;
         }
-        if (i == 0) {
-            // The port the system picked for port 0, which the other sockets then share.
-            length = sizeof bound;
-            ::getsockname(socket.Get(), reinterpret_cast<sockaddr*>(&bound), &length);
-            listeners.addresses = {AddressText(reinterpret_cast<sockaddr*>(&bound))};
-        }
-        listeners.sockets.push_back(std::move(socket));
+        listeners.sockets.push_back(std::move(copy));
     }
+    listeners.sockets.push_back(std::move(socket));
     return true;
 }
 

@@ -1,5 +1,5 @@
 // TakeActivatedListeners: the LISTEN_PID and LISTEN_FDS variables read, the descriptors checked
-// and shared out over the loops.
+// and shared out over the loops, as ListenOn shares its one socket.
 
 #include "server/process/socket_activation.h"
 

@@ -68,8 +68,7 @@ class ServiceSpreadTest : public ::testing::Test {
     uint16_t port_ = 0;
 };
 
-// The kernel hands new connections to the listeners by a hash of their addresses, which gives
-// four loops the same share of twenty connections in about one run of a hundred.
+// Whichever loop accepts a connection, it goes to the loop that serves the fewest.
 TEST_F(ServiceSpreadTest, ConnectionsAreSpreadEvenlyOverTheLoops) {
     std::vector<std::unique_ptr<TestClient>> clients;
     for (unsigned i = 0; i < 5 * kLoops; ++i) {
