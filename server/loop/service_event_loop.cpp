@@ -37,6 +37,11 @@ constexpr int kAcceptsPerWake = 64;
 // before the socket is closed under it.
 constexpr std::chrono::seconds kLingerTime{2};
 constexpr uint64_t kLingerBytes = 1 << 20;
+// The kernel's send buffer of a connection: room for the longest reply (27.7 KB) in one send.
+// Left to itself the kernel grows it to megabytes for a client that does not read; set, it
+// stays at twice this (the kernel's own bookkeeping), beside the connection's own bound on
+// replies queued (Connection::kOutputLimit).
+constexpr int kSendBufferBytes = 32 * 1024;
 // When the process runs out of descriptors, accepting rests this long before trying again.
 constexpr std::chrono::milliseconds kAcceptPause{100};
 // Told to a client closed to make room, in the form of a fatal server error.
@@ -270,6 +275,7 @@ void EventLoop::Admit(base::FileDescriptor socket, const sockaddr* peer, uint64_
     }
     const int on = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kSendBufferBytes, sizeof kSendBufferBytes);
     auto client = std::make_unique<Client>(std::move(socket),
                                            Connection(shared_.databases, AddressText(peer), now),
                                            sequence, std::move(activity));

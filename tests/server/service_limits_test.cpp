@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -81,6 +83,41 @@ TEST_F(ServiceTest, IdleConnectionsAreClosedAndBusyOnesAreNot) {
     EXPECT_EQ(bytes, "");
     EXPECT_GE(Clock::now() - start, milliseconds(300));
     EXPECT_TRUE(server_->WaitForStderr("(idle time-out): 0 requests"));
+}
+
+// The bytes the kernel holds unsent or unacknowledged on the server's side of the one
+// connection to port, as `ss` reads them; none when ss cannot be run or finds no connection.
+std::optional<size_t> ServerSendQueue(uint16_t port) {
+    const std::string command =
+        "ss -tnH state established '( sport = :" + std::to_string(port) + " )' 2>/dev/null";
+    FILE* const output = ::popen(command.c_str(), "r");
+    if (output == nullptr) {
+        return std::nullopt;
+    }
+    unsigned long receiveQueue = 0;
+    unsigned long sendQueue = 0;
+    const int read = std::fscanf(output, "%lu %lu", &receiveQueue, &sendQueue);
+    ::pclose(output);
+    return read == 2 ? std::optional<size_t>(sendQueue) : std::nullopt;
+}
+
+// A client that never reads holds a bounded amount of the server's kernel memory as well as of
+// its own: the send buffer websterd asks for, not one the kernel grows to megabytes.
+TEST_F(ServiceTest, ClientThatDoesNotReadHoldsABoundedSendQueue) {
+    if (std::system("ss -V >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "ss (Debian package iproute2) is not installed";
+    }
+    StartServer();
+    TestClient slow(port_, 4096);
+    // Stalled once the server has stopped reading, which it does only when the kernel takes no
+    // more of its replies: its send queue is then as full as it gets.
+    SendUntilStalled(slow, "DEFINE apple\r\n", 64u << 20);
+    const std::optional<size_t> queued = ServerSendQueue(port_);
+    ASSERT_TRUE(queued) << "ss found no connection to port " << port_;
+    EXPECT_GT(*queued, 0u);
+    // websterd asks for 32 KiB, which the kernel doubles for its bookkeeping; the last send may
+    // pass that by a little. Left to grow, the queue reached about 3 MB here.
+    EXPECT_LE(*queued, size_t{128} << 10);
 }
 
 TEST_F(ServiceTest, ClientThatNeverReadsIsClosedWhenIdle) {
