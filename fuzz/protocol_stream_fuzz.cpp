@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "protocol/response_interpreter.h"
@@ -58,10 +59,16 @@ void CheckWhatTheWindowWasTold(const RecordingHost& host) {
                 Require(!event.text.empty());
                 Require(event.text.find('\n') == std::string::npos);
                 break;
-            case HostEventKind::kSetWordBoxText:
+            case HostEventKind::kSetWordBoxText: {
+                // A completion may be several words, but it is one line with no blank at
+                // either end.
+                constexpr std::string_view kBlanks = " \t\r\n\v\f";
                 Require(!event.text.empty());
-                Require(event.text.find_first_of(" \t\r\n\v\f") == std::string::npos);
+                Require(event.text.find('\n') == std::string::npos);
+                Require(kBlanks.find(event.text.front()) == std::string_view::npos);
+                Require(kBlanks.find(event.text.back()) == std::string_view::npos);
                 break;
+            }
             default:
                 break;
         }
