@@ -1,15 +1,31 @@
-// The desktop program's entry: with a display to open, one QApplication, then WINMAIN. The
-// command line is not read (Qt's own options aside).
+// The desktop program's entry: --help and --version answered without a display; otherwise,
+// with a display to open, one QApplication, then WINMAIN.
 
 #include <QApplication>
 #include <cstdio>
 
+#include "app/command_line.h"
 #include "app/display_check.h"
 #include "app/lexidor_program.h"
 #include "resources/icons.h"
 #include "resources/resource_ids.h"
 
 int main(int argc, char** argv) {
+    const lexidor::CommandLineRequest request = lexidor::ReadCommandLine(argc, argv);
+    switch (request.action) {
+        case lexidor::CommandLineAction::kShowHelp:
+            std::fputs(lexidor::HelpText().c_str(), stdout);
+            return 0;
+        case lexidor::CommandLineAction::kShowVersion:
+            std::fputs(lexidor::VersionText().c_str(), stdout);
+            return 0;
+        case lexidor::CommandLineAction::kUsageError:
+            std::fprintf(stderr, "lexidor: %s\n%s", request.error.c_str(),
+                         lexidor::UsageLine().c_str());
+            return 2;
+        case lexidor::CommandLineAction::kRunWindow:
+            break;
+    }
     if (!lexidor::DisplayReachable(lexidor::CurrentDisplayEnvironment(argc, argv))) {
         std::fputs(lexidor::kNoDisplayMessage, stderr);
         return 1;
