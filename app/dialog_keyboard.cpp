@@ -8,6 +8,21 @@
 #include "resources/resource_ids.h"
 
 namespace lexidor {
+namespace {
+
+// Alt with a character that would be typed. Qt gives a mnemonic its key before any widget sees
+// the press, so one that reaches a control here named no enabled button: a disabled one, or a
+// letter no label underlines.
+bool IsUnclaimedMnemonic(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    if (!(modifiers & Qt::AltModifier) || (modifiers & (Qt::ControlModifier | Qt::MetaModifier))) {
+        return false;
+    }
+    const QString text = event.text();
+    return !text.isEmpty() && text.at(0).isPrint();
+}
+
+}  // namespace
 
 DialogKeyboard::DialogKeyboard(QWidget& window, std::function<void(int id)> command)
     : window_(window), command_(std::move(command)) {
@@ -26,7 +41,11 @@ bool DialogKeyboard::eventFilter(QObject* watched, QEvent* event) {
     if (receiver->window() != &window_) {
         return false;
     }
-    const int key = static_cast<QKeyEvent*>(event)->key();
+    const auto& keyEvent = *static_cast<QKeyEvent*>(event);
+    if (IsUnclaimedMnemonic(keyEvent)) {
+        return true;
+    }
+    const int key = keyEvent.key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         if (TakesEnterItself(*receiver)) {
             return false;

@@ -2,7 +2,8 @@
 
 // The keyboard interface that a dialog gives the main window, on top of Qt's own Tab order and
 // Alt mnemonics: Enter anywhere in the window is the OK command, and Escape the cancel command,
-// before the focused control sees the key. The exceptions: the default button (Define) takes
+// before the focused control sees the key; Alt with a letter that no enabled button claims is
+// dropped, not typed, and without a sound. The exceptions: the default button (Define) takes
 // Enter as its own click, and a control handed to Exempt keeps every key to itself, because it
 // handles Enter on its own. Keys in other windows (dialogs, message boxes, drop-down lists)
 // are left alone.

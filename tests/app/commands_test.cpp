@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextCursor>
 
@@ -90,6 +91,39 @@ class CommandsTest : public ProgramOnStandInServer {
         QCOMPARE(server_->Accepted(), 0);
         QCOMPARE(program_->wordBox()->currentText(), QStringLiteral("apple"));
         QCOMPARE(Transcript(*program_), QStringLiteral("some text\n"));
+    }
+
+    // Alt with a letter that names no enabled button does nothing, in any control; it is not
+    // typed. The mnemonic of an enabled button still clicks it.
+    void altLetterWithoutTargetIsSwallowed_data() {
+        QTest::addColumn<int>("focusId");
+        QTest::addColumn<int>("key");
+        QTest::newRow("word box, Thesaurus disabled") << IDC_WORD << int(Qt::Key_T);
+        QTest::newRow("word box, no such mnemonic") << IDC_WORD << int(Qt::Key_X);
+        QTest::newRow("word box, digit") << IDC_WORD << int(Qt::Key_5);
+        QTest::newRow("output pane, no such mnemonic") << IDC_OUTPUT << int(Qt::Key_X);
+        QTest::newRow("output pane, Thesaurus disabled") << IDC_OUTPUT << int(Qt::Key_T);
+    }
+    void altLetterWithoutTargetIsSwallowed() {
+        QFETCH(int, focusId);
+        QFETCH(int, key);
+        QTest::mouseClick(program_->window().noIndexBox(), Qt::LeftButton);
+        QVERIFY(!program_->window().button(IDC_THESAURUS)->isEnabled());
+        program_->host().SetWordBoxText("ocean");
+        AppendPiece(*program_, "some text\r\n");
+        program_->window().control(focusId)->setFocus();
+        QTest::keyClick(program_->window().windowHandle(), Qt::Key(key), Qt::AltModifier);
+        QCOMPARE(program_->wordBox()->currentText(), QStringLiteral("ocean"));
+        QCOMPARE(Transcript(*program_), QStringLiteral("some text\n"));
+        QCOMPARE(program_->window().control(focusId), QApplication::focusWidget());
+
+        // Alt+D still clicks Define (a mnemonic's click comes once the button's press has shown).
+        QSignalSpy defineClicked(program_->window().button(IDC_DEFINE), &QPushButton::clicked);
+        QTest::keyClick(program_->window().windowHandle(), Qt::Key_D, Qt::AltModifier);
+        QVERIFY(defineClicked.wait());
+        const std::string define = "DEFINE ocean\r\n";
+        QVERIFY(server_->WaitForReceived(define.size()));
+        QCOMPARE(QByteArray::fromStdString(server_->Received()), QByteArray::fromStdString(define));
     }
 
     void theLookupButtonsSendTheirRequests_data() {
