@@ -26,6 +26,9 @@ class MainWindowOps {
     // notification).
     virtual void HoldOutputPaneAppends() = 0;
     virtual void LandHeldAppends() = 0;
+    // A new command has begun: the newest reply's start is no longer held in view, so that the
+    // lines the command writes come into view.
+    virtual void EndReplyStartHold() = 0;
 
     // What WM_DESTROY saves and undoes.
     virtual bool IsMinimized() = 0;

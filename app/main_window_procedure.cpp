@@ -11,6 +11,27 @@ namespace lexidor {
 namespace {
 // A history item or a candidate is read into a buffer of this size.
 constexpr int kTextBufferSize = 1024;
+
+// The commands that talk to a server (a lookup, a double-click on a server) or change the
+// servers, whose transcript lines the reader has to see.
+bool StartsACommandThatWrites(int id, uint16_t notification) {
+    if (notification == LBN_DBLCLK) {
+        return id == IDC_SERVERLIST;
+    }
+    if (notification != BN_CLICKED) {
+        return false;
+    }
+    switch (id) {
+        case IDC_DEFINE:
+        case IDC_COMPLETE:
+        case IDC_ENDINGS:
+        case IDC_THESAURUS:
+        case IDC_SERVERS:
+            return true;
+        default:
+            return false;
+    }
+}
 }  // namespace
 
 MainWindowProcedure::MainWindowProcedure(MainWindowOps& window, Host& host, Requests& requests,
@@ -55,6 +76,9 @@ LRESULT MainWindowProcedure::OnCommand(int id, uint16_t notification) {
     if (notification == BN_CLICKED && id == IDOK) {
         // Enter arrives as the OK command: it does exactly what a click on Define does.
         return LEXIDORPROC(WM_COMMAND, IDC_DEFINE, MakeCommandParam(IDC_DEFINE, BN_CLICKED));
+    }
+    if (StartsACommandThatWrites(id, notification)) {
+        window_.EndReplyStartHold();
     }
     if (notification == BN_CLICKED) {
         switch (id) {

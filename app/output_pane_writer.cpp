@@ -52,6 +52,10 @@ void OutputPaneWriter::Land() {
     }
 }
 
+void OutputPaneWriter::EndReplyStartHold() {
+    replyStart_ = QTextCursor();
+}
+
 void OutputPaneWriter::Insert(const QString& text) {
     // A cursor of its own at the end: the cost does not grow with the transcript, and the
     // user's caret and selection play no part.

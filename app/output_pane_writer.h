@@ -13,8 +13,9 @@
 // separator line, and while it is taller than the pane the view shows it from that line, so
 // that the reader sees its headword rather than its last sense. Text landing later keeps the
 // reply's start in view as long as the reader has it there; once the reader has scrolled away
-// from it, later text brings the view to the end again. The writer changes nothing else in the
-// pane.
+// from it, later text brings the view to the end again, and so it does once a new command has
+// begun (EndReplyStartHold), whose lines the reader is to see. The writer changes nothing else
+// in the pane.
 
 #include <QString>
 #include <QTextCursor>
@@ -36,6 +37,10 @@ class OutputPaneWriter {
     // Appends what was held, if any piece came (an empty one too), and ends the holding.
     void Land();
 
+    // The newest reply's start is held in view no longer: later text brings the view to the
+    // end, until a reply starts again.
+    void EndReplyStartHold();
+
   private:
     void Insert(const QString& text);
     void NoteNewestReplyStart(int insertedAt, const QString& text);
@@ -43,8 +48,8 @@ class OutputPaneWriter {
     void ShowAtTop(const QTextCursor& line);
 
     QPlainTextEdit& pane_;
-    // At the separator line of the newest reply; null before the first one. Text only ever
-    // lands behind it, so it keeps its place.
+    // At the separator line of the newest reply; null before the first one and once its hold
+    // has ended. Text only ever lands behind it, so it keeps its place.
     QTextCursor replyStart_;
     bool holding_ = false;
     bool anyHeld_ = false;

@@ -37,6 +37,10 @@ void WindowOperations::LandHeldAppends() {
     repaints_.PaceNextRepaint();
 }
 
+void WindowOperations::EndReplyStartHold() {
+    outputPane_.EndReplyStartHold();
+}
+
 bool WindowOperations::IsMinimized() {
     return window_.isMinimized();
 }

@@ -28,6 +28,7 @@ class WindowOperations final : public MainWindowOps {
     void AppendToOutputPane(const char* piece) override;
     void HoldOutputPaneAppends() override;
     void LandHeldAppends() override;
+    void EndReplyStartHold() override;
     bool IsMinimized() override;
     WindowPosition WindowTopLeft() override;
     void RestoreControlProcedures() override;

@@ -381,6 +381,49 @@ class CommandsTest : public ProgramOnStandInServer {
         QVERIFY(program_->window().isVisible());
     }
 
+    // A tall reply holds its start in view; the next command that writes to the transcript, or
+    // may change where it goes, lets go of it, so that its lines come into view.
+    void aNewCommandEndsTheHoldOnAReplysStart_data() {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QString>("lastLine");
+        QTest::newRow("double-click on a server")
+            << IDC_SERVERLIST << "Connected to host 127.0.0.1";
+        QTest::newRow("Complete") << IDC_COMPLETE << "Connected to host 127.0.0.1";
+        QTest::newRow("Servers") << IDC_SERVERS << "written after the dialog";
+    }
+    void aNewCommandEndsTheHoldOnAReplysStart() {
+        QFETCH(int, command);
+        QFETCH(QString, lastLine);
+        QPlainTextEdit* pane = program_->outputPane();
+        const auto endInView = [pane] {
+            const QRect caret = pane->cursorRect();
+            return caret.top() >= 0 && caret.bottom() <= pane->viewport()->height();
+        };
+        std::string reply = "----------\r\n";
+        for (int line = 0; line < 40; ++line) {
+            reply += "sense\r\n";
+        }
+        AppendPiece(*program_, reply.c_str());
+        QVERIFY(!endInView());
+
+        program_->host().SetWordBoxText("apple");
+        if (command == IDC_SERVERLIST) {
+            QListWidget* servers = program_->window().serverList();
+            const QRect line = servers->visualItemRect(servers->item(0));
+            QTest::mouseClick(servers->viewport(), Qt::LeftButton, {}, line.center());
+            QTest::mouseDClick(servers->viewport(), Qt::LeftButton, {}, line.center());
+        } else if (command == IDC_SERVERS) {
+            OnNextModal close([](QWidget& modal) { PressOk(modal); });
+            program_->window().button(IDC_SERVERS)->click();
+            QVERIFY(close.Ran());
+            AppendPiece(*program_, "written after the dialog\r\n");
+        } else {
+            program_->window().button(command)->click();
+        }
+        QTRY_VERIFY(Transcript(*program_).endsWith(lastLine + "\n"));
+        QVERIFY(endInView());
+    }
+
     void doubleClickingAServerConnectsToIt() {
         QListWidget* servers = program_->window().serverList();
         const QRect line = servers->visualItemRect(servers->item(0));
