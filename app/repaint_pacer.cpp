@@ -38,19 +38,24 @@ bool RepaintPacer::eventFilter(QObject* watched, QEvent* event) {
     }
     const auto sinceRepaint =
         sinceRepaint_.isValid() ? std::chrono::milliseconds(sinceRepaint_.elapsed()) : interval_;
-    if (paced_ && sinceRepaint < interval_) {
+    // Only a stream is paced: a receive's repaint waits when the window's last repaint was a
+    // receive's too, within the interval. The first one after a quiet moment, or after a
+    // repaint of the window's own (the separator line a lookup writes), goes at once.
+    if (paced_ && lastRepaintWasReceives_ && sinceRepaint < interval_) {
         // Qt asks for no further repaint of the window until this one is delivered, so the
         // widgets that change meanwhile only add their regions to it.
         heldBackRepaint_.start(interval_ - sinceRepaint);
         return true;
     }
+    lastRepaintWasReceives_ = paced_;
     paced_ = false;
     sinceRepaint_.start();
     return false;
 }
 
 void RepaintPacer::RepaintHeldBack() {
-    paced_ = false;
+    // The interval is over: the held-back repaint goes, and counts as a receive's.
+    sinceRepaint_.invalidate();
     if (window_) {
         QEvent request(QEvent::UpdateRequest);
         QCoreApplication::sendEvent(window_, &request);

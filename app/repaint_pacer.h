@@ -1,11 +1,11 @@
 #pragma once
 
 // Paces one window's repaints while a server's data keeps arriving. A receive's repaint comes
-// at once when the window has not repainted for a frame interval, and otherwise when that
-// interval is over, together with whatever else changed meanwhile: a long reply costs one
-// repaint a frame instead of one a receive. Only the pixels wait, never longer than one
-// interval, and the last receive's repaint always comes; the text lands in the pane at each
-// receive, and the widgets' state (text, caret, scroll bars) is untouched.
+// at once unless the window's last repaint, less than a frame interval ago, was a receive's
+// too (a stream); then it comes when that interval is over, together with whatever else changed
+// meanwhile: a long reply costs one repaint a frame instead of one a receive. Only the pixels wait,
+// never longer than one interval, and the last receive's repaint always comes; the text lands in
+// the pane at each receive, and the widgets' state (text, caret, scroll bars) is untouched.
 //
 // It holds back the window's update requests, Qt's one paint of every widget that changed.
 // Outside a receive's interval nothing is held back; an expose of the window paints at once.
@@ -45,6 +45,7 @@ class RepaintPacer final : public QObject {
     const std::chrono::milliseconds interval_;
     QElapsedTimer sinceRepaint_;
     bool paced_ = false;
+    bool lastRepaintWasReceives_ = false;
     QTimer heldBackRepaint_;
 };
 

@@ -98,6 +98,21 @@ class RepaintPacerTest : public QObject {
         QTRY_COMPARE(shown.view->painted, 51);
     }
 
+    // A lookup repaints its separator line and its reply lands a moment later: that receive's
+    // repaint goes at once too. Only the receives after it wait.
+    void theFirstReceiveAfterARepaintOfTheWindowsOwnGoesAtOnce() {
+        ShownWindow shown;
+        QVERIFY(shown.Exposed());
+        RepaintPacer pacer(shown.window, kEndlessInterval);
+        shown.view->Show(1);
+        QCoreApplication::processEvents();
+        QCOMPARE(shown.view->painted, 1);
+        shown.Receive(pacer, 2);
+        QCOMPARE(shown.view->painted, 2);
+        shown.Receive(pacer, 3);
+        QCOMPARE(shown.view->painted, 2);
+    }
+
     void aRepaintNoReceiveAskedForIsNotHeldBack() {
         ShownWindow shown;
         QVERIFY(shown.Exposed());
