@@ -45,7 +45,9 @@ struct FileContents {
 
 FileContents ReadWholeFile(const std::string& path) {
     FileContents contents;
-    const base::FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Without waiting: a pipe put where the file should be would hold the open until a writer
+    // came; it is turned away below like any file that is not regular.
+    const base::FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!file.Valid()) {
         contents.status = errno == ENOENT ? ReadStatus::kMissing : ReadStatus::kFailed;
         return contents;
@@ -77,16 +79,14 @@ FileContents ReadWholeFile(const std::string& path) {
     return contents;
 }
 
-// The file that a write replaces: the target of a symbolic link, so that the link survives.
-std::string WriteTarget(const char* path) {
-    struct stat info {};
-    if (lstat(path, &info) == 0 && S_ISLNK(info.st_mode)) {
-        char resolved[PATH_MAX];
-        if (realpath(path, resolved) != nullptr) {
-            return resolved;
-        }
+// Whether the file's mode lets the running user replace it. The mode is taken at its word for
+// root too, who may write anything: a file marked read-only for everyone stays as it is.
+bool ModeAllowsWrite(const std::string& path, mode_t mode) {
+    if ((mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        errno = EACCES;
+        return false;
     }
-    return path;
+    return access(path.c_str(), W_OK) == 0;
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -152,11 +152,11 @@ bool ReplaceFile(const std::string& target, std::string_view bytes,
     return true;
 }
 
-// An exclusive lock on the lock file that belongs to a settings file, held for its lifetime.
+// An exclusive lock on the lock file that belongs to a settings path, held for its lifetime.
 class ProfileLock {
   public:
-    explicit ProfileLock(const std::string& target)
-        : file_(open((target + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666)) {
+    explicit ProfileLock(const std::string& path)
+        : file_(open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666)) {
         if (!file_.Valid()) {
             return;
         }
@@ -180,11 +180,31 @@ void SetWriteFaultsForTesting(const WriteFaults& faults) {
     writeFaults = faults;
 }
 
+std::optional<std::string> FollowedSettingsPath(const char* path) {
+    struct stat info {};
+    if (lstat(path, &info) != 0 || !S_ISLNK(info.st_mode)) {
+        return path;
+    }
+    char resolved[PATH_MAX];
+    if (realpath(path, resolved) == nullptr) {
+        return path;  // dangling: nothing to reach through it
+    }
+    if (stat(resolved, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid()) {
+        errno = EPERM;
+        return std::nullopt;
+    }
+    return resolved;
+}
+
 IniDocument LoadProfile(const char* path) {
     if (path == nullptr || *path == '\0') {
         return IniDocument::Parse({});
     }
-    const FileContents contents = ReadWholeFile(path);
+    const std::optional<std::string> followed = FollowedSettingsPath(path);
+    if (!followed) {
+        return IniDocument::Parse({});
+    }
+    const FileContents contents = ReadWholeFile(*followed);
     return IniDocument::Parse(contents.status == ReadStatus::kRead ? contents.bytes
                                                                    : std::string());
 }
@@ -194,15 +214,20 @@ bool UpdateProfile(const char* path, const std::function<bool(IniDocument&)>& ch
         errno = ENOENT;
         return false;
     }
-    const std::string target = WriteTarget(path);
-    const ProfileLock lock(target);
+    const ProfileLock lock(path);
     if (!lock.held()) {
         return false;
     }
+    const std::optional<std::string> followed = FollowedSettingsPath(path);
+    if (!followed) {
+        return false;
+    }
+    const std::string& target = *followed;
     // Only a missing file may start afresh: one that exists but cannot be read must not be
     // replaced by a file holding nothing but this change.
     const FileContents current = ReadWholeFile(target);
-    if (current.status == ReadStatus::kFailed) {
+    if (current.status == ReadStatus::kFailed ||
+        (current.status == ReadStatus::kRead && !ModeAllowsWrite(target, current.mode))) {
         return false;
     }
     IniDocument document = IniDocument::Parse(current.bytes);

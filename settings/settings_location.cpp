@@ -4,10 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
+#include "settings/profile_store.h"
 #include "settings/settings_file.h"
 
 namespace lexidor {
@@ -83,15 +84,13 @@ UserFolders CurrentUserFolders() {
 }
 
 BesideExecutable ProbeBesideExecutable(const std::string& path) {
-    std::string target = path;
-    char resolved[PATH_MAX];
-    struct stat info {};
-    if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode) &&
-        realpath(path.c_str(), resolved) != nullptr) {
-        target = resolved;
-    }
-    return access(FolderOf(target).c_str(), W_OK | X_OK) == 0 ? BesideExecutable::kWritable
-                                                              : BesideExecutable::kNotWritable;
+    const std::optional<std::string> target = profile::FollowedSettingsPath(path.c_str());
+    const auto takesNewFiles = [](const std::string& file) {
+        return access(FolderOf(file).c_str(), W_OK | X_OK) == 0;
+    };
+    // The lock goes beside the path, the temporary file beside the file it replaces.
+    return target && takesNewFiles(path) && takesNewFiles(*target) ? BesideExecutable::kWritable
+                                                                   : BesideExecutable::kNotWritable;
 }
 
 std::string LocateSettingsFile(const std::string& executablePath) {

@@ -30,9 +30,10 @@ std::string ChooseSettingsFile(const std::string& besidePath, BesideExecutable b
 // is unset.
 UserFolders CurrentUserFolders();
 
-// Whether a write of a settings file at path can land: the writer replaces the file through a
-// new file beside it, so the folder that holds it (the folder of a link's target, for a link)
-// has to take new files.
+// Whether a write of a settings file at path can land: the writer locks a file beside path and
+// replaces the file through a new file beside it, so the folder of path and, for a link, the
+// folder of its target have to take new files; a link that is not followed (to a file of
+// another user, say) cannot be written.
 BesideExecutable ProbeBesideExecutable(const std::string& path);
 
 // The settings file of the running program. When that is the user's own file, its folders are

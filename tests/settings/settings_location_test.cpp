@@ -89,7 +89,8 @@ TEST(SettingsLocation, MissingFolderIsNotWritable) {
     EXPECT_EQ(ProbeBesideExecutable(dir.Path("gone/lexidor.ini")), kNotWritable);
 }
 
-// A read-only folder, but for a link in it to a file in a writable one.
+// A read-only folder, a link in it to a file in a writable one included: the lock goes beside
+// the link.
 TEST(SettingsLocation, ReadOnlyFolderIsNotWritable) {
     if (geteuid() == 0) {
         GTEST_SKIP() << "every folder is writable to root";
@@ -101,7 +102,7 @@ TEST(SettingsLocation, ReadOnlyFolderIsNotWritable) {
     ASSERT_EQ(symlink(dir.Path("real.ini").c_str(), (folder + "/linked.ini").c_str()), 0);
     ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
     EXPECT_EQ(ProbeBesideExecutable(folder + "/lexidor.ini"), kNotWritable);
-    EXPECT_EQ(ProbeBesideExecutable(folder + "/linked.ini"), kWritable);
+    EXPECT_EQ(ProbeBesideExecutable(folder + "/linked.ini"), kNotWritable);
     chmod(folder.c_str(), 0755);
 }
 

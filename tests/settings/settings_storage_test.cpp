@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "settings/settings_file.h"
@@ -115,6 +118,107 @@ TEST(SettingsStorage, WriteThroughSymbolicLinkKeepsTheLink) {
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(ReadFile(real), "[Lexidor]\nxpos=2\nypos=1\n");
 }
+
+// The lock stays beside the path the program names; the temporary file goes beside the target.
+TEST(SettingsStorage, WriteThroughLinkLocksBesideTheLink) {
+    ScratchFolder links;
+    ScratchFolder targets;
+    const std::string real = targets.Path("real.ini");
+    WriteFile(real, "[Lexidor]\nnoINDEX=0\n");
+    std::filesystem::create_symlink(real, links.Path("lexidor.ini"));
+    ASSERT_TRUE(WriteNoIndex(links.Path("lexidor.ini").c_str(), true));
+    EXPECT_EQ(ReadFile(real), "[Lexidor]\nnoINDEX=1\n");
+    EXPECT_EQ(targets.FileNames(), (std::set<std::string>{"real.ini"}));
+    EXPECT_EQ(links.FileNames(), (std::set<std::string>{"lexidor.ini", "lexidor.ini.lock"}));
+}
+
+// The writers of every part of the file.
+const std::pair<const char*, std::function<bool(const char* path)>> kEveryWriter[] = {
+    {"no-INDEX", [](const char* path) { return WriteNoIndex(path, true); }},
+    {"position",
+     [](const char* path) {
+         return WriteWindowPosition(path, {5, 6});
+     }},
+    {"history", [](const char* path) { return WriteWordHistory(path, {"ocean"}); }},
+    {"add", [](const char* path) { return AddServerEntry(path, "10.0.0.1", "765"); }},
+    {"delete", [](const char* path) { return DeleteServerEntries(path, "webster host"); }},
+};
+
+// A file that its mode marks read-only is not replaced, by root either: every write fails with
+// "permission denied" and the file keeps its bytes, its inode and its mode.
+TEST(SettingsStorage, ReadOnlyFileIsNotReplaced) {
+    ScratchFolder dir;
+    const std::string path = dir.Path("lexidor.ini");
+    WriteFile(path, kFixture);
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    struct stat before {};
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    for (const auto& [name, write] : kEveryWriter) {
+        errno = 0;
+        EXPECT_FALSE(write(path.c_str())) << name;
+        EXPECT_EQ(errno, EACCES) << name;
+    }
+    struct stat after {};
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode & 07777, 0444u);
+    EXPECT_EQ(ReadFile(path), kFixture);
+    EXPECT_EQ(dir.FileNames(), (std::set<std::string>{"lexidor.ini", "lexidor.ini.lock"}));
+}
+
+struct UnfollowedLinkCase {
+    const char* name;
+    friend void PrintTo(const UnfollowedLinkCase& c, std::ostream* out) { *out << c.name; }
+    // Makes the link's target at path; false when this user cannot.
+    std::function<bool(const std::string& path)> makeTarget;
+};
+
+class UnfollowedLinkTest : public ::testing::TestWithParam<UnfollowedLinkCase> {};
+
+// A link planted to something that is not a regular file of the running user (another user's
+// file, a folder, a pipe) is neither read nor written, and no lock is made beside its target.
+TEST_P(UnfollowedLinkTest, NeitherReadNorWritten) {
+    ScratchFolder links;
+    ScratchFolder targets;
+    const std::string target = targets.Path("target");
+    if (!GetParam().makeTarget(target)) {
+        GTEST_SKIP() << "only root can give a file to another user";
+    }
+    struct stat before {};
+    ASSERT_EQ(stat(target.c_str(), &before), 0);
+    const std::string link = links.Path("lexidor.ini");
+    std::filesystem::create_symlink(target, link);
+
+    EXPECT_FALSE(ReadNoIndex(link.c_str()));
+    for (const auto& [name, write] : kEveryWriter) {
+        errno = 0;
+        EXPECT_FALSE(write(link.c_str())) << name;
+        EXPECT_EQ(errno, EPERM) << name;
+    }
+    struct stat after {};
+    ASSERT_EQ(stat(target.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_size, before.st_size);
+    EXPECT_EQ(after.st_mtime, before.st_mtime);
+    EXPECT_EQ(targets.FileNames(), (std::set<std::string>{"target"}));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+}
+
+const UnfollowedLinkCase kUnfollowedLinkCases[] = {
+    {"AnotherUsersFile",
+     [](const std::string& path) {
+         WriteFile(path, "[Lexidor]\nnoINDEX=1\n");
+         constexpr uid_t kNobody = 65534;
+         return geteuid() == 0 && chown(path.c_str(), kNobody, kNobody) == 0;
+     }},
+    {"Folder", [](const std::string& path) { return mkdir(path.c_str(), 0700) == 0; }},
+    {"Pipe", [](const std::string& path) { return mkfifo(path.c_str(), 0600) == 0; }},
+};
+
+INSTANTIATE_TEST_SUITE_P(SettingsStorage, UnfollowedLinkTest,
+                         ::testing::ValuesIn(kUnfollowedLinkCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct FailedWriteCase {
     const char* name;
