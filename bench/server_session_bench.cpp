@@ -76,7 +76,7 @@ void BM_EndingsPrefix(benchmark::State& state) {
 // Headwords spread over the whole dictionary, as many as a busy server is asked for, so that
 // the threads below look up many kept replies at once rather than the same few.
 std::vector<std::string> SpreadHeadwords(const websterd::Databases& databases, size_t count) {
-    const websterd::Dictionary& dictionary = *databases.Find("dictionary");
+    const websterd::Dictionary& dictionary = *databases.Find("dictionary")->dictionaries.front();
     std::vector<std::string> words;
     const size_t step = dictionary.WordCount() / count;
     for (size_t word = 0; words.size() < count; word += step) {

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <span>
 
+#include "server/databases/word_pattern.h"
 #include "server/text/ascii_text.h"
 #include "server/text/headword_fold.h"
-#include "server/databases/word_pattern.h"
 
 namespace websterd {
 namespace {
@@ -119,8 +119,8 @@ std::vector<size_t> FindPatternMatches(const Dictionary& dictionary, std::string
     return matches;
 }
 
-std::vector<size_t> SuggestSpellings(const Dictionary& dictionary, std::string_view word,
-                                     size_t limit, uint64_t stepBudget) {
+std::vector<HeadwordTrie::Match> FindSpellings(const Dictionary& dictionary, std::string_view word,
+                                               size_t limit, uint64_t stepBudget) {
     std::vector<HeadwordTrie::Match> found;
     dictionary.Trie().FindWithin(Fold(word), kSpellingEdits, found, stepBudget);
     std::erase_if(
@@ -130,9 +130,17 @@ std::vector<size_t> SuggestSpellings(const Dictionary& dictionary, std::string_v
                      [](const HeadwordTrie::Match& a, const HeadwordTrie::Match& b) {
                          return a.edits < b.edits;
                      });
+    if (found.size() > limit) {
+        found.resize(limit);
+    }
+    return found;
+}
+
+std::vector<size_t> SuggestSpellings(const Dictionary& dictionary, std::string_view word,
+                                     size_t limit, uint64_t stepBudget) {
     std::vector<size_t> suggestions;
-    for (size_t i = 0; i < found.size() && i < limit; ++i) {
-        suggestions.push_back(found[i].word);
+    for (const HeadwordTrie::Match& match : FindSpellings(dictionary, word, limit, stepBudget)) {
+        suggestions.push_back(match.word);
     }
     return suggestions;
 }

@@ -31,7 +31,12 @@ std::vector<size_t> FindPatternMatches(const Dictionary& dictionary, std::string
                                        size_t limit, uint64_t stepBudget = kPatternStepBudget);
 
 // Headwords within two edits of word (see HeadwordTrie::FindWithin), nearest first and in
-// order among equals, at most limit of them.
+// order among equals, at most limit of them, each with its distance.
+std::vector<HeadwordTrie::Match> FindSpellings(const Dictionary& dictionary, std::string_view word,
+                                               size_t limit,
+                                               uint64_t stepBudget = kSpellingStepBudget);
+
+// The same headwords without their distances.
 std::vector<size_t> SuggestSpellings(const Dictionary& dictionary, std::string_view word,
                                      size_t limit, uint64_t stepBudget = kSpellingStepBudget);
 

@@ -40,12 +40,13 @@ bool ParseSeconds(const std::string& text, std::chrono::milliseconds& value) {
     return true;
 }
 
-bool ParseIndex(std::string_view text, std::pair<std::string, std::string>& index) {
+// NAME=VALUE, neither empty; the value may hold '=' itself.
+bool ParseNamed(std::string_view text, std::pair<std::string, std::string>& named) {
     const size_t equals = text.find('=');
     if (equals == std::string_view::npos || equals == 0 || equals + 1 == text.size()) {
         return false;
     }
-    index = {std::string(text.substr(0, equals)), std::string(text.substr(equals + 1))};
+    named = {std::string(text.substr(0, equals)), std::string(text.substr(equals + 1))};
     return true;
 }
 
@@ -58,12 +59,19 @@ enum LongOnly : int {
     kFirstRequestTimeout,
     kMaxConnectionsPerPeer,
     kDrainTimeout,
+    kDatabase,
+    kDictdFolderOption,
+    kDictdOrderOption,
 };
 
 constexpr option kOptions[] = {
     {"listen", required_argument, nullptr, 'l'},
     {"port", required_argument, nullptr, 'p'},
+    {"database", required_argument, nullptr, kDatabase},
     {"index", required_argument, nullptr, 'i'},
+    {"config", required_argument, nullptr, 'c'},
+    {"dictd-folder", required_argument, nullptr, kDictdFolderOption},
+    {"dictd-order", required_argument, nullptr, kDictdOrderOption},
     {"idle-timeout", required_argument, nullptr, kIdleTimeout},
     {"first-request-timeout", required_argument, nullptr, kFirstRequestTimeout},
     {"max-connections", required_argument, nullptr, 'm'},
@@ -78,7 +86,7 @@ constexpr option kOptions[] = {
 };
 // '+' stops at the first argument that is not an option, whatever POSIXLY_CORRECT says; ':'
 // tells a missing value apart from an unknown option.
-constexpr char kShortOptions[] = "+:l:p:i:m:t:u:hV";
+constexpr char kShortOptions[] = "+:l:p:i:c:m:t:u:hV";
 
 // "--port" for the option getopt_long returned as value, as the user would know it.
 std::string OptionName(int value) {
@@ -115,7 +123,6 @@ class ArgumentVector {
 ParseResult ParseOptions(const std::vector<std::string>& arguments, ServiceOptions& options,
                          std::string& error) {
     ArgumentVector argv(arguments);
-    bool indexNamed = false;
     optind = 0;  // 0, not 1: glibc then also forgets its place inside a group of short options
     opterr = 0;  // the errors below say it in the program's own words
     for (;;) {
@@ -164,16 +171,35 @@ ParseResult ParseOptions(const std::vector<std::string>& arguments, ServiceOptio
                 break;
             case 'i': {
                 std::pair<std::string, std::string> index;
-                if (!ParseIndex(value, index)) {
-                    return invalid("NAME=PATH");
-                }
-                if (!indexNamed) {
-                    options.indexes.clear();
-                    indexNamed = true;
+                if (!ParseNamed(value, index) ||
+                    !(IsDatabasePath(index.second) || IsDatabaseList(index.second))) {
+                    return invalid("NAME=PATH) or (NAME=DB[,DB...]");
                 }
                 options.indexes.push_back(std::move(index));
                 break;
             }
+            case kDatabase: {
+                std::pair<std::string, std::string> database;
+                if (!ParseNamed(value, database)) {
+                    return invalid("NAME=PATH");
+                }
+                options.databases.push_back(std::move(database));
+                break;
+            }
+            case 'c':
+                if (value.empty()) {
+                    return invalid("a file");
+                }
+                options.configurationFile = value;
+                options.configurationFileGiven = true;
+                break;
+            case kDictdFolderOption:
+            case kDictdOrderOption:
+                if (value.empty()) {
+                    return invalid(found == kDictdFolderOption ? "a folder" : "a file");
+                }
+                (found == kDictdFolderOption ? options.databaseFolder : options.orderFile) = value;
+                break;
             case kIdleTimeout:
                 if (!ParseSeconds(value, options.idleTimeout)) {
                     return invalid("a number of seconds above 0");
@@ -241,11 +267,21 @@ std::string UsageText() {
            "\n"
            "  -l, --listen=ADDRESS         address to listen on (default 127.0.0.1)\n"
            "  -p, --port=N                 port to listen on; 0 picks a free one (default 765)\n"
-           "  -i, --index=NAME=PATH        serve the dictd database PATH.index with\n"
-           "                               PATH.dict.dz or PATH.dict as index NAME;\n"
-           "                               repeatable. Without it:\n"
-           "                               dictionary=/usr/share/dictd/gcide and\n"
-           "                               thesaurus=/usr/share/dictd/wn\n"
+           "      --database=NAME=PATH     serve the dictd database PATH.index with\n"
+           "                               PATH.dict.dz or PATH.dict as NAME; repeatable.\n"
+           "                               Without it, every database installed in the\n"
+           "                               dictd folder, in the order of dictd's order file\n"
+           "  -i, --index=NAME=DB[,DB...]  webster index NAME answers from these databases,\n"
+           "                               the first that has a word defining it; without\n"
+           "                               it, dictionary=gcide and the other English\n"
+           "                               dictionaries, thesaurus=wn\n"
+           "  -i, --index=NAME=PATH        serve the database PATH alone as index NAME (and\n"
+           "                               as database NAME); it must load. Naming one turns\n"
+           "                               the search and the default indexes off\n"
+           "  -c, --config=FILE            read database and index lines from FILE (default\n"
+           "                               /etc/websterd/websterd.conf, if it exists)\n"
+           "      --dictd-folder=DIR       where installed databases lie (/usr/share/dictd)\n"
+           "      --dictd-order=FILE       their order (default /etc/dictd/dictd.order)\n"
            "      --idle-timeout=SECONDS   close a connection idle this long (default 3600)\n"
            "      --first-request-timeout=SECONDS\n"
            "                               retired; accepted and ignored\n"
@@ -265,8 +301,9 @@ std::string UsageText() {
            "\n"
            "Prints \"listening on ADDRESS:PORT\" once it accepts connections. SIGINT or SIGTERM\n"
            "drains: no new connection is taken, each open one is closed once its requests\n"
-           "are answered, and a second signal ends at once. SIGHUP loads the databases\n"
-           "anew without dropping a connection.\n"
+           "are answered, and a second signal ends at once. SIGHUP reads the configuration\n"
+           "file, looks for installed databases again and loads them anew without\n"
+           "dropping a connection.\n"
            "Started by systemd with sockets handed over (LISTEN_FDS), it serves those\n"
            "instead of --listen and --port. Exit status: 0 after a stop, 1 when it cannot\n"
            "start, 2 for a bad command line.\n";

@@ -1,5 +1,6 @@
-// websterd's command line: where to listen, which databases to serve, and the limits that each
-// connection is held to. Parsing only; nothing here opens a file or a socket.
+// websterd's command line: where to listen, which databases to serve (or where to find them),
+// and the limits that each connection is held to. Parsing only; nothing here opens a file or a
+// socket.
 #pragma once
 
 #include <chrono>
@@ -8,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "server/catalogue/catalogue.h"
+#include "server/catalogue/installed_databases.h"
 #include "server/databases/databases.h"
 
 namespace websterd {
@@ -17,13 +20,17 @@ struct ServiceOptions {
     // The port assigned to the webster service. It needs privileges to bind; "--port 0" asks
     // the system for a free one.
     uint16_t port = 765;
-    // Index name -> base path of a dictd database. Naming any index on the command line
-    // replaces the two defaults, so that a server with one small database does not also load
-    // the large ones.
-    std::vector<std::pair<std::string, std::string>> indexes = {
-        {"dictionary", "/usr/share/dictd/gcide"},
-        {"thesaurus", "/usr/share/dictd/wn"},
-    };
+    // The databases and webster indexes the admin named (catalogue.h): --database NAME=PATH
+    // and --index NAME=DB[,DB...] or NAME=PATH, each as given. Naming none serves every
+    // database installed in databaseFolder.
+    std::vector<std::pair<std::string, std::string>> databases;
+    std::vector<std::pair<std::string, std::string>> indexes;
+    // The configuration file with more of them; the default one need not exist.
+    std::string configurationFile = kConfigurationFile;
+    bool configurationFileGiven = false;
+    // Where Debian's dictionary packages install their databases, and dictd's order file.
+    std::string databaseFolder = kDictdFolder;
+    std::string orderFile = kDictdOrderFile;
     // A connection that neither sends nor takes a byte for this long is closed. The client
     // keeps its connection while it runs and reports every close by the server in its
     // transcript, so the default leaves a reader an hour between two lookups.

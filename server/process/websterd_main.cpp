@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "server/catalogue/catalogue.h"
 #include "server/databases/current_databases.h"
 #include "server/databases/databases.h"
 #include "server/log/service_log.h"
@@ -50,13 +51,31 @@ void LogSkippedLines(const websterd::Databases& databases) {
     }
 }
 
-// At the start and at every reload alike.
+// At the start and at every reload alike: the configuration file is read and the installed
+// databases are looked for each time, so that one installed since is served.
 std::unique_ptr<const websterd::Databases> LoadDatabases(const websterd::ServiceOptions& options,
                                                          std::string& error) {
+    websterd::DatabasePlan plan;
+    std::vector<std::string> notes;
+    if (!websterd::PlanDatabases({options.databases, options.indexes},
+                                 {options.configurationFile, options.configurationFileGiven,
+                                  options.databaseFolder, options.orderFile},
+                                 plan, notes, error)) {
+        return nullptr;
+    }
     std::unique_ptr<const websterd::Databases> loaded =
-        websterd::Databases::Load(options.indexes, error, options.replyCacheBytes);
+        websterd::Databases::Load(plan, error, notes, options.replyCacheBytes);
+    for (const std::string& note : notes) {
+        websterd::Log(websterd::LogPriority::kWarning, note);
+    }
     if (loaded) {
         LogSkippedLines(*loaded);
+        if (loaded->All().empty()) {
+            websterd::Log(websterd::LogPriority::kWarning,
+                          plan.databases.empty()
+                              ? "no databases found in " + options.databaseFolder + ": serving none"
+                              : "no database could be loaded: serving none");
+        }
     }
     return loaded;
 }

@@ -1,8 +1,8 @@
 #include "server/webster/webster_session.h"
 
-#include "server/databases/word_search.h"
 #include "server/text/ascii_text.h"
 #include "server/webster/definition_text.h"
+#include "server/webster/index_search.h"
 #include "server/webster/reply_lines.h"
 
 namespace websterd {
@@ -31,14 +31,14 @@ void AppendRecoverableError(std::string& reply, std::string_view reason,
 }
 
 // A header, then its words as "n word" lines; the header alone with " 0" when there are none.
-void AppendWordList(std::string& reply, std::string_view header, const Dictionary& dictionary,
-                    const std::vector<size_t>& words) {
+void AppendWordList(std::string& reply, std::string_view header,
+                    const std::vector<std::string>& words) {
     if (words.empty()) {
         AppendTextLine(reply, std::string(header) + " 0");
     } else {
         AppendTextLine(reply, header);
         for (size_t i = 0; i < words.size(); ++i) {
-            AppendWordLine(reply, i + 1, dictionary.Word(words[i]));
+            AppendWordLine(reply, i + 1, words[i]);
         }
     }
     AppendEndOfReply(reply);
@@ -105,50 +105,49 @@ WebsterSession::After WebsterSession::HandleLine(std::string_view line, std::str
 }
 
 void WebsterSession::SelectIndex(std::string_view name, std::string& reply) {
-    const Dictionary* dictionary = databases_->Find(name);
-    if (dictionary == nullptr) {
+    const Databases::Index* index = databases_->Find(name);
+    if (index == nullptr) {
         AppendRecoverableError(reply, "unknown index", name);
         return;
     }
-    selected_ = dictionary;
+    selected_ = index;
     selectedName_ = name;
     AppendEndOfReply(reply);
 }
 
-void WebsterSession::Define(const Dictionary& dictionary, std::string_view word,
+void WebsterSession::Define(const Databases::Index& index, std::string_view word,
                             std::string& reply) {
     // A DEFINE's reply depends on nothing but its word and the index, and a found word's costs
     // most of the server's time: converting and framing its text. Each is made once.
-    databases_->NameDefinition(dictionary, word, replyKey_);
+    databases_->NameDefinition(index, word, replyKey_);
     if (databases_->AppendKeptReply(replyKey_, reply)) {
         return;
     }
     const size_t start = reply.size();
-    if (AppendDefinition(dictionary, word, reply)) {
+    if (AppendDefinition(index, word, reply)) {
         databases_->KeepReply(replyKey_, reply.substr(start));
     }
 }
 
-bool WebsterSession::AppendDefinition(const Dictionary& dictionary, std::string_view word,
+bool WebsterSession::AppendDefinition(const Databases::Index& index, std::string_view word,
                                       std::string& reply) const {
     if (IsPattern(word)) {
-        AppendWordList(reply, "WILD", dictionary,
-                       FindPatternMatches(dictionary, word, kMaxListedWords));
+        AppendWordList(reply, "WILD", FindPatternMatches(index, word, kMaxListedWords));
         return true;
     }
-    const std::optional<size_t> found = dictionary.Find(word);
+    const std::optional<FoundHeadword> found = FindFirst(index, word);
     if (!found) {
-        AppendWordList(reply, "SPELLING", dictionary,
-                       SuggestSpellings(dictionary, word, kMaxSpellingSuggestions));
+        AppendWordList(reply, "SPELLING", SuggestSpellings(index, word, kMaxSpellingSuggestions));
         return true;
     }
+    const Dictionary& dictionary = *found->dictionary;
     std::vector<std::shared_ptr<const std::string>> entries;
-    if (!dictionary.ReadEntries(*found, entries)) {
+    if (!dictionary.ReadEntries(found->word, entries)) {
         AppendRecoverableError(reply, "the definition cannot be read");
         return false;
     }
     const DefinitionText definition =
-        MakeDefinitionText(dictionary.Word(*found), entries, dictionary.TextMarkup());
+        MakeDefinitionText(dictionary.Word(found->word), entries, dictionary.TextMarkup());
     AppendTextLine(reply, "DEFINITION " + std::to_string(definition.crossReferences.size()));
     for (size_t i = 0; i < definition.crossReferences.size(); ++i) {
         AppendWordLine(reply, i + 1, definition.crossReferences[i]);
@@ -163,9 +162,9 @@ bool WebsterSession::AppendDefinition(const Dictionary& dictionary, std::string_
     return true;
 }
 
-void WebsterSession::CompleteWord(const Dictionary& dictionary, std::string_view prefix,
+void WebsterSession::CompleteWord(const Databases::Index& index, std::string_view prefix,
                                   std::string& reply) const {
-    const Completion completion = Complete(dictionary, prefix);
+    const Completion completion = Complete(index, prefix);
     switch (completion.kind) {
         case Completion::Kind::kCompleted:
             AppendTextLine(reply, "COMPLETION " + completion.word);
@@ -180,9 +179,9 @@ void WebsterSession::CompleteWord(const Dictionary& dictionary, std::string_view
     AppendEndOfReply(reply);
 }
 
-void WebsterSession::ListEndings(const Dictionary& dictionary, std::string_view prefix,
+void WebsterSession::ListEndings(const Databases::Index& index, std::string_view prefix,
                                  std::string& reply) const {
-    AppendWordList(reply, "MATCHS", dictionary, FindEndings(dictionary, prefix, kMaxListedWords));
+    AppendWordList(reply, "MATCHS", FindEndings(index, prefix, kMaxListedWords));
 }
 
 }  // namespace websterd

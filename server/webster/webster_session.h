@@ -1,8 +1,9 @@
 // One connection's conversation with the server, without the sockets: it takes one request
 // line at a time and appends the whole reply, in the framing the client reads (reply_lines.h).
-// A session remembers only which index the connection has chosen; everything else it reads
-// from the shared, read-only databases, which also keep its finished DEFINE replies. The caller
-// cuts the byte stream into lines and enforces their length (see AppendRequestTooLong).
+// A session remembers only which index the connection has chosen (one or more databases,
+// index_search.h); everything else it reads from the shared, read-only databases, which also keep
+// its finished DEFINE replies. The caller cuts the byte stream into lines and enforces their length
+// (see AppendRequestTooLong).
 #pragma once
 
 #include <string>
@@ -34,19 +35,19 @@ class WebsterSession {
 
   private:
     void SelectIndex(std::string_view name, std::string& reply);
-    void Define(const Dictionary& dictionary, std::string_view word, std::string& reply);
+    void Define(const Databases::Index& index, std::string_view word, std::string& reply);
     // The reply to a DEFINE made afresh; false when it is an error of the moment (a text that
     // cannot be read), not to be kept.
-    bool AppendDefinition(const Dictionary& dictionary, std::string_view word,
+    bool AppendDefinition(const Databases::Index& index, std::string_view word,
                           std::string& reply) const;
-    void CompleteWord(const Dictionary& dictionary, std::string_view prefix,
+    void CompleteWord(const Databases::Index& index, std::string_view prefix,
                       std::string& reply) const;
-    void ListEndings(const Dictionary& dictionary, std::string_view prefix,
+    void ListEndings(const Databases::Index& index, std::string_view prefix,
                      std::string& reply) const;
 
     const Databases* databases_;
     std::string selectedName_ = "dictionary";
-    const Dictionary* selected_;
+    const Databases::Index* selected_;
     std::string replyKey_;  // the name of the reply looked for, its buffer kept for the next
 };
 

@@ -13,14 +13,19 @@ namespace {
 using Arguments = std::vector<std::string>;
 using Indexes = std::vector<std::pair<std::string, std::string>>;
 
-TEST(OptionsTest, DefaultsServeTheTwoDebianDatabasesOnTheWebsterPort) {
+TEST(OptionsTest, DefaultsServeEveryInstalledDatabaseOnTheWebsterPort) {
     ServiceOptions options;
     std::string error;
     ASSERT_EQ(ParseOptions({}, options, error), ParseResult::kRun);
     EXPECT_EQ(options.listenAddress, "127.0.0.1");
     EXPECT_EQ(options.port, 765);
-    EXPECT_EQ(options.indexes, (Indexes{{"dictionary", "/usr/share/dictd/gcide"},
-                                        {"thesaurus", "/usr/share/dictd/wn"}}));
+    // Nothing named: every database installed there, with the default indexes.
+    EXPECT_EQ(options.databases, Indexes{});
+    EXPECT_EQ(options.indexes, Indexes{});
+    EXPECT_EQ(options.databaseFolder, "/usr/share/dictd");
+    EXPECT_EQ(options.orderFile, "/etc/dictd/dictd.order");
+    EXPECT_EQ(options.configurationFile, "/etc/websterd/websterd.conf");
+    EXPECT_FALSE(options.configurationFileGiven);
     EXPECT_EQ(options.idleTimeout, std::chrono::hours(1));
     EXPECT_EQ(options.maxConnections, 1000u);
     EXPECT_EQ(options.maxConnectionsPerPeer, 64u);
@@ -179,6 +184,47 @@ TEST(OptionsTest, RefusesBadArgumentsSayingWhich) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));
         EXPECT_EQ(ParseOptions(c.arguments, options, error), ParseResult::kError);
         EXPECT_NE(error.find(c.errorPart), std::string::npos) << error;
+    }
+}
+
+TEST(OptionsTest, ReadsTheDatabaseOptions) {
+    ServiceOptions options;
+    std::string error;
+    ASSERT_EQ(ParseOptions({"--database=local=/srv/dict/local", "--database", "jargon=/j/jargon",
+                            "--index=dictionary=gcide,jargon,local", "-i", "thesaurus=wn",
+                            "--index=old=/d/old", "--config=/etc/other.conf",
+                            "--dictd-folder=/srv/dictd", "--dictd-order", "/srv/order"},
+                           options, error),
+              ParseResult::kRun)
+        << error;
+    EXPECT_EQ(options.databases, (Indexes{{"local", "/srv/dict/local"}, {"jargon", "/j/jargon"}}));
+    EXPECT_EQ(
+        options.indexes,
+        (Indexes{{"dictionary", "gcide,jargon,local"}, {"thesaurus", "wn"}, {"old", "/d/old"}}));
+    EXPECT_EQ(options.configurationFile, "/etc/other.conf");
+    EXPECT_TRUE(options.configurationFileGiven);
+    EXPECT_EQ(options.databaseFolder, "/srv/dictd");
+    EXPECT_EQ(options.orderFile, "/srv/order");
+}
+
+TEST(OptionsTest, RefusesBadDatabaseOptionsSayingWhich) {
+    const std::pair<Arguments, const char*> cases[] = {
+        {{"--index", "dictionary=gcide,"}, "invalid value \"dictionary=gcide,\" for --index"},
+        {{"--index", "dictionary=,wn"}, "for --index"},
+        {{"--index", "dictionary=gcide,,wn"}, "for --index"},
+        {{"--database", "jargon"}, "invalid value \"jargon\" for --database (expected NAME=PATH)"},
+        {{"--database", "=/j/jargon"}, "for --database"},
+        {{"--database=jargon="}, "for --database"},
+        {{"--config="}, "for --config"},
+        {{"--dictd-folder="}, "for --dictd-folder"},
+        {{"--dictd-order="}, "for --dictd-order"},
+    };
+    for (const auto& [arguments, errorPart] : cases) {
+        ServiceOptions options;
+        std::string error;
+        SCOPED_TRACE(::testing::PrintToString(arguments));
+        EXPECT_EQ(ParseOptions(arguments, options, error), ParseResult::kError);
+        EXPECT_NE(error.find(errorPart), std::string::npos) << error;
     }
 }
 
