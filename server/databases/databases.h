@@ -77,10 +77,11 @@ class Databases {
     // The index of that name, case ignored; null if none.
     const Index* Find(std::string_view indexName) const;
 
-    // The indexes in the order they were given, for a client that lists or searches them all.
-    size_t Count() const { return indexes_.size(); }
-    std::string_view NameAt(size_t index) const { return indexes_[index].first; }
-    const Dictionary& At(size_t index) const { return *indexes_[index].second; }
+    // The databases by place, in the order of All(), for a client that lists or searches them
+    // all.
+    size_t Count() const { return databases_.size(); }
+    std::string_view NameAt(size_t database) const { return databases_[database].name; }
+    const Dictionary& At(size_t database) const { return *databases_[database].dictionary; }
 
     // Writes over key the name that the reply to a DEFINE of word on index, one of these
     // indexes, is kept under; a DEFINE's is the only reply kept. The name is short, so that
