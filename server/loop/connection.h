@@ -63,6 +63,8 @@ class Connection {
 
     bool WantsInput() const { return phase_ == Phase::kOpen && !unanswered_ && UnderOutputLimit(); }
     uint64_t RequestCount() const { return requestCount_; }
+    // What the request AnswerNext answered last asked and got.
+    const RequestOutcome& LastOutcome() const { return session_.LastOutcome(); }
     // Nothing more will be sent: the socket can be closed once the client has been given the
     // chance to take what was sent.
     bool Done() const { return phase_ == Phase::kClosing && Unsent().empty(); }

@@ -281,6 +281,7 @@ void EventLoop::Admit(base::FileDescriptor socket, const sockaddr* peer, uint64_
                                            sequence, std::move(activity));
     client->events = EPOLLIN;
     clients_.Put(fd, std::move(client));
+    counters_.connectionsTaken.Add();
     idle_.Touch(fd, now);
     // Most clients send their request with their connect. Read and answered now, it ranks the
     // connection behind those that have asked nothing when the table next needs room; left for
@@ -354,9 +355,14 @@ void EventLoop::Receive(Client& client, Clock::time_point now) {
 }
 
 void EventLoop::AnswerOne(Client& client, Clock::time_point now) {
+    const Clock::time_point started = shared_.timeRequests ? Clock::now() : Clock::time_point();
     if (!client.connection.AnswerNext()) {
         return;
     }
+    if (shared_.timeRequests) {
+        counters_.websterLatency.Record(Clock::now() - started);
+    }
+    counters_.CountRequest(client.connection.LastOutcome());
     client.activity->RequestCompleted(now);
 }
 
@@ -434,6 +440,7 @@ void EventLoop::End(int socket, EndReason reason) {
     }
     Client& client = *found;
     Log(PriorityOf(reason), client.connection.LogLine(reason, Clock::now()));
+    counters_.connectionsEnded[static_cast<size_t>(reason)].Add();
     if (reason == EndReason::kCutByStop) {
         ++cut_;
     } else if (draining_) {

@@ -40,6 +40,7 @@
 #include "server/loop/connection.h"
 #include "server/loop/connection_deadlines.h"
 #include "server/loop/connection_table.h"
+#include "server/loop/loop_counters.h"
 #include "server/loop/loop_mailbox.h"
 
 namespace websterd {
@@ -50,8 +51,9 @@ struct ServiceShared {
     const CurrentDatabases& databases;
     std::chrono::milliseconds idleTimeout;
     ConnectionTable& connections;
-    int stopEvent;   // an eventfd that turns readable once the service is to stop
-    int drainEvent;  // an eventfd that turns readable once the service is to drain
+    int stopEvent;      // an eventfd that turns readable once the service is to stop
+    int drainEvent;     // an eventfd that turns readable once the service is to drain
+    bool timeRequests;  // whether request latencies are measured (the metrics are served)
     std::atomic<bool> stopping{false};
     std::atomic<uint64_t> accepted{0};  // connections accepted so far, by every loop
     std::vector<EventLoop*> loops{};    // by number, filled before any loop runs
@@ -75,6 +77,9 @@ class EventLoop {
     // closed in the middle of a request at the stop.
     uint64_t DrainedCount() const { return drained_; }
     uint64_t CutCount() const { return cut_; }
+
+    // From any thread, at any time.
+    const LoopCounters& Counters() const { return counters_; }
 
     // From any thread: asks this loop to close one of its connections to make room.
     void Evict(const ConnectionTable::Evicted& evicted);
@@ -146,6 +151,7 @@ class EventLoop {
     std::vector<LoopMailbox::Connection> handedOver_;
     std::atomic<unsigned> connectionCount_{0};
 
+    LoopCounters counters_;
     bool draining_ = false;
     uint64_t drained_ = 0;
     uint64_t cut_ = 0;

@@ -50,6 +50,34 @@ bool ParseNamed(std::string_view text, std::pair<std::string, std::string>& name
     return true;
 }
 
+// "PORT", "ADDRESS:PORT" or "[IPV6]:PORT".
+bool ParseMetricsAddress(std::string_view text, ServiceOptions::MetricsAddress& metrics) {
+    const size_t colon = text.rfind(':');
+    std::string_view address;
+    std::string_view port = text;
+    if (colon != std::string_view::npos) {
+        address = text.substr(0, colon);
+        port = text.substr(colon + 1);
+        const bool bracketed = address.starts_with('[') && address.ends_with(']');
+        if (bracketed) {
+            address = address.substr(1, address.size() - 2);
+        }
+        // An IPv6 address needs its brackets, or its last colon would be taken for the port's.
+        if (address.empty() || (!bracketed && address.find_first_of("[]:") != address.npos)) {
+            return false;
+        }
+    }
+    uint64_t number = 0;
+    if (!ParseUnsigned(port, std::numeric_limits<uint16_t>::max(), number)) {
+        return false;
+    }
+    if (!address.empty()) {
+        metrics.address = std::string(address);
+    }
+    metrics.port = static_cast<uint16_t>(number);
+    return true;
+}
+
 constexpr uint64_t kMostReplyCacheMegabytes = 65536;
 
 // Options without a short form are told apart by values above any character.
@@ -62,6 +90,7 @@ enum LongOnly : int {
     kDatabase,
     kDictdFolderOption,
     kDictdOrderOption,
+    kMetrics,
 };
 
 constexpr option kOptions[] = {
@@ -80,6 +109,7 @@ constexpr option kOptions[] = {
     {"user", required_argument, nullptr, 'u'},
     {"reply-cache", required_argument, nullptr, kReplyCache},
     {"drain-timeout", required_argument, nullptr, kDrainTimeout},
+    {"metrics", required_argument, nullptr, kMetrics},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -217,6 +247,14 @@ ParseResult ParseOptions(const std::vector<std::string>& arguments, ServiceOptio
                     "that has waited longest is closed first");
                 break;
             }
+            case kMetrics: {
+                ServiceOptions::MetricsAddress metrics;
+                if (!ParseMetricsAddress(value, metrics)) {
+                    return invalid("[ADDRESS:]PORT");
+                }
+                options.metrics = metrics;
+                break;
+            }
             case kDrainTimeout:
                 if (!ParseSeconds(value, options.drainTimeout)) {
                     return invalid("a number of seconds above 0");
@@ -296,10 +334,14 @@ std::string UsageText() {
            "                               none (default 32)\n"
            "      --drain-timeout=SECONDS  after a stop signal, time left to the requests\n"
            "                               already received before the rest is cut (default 5)\n"
+           "      --metrics=[ADDRESS:]PORT serve Prometheus metrics over HTTP at\n"
+           "                               /metrics (address 127.0.0.1 unless given;\n"
+           "                               port 0 picks a free one; default off)\n"
            "  -h, --help                   show this text\n"
            "  -V, --version                show the version\n"
            "\n"
-           "Prints \"listening on ADDRESS:PORT\" once it accepts connections. SIGINT or SIGTERM\n"
+           "Prints \"listening on ADDRESS:PORT\" once it accepts connections (and\n"
+           "\"metrics on ADDRESS:PORT\" with --metrics). SIGINT or SIGTERM\n"
            "drains: no new connection is taken, each open one is closed once its requests\n"
            "are answered, and a second signal ends at once. SIGHUP reads the configuration\n"
            "file, looks for installed databases again and loads them anew without\n"

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,6 +57,13 @@ struct ServiceOptions {
     // What the command line asked that is accepted but no longer does anything, said in the
     // log at start.
     std::vector<std::string> notices;
+    // Where the metrics page is served over HTTP, when asked for: on loopback unless an
+    // address is given, since the figures are for the operator's scraper, not for the world.
+    struct MetricsAddress {
+        std::string address = "127.0.0.1";
+        uint16_t port = 0;
+    };
+    std::optional<MetricsAddress> metrics;
 };
 
 enum class ParseResult { kRun, kShowHelp, kShowVersion, kError };

@@ -51,7 +51,8 @@ Service::Service(const ServiceOptions& options, const CurrentDatabases& database
       drainEvent_(std::move(events.drain)),
       endedEvent_(std::move(events.ended)),
       connections_(options.maxConnections, options.maxConnectionsPerPeer),
-      shared_{databases, options.idleTimeout, connections_, stopEvent_.Get(), drainEvent_.Get()} {}
+      shared_{databases,        options.idleTimeout, connections_,
+              stopEvent_.Get(), drainEvent_.Get(),   options.metrics.has_value()} {}
 
 Service::~Service() {
     Stop();
@@ -88,6 +89,14 @@ std::vector<unsigned> Service::ConnectionsPerLoop() const {
         counts.push_back(loop->ConnectionCount());
     }
     return counts;
+}
+
+std::vector<const LoopCounters*> Service::Counters() const {
+    std::vector<const LoopCounters*> counters;
+    for (const std::unique_ptr<EventLoop>& loop : loops_) {
+        counters.push_back(&loop->Counters());
+    }
+    return counters;
 }
 
 void Service::Start() {

@@ -40,6 +40,8 @@ class Service {
 
     // How many connections each loop serves, in the order of the listeners.
     std::vector<unsigned> ConnectionsPerLoop() const;
+    // What each loop has counted, in the same order; read from any thread at any time.
+    std::vector<const LoopCounters*> Counters() const;
 
     // Starts the loops; connections are accepted from here on.
     void Start();

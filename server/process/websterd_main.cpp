@@ -17,10 +17,12 @@
 #include "server/databases/databases.h"
 #include "server/log/service_log.h"
 #include "server/loop/service_listener.h"
+#include "server/metrics/metrics_server.h"
 #include "server/process/options.h"
 #include "server/process/privileges.h"
 #include "server/process/reloader.h"
 #include "server/process/service.h"
+#include "server/process/service_metrics.h"
 #include "server/process/service_signals.h"
 #include "server/process/socket_activation.h"
 
@@ -82,16 +84,19 @@ std::unique_ptr<const websterd::Databases> LoadDatabases(const websterd::Service
 
 // Loads the databases anew while the old ones keep serving; only a complete new set replaces
 // them.
-void Reload(const websterd::ServiceOptions& options, websterd::CurrentDatabases& databases) {
+void Reload(const websterd::ServiceOptions& options, websterd::CurrentDatabases& databases,
+            websterd::ProcessCounters& counters) {
     std::string error;
     std::unique_ptr<const websterd::Databases> reloaded = LoadDatabases(options, error);
     if (!reloaded) {
+        counters.reloadsFailed.fetch_add(1, std::memory_order_relaxed);
         websterd::Log(
             websterd::LogPriority::kError,
             "reload on SIGHUP failed, still serving the databases loaded before: " + error);
         return;
     }
     databases.Replace(std::move(reloaded));
+    counters.reloadsSucceeded.fetch_add(1, std::memory_order_relaxed);
     websterd::Log("reloaded the databases on SIGHUP");
 }
 
@@ -196,13 +201,27 @@ int main(int argc, char** argv) {
     if (!service) {
         return Fail(error);
     }
+    websterd::ProcessCounters counters;
+    std::unique_ptr<websterd::MetricsServer> metrics;
+    if (options.metrics) {
+        metrics = websterd::MetricsServer::Start(
+            options.metrics->address, options.metrics->port,
+            [&] { return websterd::RenderServiceMetrics(*service, options, databases, counters); },
+            error);
+        if (!metrics) {
+            return Fail(error);
+        }
+    }
     service->Start();
     for (const std::string& address : service->Addresses()) {
         std::printf("listening on %s\n", address.c_str());
     }
+    if (metrics) {
+        std::printf("metrics on %s\n", metrics->Address().c_str());
+    }
     std::fflush(stdout);
 
-    websterd::Reloader reloader([&] { Reload(options, databases); });
+    websterd::Reloader reloader([&] { Reload(options, databases, counters); });
     const int stopSignal = ServeUntilStopSignal(*signals, reloader);
     // The listeners close first, so that new connections go elsewhere at once; a reload
     // still running ends before the process does.

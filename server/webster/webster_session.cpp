@@ -44,20 +44,18 @@ void AppendWordList(std::string& reply, std::string_view header,
     AppendEndOfReply(reply);
 }
 
-enum class Request { kUnknown, kIndex, kDefine, kComplete, kEndings };
-
-Request RequestNamed(std::string_view keyword) {
+RequestKind RequestNamed(std::string_view keyword) {
     const std::string folded = FoldCase(keyword);
     if (folded == "index") {
-        return Request::kIndex;
+        return RequestKind::kIndex;
     }
     if (folded == "define") {
-        return Request::kDefine;
+        return RequestKind::kDefine;
     }
     if (folded == "complete") {
-        return Request::kComplete;
+        return RequestKind::kComplete;
     }
-    return folded == "endings" ? Request::kEndings : Request::kUnknown;
+    return folded == "endings" ? RequestKind::kEndings : RequestKind::kUnknown;
 }
 
 }  // namespace
@@ -76,27 +74,37 @@ void WebsterSession::AppendRequestTooLong(std::string& reply) {
 }
 
 WebsterSession::After WebsterSession::HandleLine(std::string_view line, std::string& reply) {
+    lastOutcome_ = {};
+    const size_t start = reply.size();
+    const After after = Answer(line, reply);
+    lastOutcome_.reply = ReplyKindOf(std::string_view(reply).substr(start));
+    return after;
+}
+
+WebsterSession::After WebsterSession::Answer(std::string_view line, std::string& reply) {
     if (line.size() > kMaxRequestLength) {
+        lastOutcome_.request = RequestKind::kTooLong;
         AppendRequestTooLong(reply);
         return After::kClose;
     }
     const size_t blank = line.find(' ');
-    const Request request = RequestNamed(line.substr(0, blank));
+    const RequestKind request = RequestNamed(line.substr(0, blank));
+    lastOutcome_.request = request;
     // The argument is the client's word as typed: only made 7-bit, blanks and case kept.
     const std::string argument =
         blank == std::string_view::npos ? std::string() : ToAscii(line.substr(blank + 1));
-    if (request == Request::kUnknown) {
+    if (request == RequestKind::kUnknown) {
         AppendRecoverableError(reply, "unknown request");
     } else if (argument.empty()) {
         AppendRecoverableError(
-            reply, request == Request::kIndex ? "no index name given" : "no word given");
-    } else if (request == Request::kIndex) {
+            reply, request == RequestKind::kIndex ? "no index name given" : "no word given");
+    } else if (request == RequestKind::kIndex) {
         SelectIndex(argument, reply);
     } else if (selected_ == nullptr) {
         AppendRecoverableError(reply, "no index selected");
-    } else if (request == Request::kDefine) {
+    } else if (request == RequestKind::kDefine) {
         Define(*selected_, argument, reply);
-    } else if (request == Request::kComplete) {
+    } else if (request == RequestKind::kComplete) {
         CompleteWord(*selected_, argument, reply);
     } else {
         ListEndings(*selected_, argument, reply);
@@ -121,6 +129,7 @@ void WebsterSession::Define(const Databases::Index& index, std::string_view word
     // most of the server's time: converting and framing its text. Each is made once.
     databases_->NameDefinition(index, word, replyKey_);
     if (databases_->AppendKeptReply(replyKey_, reply)) {
+        lastOutcome_.keptReply = true;
         return;
     }
     const size_t start = reply.size();

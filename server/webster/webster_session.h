@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "server/databases/databases.h"
+#include "server/webster/request_outcome.h"
 
 namespace websterd {
 
@@ -33,7 +34,11 @@ class WebsterSession {
     // "ERROR FATAL request too long" as a whole reply; the caller closes after sending it.
     static void AppendRequestTooLong(std::string& reply);
 
+    // What the last HandleLine was asked and how it answered, for the server's counters.
+    const RequestOutcome& LastOutcome() const { return lastOutcome_; }
+
   private:
+    After Answer(std::string_view line, std::string& reply);
     void SelectIndex(std::string_view name, std::string& reply);
     void Define(const Databases::Index& index, std::string_view word, std::string& reply);
     // The reply to a DEFINE made afresh; false when it is an error of the moment (a text that
@@ -49,6 +54,7 @@ class WebsterSession {
     std::string selectedName_ = "dictionary";
     const Databases::Index* selected_;
     std::string replyKey_;  // the name of the reply looked for, its buffer kept for the next
+    RequestOutcome lastOutcome_;
 };
 
 }  // namespace websterd

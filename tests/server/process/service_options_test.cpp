@@ -32,6 +32,8 @@ TEST(OptionsTest, DefaultsServeEveryInstalledDatabaseOnTheWebsterPort) {
     EXPECT_EQ(options.threads, 0u);  // one event loop per core
     EXPECT_EQ(options.user, "");
     EXPECT_EQ(options.replyCacheBytes, size_t{32} << 20);
+    EXPECT_EQ(options.drainTimeout, std::chrono::seconds(5));
+    EXPECT_FALSE(options.metrics);
 }
 
 TEST(OptionsTest, ReadsEveryOption) {
@@ -58,7 +60,11 @@ TEST(OptionsTest, ReadsEveryOption) {
                             "--first-request-timeout",
                             "0.5",
                             "--max-connections-per-peer",
-                            "4"},
+                            "4",
+                            "--drain-timeout",
+                            "0.75",
+                            "--metrics",
+                            "0.0.0.0:9765"},
                            options, error),
               ParseResult::kRun)
         << error;
@@ -75,6 +81,34 @@ TEST(OptionsTest, ReadsEveryOption) {
     EXPECT_EQ(options.threads, 2u);
     EXPECT_EQ(options.user, "nobody");
     EXPECT_EQ(options.replyCacheBytes, size_t{5} << 20);
+    EXPECT_EQ(options.drainTimeout, std::chrono::milliseconds(750));
+    ASSERT_TRUE(options.metrics);
+    EXPECT_EQ(options.metrics->address, "0.0.0.0");
+    EXPECT_EQ(options.metrics->port, 9765);
+}
+
+// A port alone is served on loopback; an IPv6 address is written in brackets.
+TEST(OptionsTest, ReadsTheMetricsAddressInEachForm) {
+    struct Case {
+        const char* value;
+        const char* address;
+        uint16_t port;
+    };
+    const Case cases[] = {
+        {"9765", "127.0.0.1", 9765}, {"0", "127.0.0.1", 0}, {"10.0.0.2:80", "10.0.0.2", 80},
+        {"[::1]:9765", "::1", 9765}, {"[::]:1", "::", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        ServiceOptions options;
+        std::string error;
+        ASSERT_EQ(ParseOptions({std::string("--metrics=") + c.value}, options, error),
+                  ParseResult::kRun)
+            << error;
+        ASSERT_TRUE(options.metrics);
+        EXPECT_EQ(options.metrics->address, c.address);
+        EXPECT_EQ(options.metrics->port, c.port);
+    }
 }
 
 // Each way of giving a value that getopt_long users expect, short forms and glued values too.
@@ -177,6 +211,14 @@ TEST(OptionsTest, RefusesBadArgumentsSayingWhich) {
         {{"--reply-cache", "65537"}, "for --reply-cache"},
         {{"--reply-cache=-1"}, "for --reply-cache"},
         {{"--user="}, "for --user"},
+        {{"--drain-timeout", "0"}, "for --drain-timeout"},
+        {{"--drain-timeout", "soon"}, "for --drain-timeout"},
+        {{"--metrics="}, "(expected [ADDRESS:]PORT)"},
+        {{"--metrics", "::1:9765"}, "(expected [ADDRESS:]PORT)"},
+        {{"--metrics", ":9765"}, "(expected [ADDRESS:]PORT)"},
+        {{"--metrics", "[]:9765"}, "(expected [ADDRESS:]PORT)"},
+        {{"--metrics", "127.0.0.1:"}, "(expected [ADDRESS:]PORT)"},
+        {{"--metrics", "127.0.0.1:65536"}, "(expected [ADDRESS:]PORT)"},
     };
     for (const Case& c : cases) {
         ServiceOptions options;

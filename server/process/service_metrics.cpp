@@ -1,0 +1,148 @@
+// RenderServiceMetrics: one family after another, each summed over the loops.
+
+#include "server/process/service_metrics.h"
+
+#include <numeric>
+#include <vector>
+
+#include "server/metrics/exposition.h"
+
+namespace websterd {
+namespace {
+
+using Type = Exposition::Type;
+
+template <typename Read>
+uint64_t Sum(const std::vector<const LoopCounters*>& loops, Read read) {
+    uint64_t sum = 0;
+    for (const LoopCounters* counters : loops) {
+        sum += read(*counters).Read();
+    }
+    return sum;
+}
+
+// A reason as a label value: "idle time-out" is idle_time_out.
+std::string ReasonLabel(EndReason reason) {
+    std::string label(EndReasonText(reason));
+    for (char& c : label) {
+        if (c == ' ' || c == '-') {
+            c = '_';
+        }
+    }
+    return label;
+}
+
+void Requests(Exposition& out, const std::vector<const LoopCounters*>& loops) {
+    out.Family("websterd_requests_total", Type::kCounter,
+               "Requests answered, by protocol, request and reply.");
+    for (size_t request = 0; request < kRequestKinds; ++request) {
+        for (size_t reply = 0; reply < kReplyKinds; ++reply) {
+            const uint64_t count = Sum(
+                loops, [&](const LoopCounters& counters) -> auto& {
+                    return counters.websterRequests[request][reply];
+                });
+            if (count != 0) {
+                out.Sample("websterd_requests_total",
+                           {{"protocol", "webster"},
+                            {"request", RequestKindName(static_cast<RequestKind>(request))},
+                            {"reply", ReplyKindName(static_cast<ReplyKind>(reply))}},
+                           count);
+            }
+        }
+    }
+}
+
+void Latency(Exposition& out, const std::vector<const LoopCounters*>& loops) {
+    const auto& bounds = LatencyHistogram::kBoundsSeconds;
+    std::vector<uint64_t> counts(bounds.size() + 1, 0);
+    double sum = 0;
+    for (const LoopCounters* counters : loops) {
+        for (size_t bucket = 0; bucket < counts.size(); ++bucket) {
+            counts[bucket] += counters->websterLatency.Bucket(bucket);
+        }
+        sum += counters->websterLatency.SumSeconds();
+    }
+    out.Family("websterd_request_duration_seconds", Type::kHistogram,
+               "Time to answer a request, from taking it to its reply made.");
+    out.Histogram("websterd_request_duration_seconds", {{"protocol", "webster"}},
+                  std::vector<double>(bounds.begin(), bounds.end()), counts, sum);
+}
+
+void Connections(Exposition& out, const Service& service,
+                 const std::vector<const LoopCounters*>& loops) {
+    const std::vector<unsigned> perLoop = service.ConnectionsPerLoop();
+    out.Family("websterd_connections_open", Type::kGauge, "Connections served now.");
+    out.Sample("websterd_connections_open", {},
+               static_cast<uint64_t>(std::accumulate(perLoop.begin(), perLoop.end(), 0u)));
+    out.Family("websterd_connections_accepted_total", Type::kCounter, "Connections taken in.");
+    out.Sample("websterd_connections_accepted_total", {},
+               Sum(
+                   loops, [](const LoopCounters& counters) -> auto& {
+                       return counters.connectionsTaken;
+                   }));
+    out.Family("websterd_connections_closed_total", Type::kCounter,
+               "Connections ended, by reason: evictions (closed_to_make_room) and time-outs "
+               "among them.");
+    for (size_t reason = 0; reason < kEndReasons; ++reason) {
+        const std::string label = ReasonLabel(static_cast<EndReason>(reason));
+        out.Sample("websterd_connections_closed_total", {{"reason", label}},
+                   Sum(
+                       loops, [&](const LoopCounters& counters) -> auto& {
+                           return counters.connectionsEnded[reason];
+                       }));
+    }
+}
+
+void KeptReplies(Exposition& out, const std::vector<const LoopCounters*>& loops) {
+    out.Family("websterd_reply_cache_hits_total", Type::kCounter,
+               "DEFINE requests answered with a kept reply.");
+    out.Sample(
+        "websterd_reply_cache_hits_total", {},
+        Sum(
+            loops, [](const LoopCounters& counters) -> auto& { return counters.keptReplyHits; }));
+    out.Family("websterd_reply_cache_misses_total", Type::kCounter,
+               "DEFINE requests whose reply was made afresh.");
+    out.Sample(
+        "websterd_reply_cache_misses_total", {},
+        Sum(
+            loops, [](const LoopCounters& counters) -> auto& { return counters.keptReplyMisses; }));
+}
+
+void Process(Exposition& out, const CurrentDatabases& current, const ProcessCounters& process) {
+    out.Family("websterd_reloads_total", Type::kCounter, "Reloads on SIGHUP, by result.");
+    out.Sample("websterd_reloads_total", {{"result", "succeeded"}},
+               process.reloadsSucceeded.load(std::memory_order_relaxed));
+    out.Sample("websterd_reloads_total", {{"result", "failed"}},
+               process.reloadsFailed.load(std::memory_order_relaxed));
+    const CurrentDatabases::Snapshot now = current.Take();
+    out.Family("websterd_databases_served", Type::kGauge, "Databases served.");
+    out.Sample("websterd_databases_served", {}, static_cast<uint64_t>(now.databases->Count()));
+    // Every database is read from local files today, and so is up while it is served; one
+    // served from an upstream server reports its state here, 0 while unreachable.
+    out.Family("websterd_database_up", Type::kGauge,
+               "Whether a database can be answered from, by name and where it is read from.");
+    for (size_t database = 0; database < now.databases->Count(); ++database) {
+        out.Sample("websterd_database_up",
+                   {{"database", now.databases->NameAt(database)}, {"source", "local"}},
+                   uint64_t{1});
+    }
+}
+
+}  // namespace
+
+std::string RenderServiceMetrics(const Service& service, const ServiceOptions& options,
+                                 const CurrentDatabases& databases,
+                                 const ProcessCounters& process) {
+    const std::vector<const LoopCounters*> loops = service.Counters();
+    Exposition out;
+    Requests(out, loops);
+    if (options.metrics) {
+        Latency(out, loops);
+    }
+    Connections(out, service, loops);
+    KeptReplies(out, loops);
+    Process(out, databases, process);
+    return out.Text();
+}
+
+}  // namespace websterd
