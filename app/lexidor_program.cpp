@@ -52,10 +52,10 @@ void ShowSocketsError(QWidget& owner, const char* text) {
 // send their messages through the adapter, is closed once the procedure exists, before any
 // message is sent.
 struct LexidorProgram::Parts {
-    Parts(LexidorProgram& program, const char* iniPath, std::chrono::milliseconds socketWaitLimit)
+    Parts(LexidorProgram& program, const char* iniPath, const StartupOptions& options)
         : adapter(window),
           watcher(adapter),
-          sockets(&watcher, socketWaitLimit),
+          sockets(&watcher, options.socketWaitLimit, options.resolver),
           host(window, AppendThrough(adapter)),
           core(host, iniPath, sockets, adapter),
           operations(window, iniPath,
@@ -114,7 +114,7 @@ std::unique_ptr<LexidorProgram> StartLexidor(StartupOptions options) {
         new LexidorProgram(std::move(iniPath), std::move(options)));
     // The look is registered before the window is made; the window is made hidden.
     program->parts_ = std::make_unique<LexidorProgram::Parts>(*program, program->iniPath_.c_str(),
-                                                              program->options_.socketWaitLimit);
+                                                              program->options_);
     program->SendMessage(WM_CREATE, 0, 0);
     ApplyThreeDLook(&program->window());
     program->SubclassControls();

@@ -45,8 +45,10 @@ struct StartupOptions {
     // follows only a start-up that returned 0.
     std::function<int(uint16_t versionRequested, wsock::WSADATA* data)> startSockets;
     std::function<int()> cleanUpSockets;
-    // How long a connect or a send may wait for its socket.
+    // How long a connect, a send or a host-name lookup may wait.
     std::chrono::milliseconds socketWaitLimit = wsock::SocketsLayer::kWaitLimit;
+    // The lookups behind the sockets layer; empty for the system's own.
+    wsock::Resolver resolver;
 };
 
 class LexidorProgram;

@@ -1,5 +1,6 @@
 #include "app/qt_socket_watcher.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -31,8 +32,8 @@ void QtSocketWatcher::Forget(wsock::SOCKET s) {
     notifiers_.erase(s);
 }
 
-wsock::WaitResult QtSocketWatcher::WaitForWritable(wsock::SOCKET s,
-                                                   std::chrono::milliseconds limit) {
+wsock::WaitResult QtSocketWatcher::WaitFor(wsock::SOCKET s, wsock::Readiness readiness,
+                                           std::chrono::milliseconds limit) {
     if (hold_.QuitAsked()) {
         return wsock::WaitResult::kCancelled;
     }
@@ -42,9 +43,11 @@ wsock::WaitResult QtSocketWatcher::WaitForWritable(wsock::SOCKET s,
         result = how;
         loop.quit();
     };
-    QSocketNotifier writable(static_cast<qintptr>(s), QSocketNotifier::Write);
-    QObject::connect(&writable, &QSocketNotifier::activated, &loop,
-                     [&] { end(wsock::WaitResult::kWritable); });
+    QSocketNotifier ready(static_cast<qintptr>(s), readiness == wsock::Readiness::kReadable
+                                                       ? QSocketNotifier::Read
+                                                       : QSocketNotifier::Write);
+    QObject::connect(&ready, &QSocketNotifier::activated, &loop,
+                     [&] { end(wsock::WaitResult::kReady); });
     QTimer limitTimer;
     limitTimer.setSingleShot(true);
     QObject::connect(&limitTimer, &QTimer::timeout, &loop,
@@ -54,6 +57,15 @@ wsock::WaitResult QtSocketWatcher::WaitForWritable(wsock::SOCKET s,
     loop.exec();
     hold_.Release();
     return result;
+}
+
+wsock::WaitResult QtSocketWatcher::AnswerMeanwhile() {
+    if (!hold_.QuitAsked()) {
+        hold_.Hold([] {});
+        QCoreApplication::processEvents();
+        hold_.Release();
+    }
+    return hold_.QuitAsked() ? wsock::WaitResult::kCancelled : wsock::WaitResult::kReady;
 }
 
 }  // namespace lexidor

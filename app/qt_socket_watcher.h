@@ -1,9 +1,11 @@
 #pragma once
 
 // The sockets layer's watcher (net/socket_watcher.h) over QSocketNotifier: readiness is
-// noticed by whichever Qt event loop runs, on the program's one thread. A wait for a writable
-// socket runs an event loop of its own, so the window keeps painting, with the main window's
-// messages held meanwhile (app/message_hold.h); a quit asked during the wait cancels it.
+// noticed by whichever Qt event loop runs, on the program's one thread. A wait for a socket
+// (or a lookup's event descriptor) runs an event loop of its own, so the window keeps
+// painting, with the main window's messages held meanwhile (app/message_hold.h); a quit asked
+// during the wait cancels it. Between waits the events that have come are handled on the
+// same terms.
 
 #include <QSocketNotifier>
 #include <map>
@@ -21,7 +23,9 @@ class QtSocketWatcher final : public wsock::SocketWatcher {
     void Watch(wsock::SOCKET s, std::function<void()> onReadable) override;
     void SetEnabled(wsock::SOCKET s, bool enabled) override;
     void Forget(wsock::SOCKET s) override;
-    wsock::WaitResult WaitForWritable(wsock::SOCKET s, std::chrono::milliseconds limit) override;
+    wsock::WaitResult WaitFor(wsock::SOCKET s, wsock::Readiness readiness,
+                              std::chrono::milliseconds limit) override;
+    wsock::WaitResult AnswerMeanwhile() override;
 
   private:
     struct NotifierDeleter {

@@ -55,14 +55,18 @@ void ConnectionManager::OpenServer() {
         CloseServer();
     }
 
-    std::optional<ServerEntry> reached =
-        EntryForSelection(iniPath_, host_.GetServerListSelection());
+    const ServerChoice servers(iniPath_);
+    std::optional<ServerEntry> reached = servers.ForSelection(host_.GetServerListSelection());
+    bool ending = false;
     if (reached) {
-        serverSocket_ = Attempt(reached->address, reached->port).socket;
+        const ConnectOutcome outcome = Attempt(reached->address, reached->port);
+        serverSocket_ = outcome.socket;
+        ending = ProgramEnding(outcome);
     }
-    for (int index = 0, count = EntryCount(iniPath_); serverSocket_ == -1 && index < count;
-         ++index) {
-        reached = EntryAt(iniPath_, index);
+    // A pass over many entries that fail at once gives the window its turn at each attempt,
+    // and ends when the program does.
+    for (int index = 0; serverSocket_ == -1 && !ending && index < servers.Count(); ++index) {
+        reached = servers.At(index);
         if (!reached) {
             continue;
         }
@@ -70,6 +74,7 @@ void ConnectionManager::OpenServer() {
         serverSocket_ = outcome.socket;
         if (serverSocket_ == -1) {
             ReportPassFailure(host_, reached->address.c_str(), outcome.systemError);
+            ending = ProgramEnding(outcome);
         }
     }
 

@@ -21,7 +21,7 @@ namespace lexidor {
 
 class ConnectionManager : public ServerLink {
   public:
-    // iniPath: the settings file, read afresh at every attempt. The socket message goes to
+    // iniPath: the settings file, read afresh at every search. The socket message goes to
     // window. The reader receives what ReadServerData reads.
     ConnectionManager(Host& host, const char* iniPath, wsock::SocketsLayer& sockets,
                       wsock::MessageWindow& window, ResponseReader& reader);

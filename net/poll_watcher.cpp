@@ -25,8 +25,8 @@ void PollWatcher::Forget(SOCKET s) {
     watches_.erase(s);
 }
 
-WaitResult PollWatcher::WaitForWritable(SOCKET s, std::chrono::milliseconds limit) {
-    ::pollfd entry{s, POLLOUT, 0};
+WaitResult PollWatcher::WaitFor(SOCKET s, Readiness readiness, std::chrono::milliseconds limit) {
+    ::pollfd entry{s, static_cast<short>(readiness == Readiness::kReadable ? POLLIN : POLLOUT), 0};
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(
@@ -37,7 +37,7 @@ WaitResult PollWatcher::WaitForWritable(SOCKET s, std::chrono::milliseconds limi
         }
         // A failed poll is left to the socket call after it, which tells its error.
         if (ready > 0 || errno != EINTR) {
-            return WaitResult::kWritable;
+            return WaitResult::kReady;
         }
     }
 }

@@ -2,8 +2,8 @@
 
 // A SocketWatcher driven by poll(2), for tests and tools that run without a window system:
 // the caller turns the loop by hand with RunOnce, on its own thread, and the read callbacks
-// run inside that call. A wait for a writable socket simply blocks the thread; nothing is
-// cancelled.
+// run inside that call. A wait for a socket simply blocks the thread; nothing is cancelled, and
+// there is nothing to answer between waits.
 
 #include <functional>
 #include <map>
@@ -17,7 +17,8 @@ class PollWatcher : public SocketWatcher {
     void Watch(SOCKET s, std::function<void()> onReadable) override;
     void SetEnabled(SOCKET s, bool enabled) override;
     void Forget(SOCKET s) override;
-    WaitResult WaitForWritable(SOCKET s, std::chrono::milliseconds limit) override;
+    WaitResult WaitFor(SOCKET s, Readiness readiness, std::chrono::milliseconds limit) override;
+    WaitResult AnswerMeanwhile() override { return WaitResult::kReady; }
 
     // Waits up to timeoutMs (-1: without limit) for an enabled socket to become readable and
     // runs the callback of each that is. Returns whether any callback ran. With no enabled

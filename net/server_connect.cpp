@@ -18,6 +18,25 @@ ConnectOutcome Failed(const wsock::SocketsLayer& sockets, ConnectStep step) {
 
 }  // namespace
 
+std::optional<uint16_t> AttemptPort(wsock::SocketsLayer& sockets, uint16_t port,
+                                    const char* service) {
+    if (port != 0) {
+        return wsock::htons(port);
+    }
+    const wsock::servent* entry = sockets.getservbyname(service, "tcp");
+    if (entry != nullptr) {
+        return static_cast<uint16_t>(entry->s_port);  // already in network byte order
+    }
+    if (sockets.WSAGetLastError() == wsock::WSANO_DATA) {
+        return wsock::htons(kWebsterPort);
+    }
+    return std::nullopt;
+}
+
+bool ProgramEnding(const ConnectOutcome& outcome) {
+    return outcome.socket == wsock::INVALID_SOCKET && outcome.socketError == wsock::WSAEINTR;
+}
+
 ConnectOutcome ConnectSocket(wsock::SocketsLayer& sockets, const char* host, uint16_t port,
                              const char* service) {
     wsock::sockaddr_in record;
@@ -35,15 +54,11 @@ ConnectOutcome ConnectSocket(wsock::SocketsLayer& sockets, const char* host, uin
         std::memcpy(&record.sin_addr.s_addr, entry->h_addr_list[0], sizeof record.sin_addr);
     }
 
-    if (port != 0) {
-        record.sin_port = wsock::htons(port);
-    } else {
-        const wsock::servent* entry = sockets.getservbyname(service, "tcp");
-        if (entry == nullptr) {
-            return Failed(sockets, ConnectStep::kServiceLookup);
-        }
-        record.sin_port = static_cast<uint16_t>(entry->s_port);
+    const std::optional<uint16_t> networkPort = AttemptPort(sockets, port, service);
+    if (!networkPort) {
+        return Failed(sockets, ConnectStep::kServiceLookup);
     }
+    record.sin_port = *networkPort;
 
     const wsock::SOCKET s = sockets.socket(wsock::AF_INET, wsock::SOCK_STREAM, 0);
     if (s < 0) {

@@ -6,9 +6,11 @@
 // watch until the next recv, as Windows Sockets does. The desktop program implements the watcher
 // with QSocketNotifier; tests use PollWatcher (net/poll_watcher.h).
 //
-// The watcher also waits for a socket to become writable (a connect that has ended, room to
-// send), so that the layer's connect and send never block the program beyond a time limit: the
-// desktop program keeps its window painting and answering while it waits.
+// The watcher also waits for a descriptor to become writable (a connect that has ended, room to
+// send) or readable (a host-name lookup, which runs on a thread of its own, has ended), so that
+// the layer's calls never block the program beyond a time limit: the desktop program keeps its
+// window painting and answering while it waits. Between two such calls it lets the program
+// answer too, so that a run of calls that each end at once does not hold the window either.
 //
 // No Qt here.
 
@@ -29,8 +31,10 @@ class MessageWindow {
     virtual void PostMessage(unsigned message, uintptr_t wParam, intptr_t lParam) = 0;
 };
 
+enum class Readiness { kReadable, kWritable };
+
 enum class WaitResult {
-    kWritable,
+    kReady,
     kTimedOut,
     kCancelled,  // the program is ending: it waits for nothing more
 };
@@ -46,10 +50,15 @@ class SocketWatcher {
     // Stops watching s; called before s is closed.
     virtual void Forget(SOCKET s) = 0;
 
-    // Waits until s can be written, or its connect has ended, for at most limit. Nothing of the
-    // program is re-entered meanwhile: what the user asks for waits until the handling under
-    // way has ended, except that asking to quit ends the wait at once.
-    virtual WaitResult WaitForWritable(SOCKET s, std::chrono::milliseconds limit) = 0;
+    // Waits until s can be read or written, as asked (for a socket being connected: until its
+    // connect has ended), for at most limit. Nothing of the program is re-entered meanwhile:
+    // what the user asks for waits until the handling under way has ended, except that asking
+    // to quit ends the wait at once.
+    virtual WaitResult WaitFor(SOCKET s, Readiness readiness, std::chrono::milliseconds limit) = 0;
+    // Lets the program answer what has come for it (a repaint; a quit, which from then on ends
+    // every wait at once) on the same terms as a wait, and returns without waiting: kCancelled
+    // when the program is ending, else kReady.
+    virtual WaitResult AnswerMeanwhile() = 0;
 };
 
 }  // namespace wsock

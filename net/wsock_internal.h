@@ -5,6 +5,8 @@
 // use outside net/wsock_*.cpp.
 
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,13 +26,18 @@ struct HostRecord {
 
 struct ServiceRecord {
     servent entry{};
-    ::servent system{};
-    std::vector<char> storage = std::vector<char>(1024);
+    std::string name;
+    std::string protocol;
+    char* noAliases[1] = {nullptr};
 };
 
 struct LookupRecords {
     HostRecord host;
     ServiceRecord service;
 };
+
+// The system's lookups, for a Resolver that names none.
+HostLookup SystemHostLookup(const std::string& name);
+std::optional<uint16_t> SystemServiceLookup(const std::string& name, const std::string& protocol);
 
 }  // namespace wsock

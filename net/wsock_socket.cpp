@@ -40,28 +40,29 @@ int ConnectError(SOCKET s) {
 }
 
 // Without a watcher the wait blocks the thread, up to the same limit.
-WaitResult PollForWritable(SOCKET s, std::chrono::milliseconds limit) {
-    ::pollfd entry{s, POLLOUT, 0};
+WaitResult PollFor(SOCKET s, Readiness readiness, std::chrono::milliseconds limit) {
+    ::pollfd entry{s, static_cast<short>(readiness == Readiness::kReadable ? POLLIN : POLLOUT), 0};
     int ready;
     while ((ready = ::poll(&entry, 1, static_cast<int>(limit.count()))) < 0 && errno == EINTR) {
     }
-    return ready == 0 ? WaitResult::kTimedOut : WaitResult::kWritable;
+    return ready == 0 ? WaitResult::kTimedOut : WaitResult::kReady;
 }
 
 }  // namespace
 
-bool SocketsLayer::WaitUntilWritable(SOCKET s, Clock::time_point deadline) {
+bool SocketsLayer::WaitUntilReady(SOCKET s, Readiness readiness, Clock::time_point deadline,
+                                  int timedOutError) {
     const auto left =
         std::max(std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()),
                  std::chrono::milliseconds(0));
     const WaitResult result =
-        watcher_ != nullptr ? watcher_->WaitForWritable(s, left) : PollForWritable(s, left);
+        watcher_ != nullptr ? watcher_->WaitFor(s, readiness, left) : PollFor(s, readiness, left);
     switch (result) {
-        case WaitResult::kWritable:
+        case WaitResult::kReady:
             return true;
         case WaitResult::kTimedOut:
             errno = ETIMEDOUT;
-            Fail(WSAETIMEDOUT);
+            Fail(timedOutError);
             return false;
         case WaitResult::kCancelled:
             errno = EINTR;
@@ -69,6 +70,15 @@ bool SocketsLayer::WaitUntilWritable(SOCKET s, Clock::time_point deadline) {
             return false;
     }
     return false;
+}
+
+bool SocketsLayer::AnswerBeforeBlocking() {
+    if (watcher_ != nullptr && watcher_->AnswerMeanwhile() == WaitResult::kCancelled) {
+        errno = EINTR;
+        Fail(WSAEINTR);
+        return false;
+    }
+    return true;
 }
 
 SOCKET SocketsLayer::socket(int family, int type, int protocol) {
@@ -94,6 +104,9 @@ int SocketsLayer::connect(SOCKET s, const wsock::sockaddr* name, int nameLength)
     if (record.sin_family != AF_INET) {
         return Fail(WSAEAFNOSUPPORT);
     }
+    if (!AnswerBeforeBlocking()) {
+        return SOCKET_ERROR;
+    }
     ::sockaddr_in target{};
     target.sin_family = AF_INET;
     target.sin_port = record.sin_port;
@@ -107,7 +120,7 @@ int SocketsLayer::connect(SOCKET s, const wsock::sockaddr* name, int nameLength)
         error = errno;
     }
     if (error == EINPROGRESS || error == EINTR) {
-        if (!WaitUntilWritable(s, Clock::now() + waitLimit_)) {
+        if (!WaitUntilReady(s, Readiness::kWritable, Clock::now() + waitLimit_, WSAETIMEDOUT)) {
             return SOCKET_ERROR;  // the socket is the caller's to close, as after any failure
         }
         error = ConnectError(s);
@@ -152,7 +165,7 @@ int SocketsLayer::send(SOCKET s, const char* buffer, int length, int flags,
         if (!full) {
             return FailFromErrno();
         }
-        if (!WaitUntilWritable(s, deadline)) {
+        if (!WaitUntilReady(s, Readiness::kWritable, deadline, WSAETIMEDOUT)) {
             return SOCKET_ERROR;
         }
     }

@@ -21,8 +21,19 @@ constexpr uint8_t Minor(uint16_t version) {
 
 }  // namespace
 
-SocketsLayer::SocketsLayer(SocketWatcher* watcher, std::chrono::milliseconds waitLimit)
-    : watcher_(watcher), waitLimit_(waitLimit), lookupRecords_(std::make_unique<LookupRecords>()) {}
+SocketsLayer::SocketsLayer(SocketWatcher* watcher, std::chrono::milliseconds waitLimit,
+                           Resolver resolver)
+    : watcher_(watcher),
+      waitLimit_(waitLimit),
+      resolver_(std::move(resolver)),
+      lookupRecords_(std::make_unique<LookupRecords>()) {
+    if (!resolver_.lookUpHost) {
+        resolver_.lookUpHost = SystemHostLookup;
+    }
+    if (!resolver_.lookUpService) {
+        resolver_.lookUpService = SystemServiceLookup;
+    }
+}
 
 SocketsLayer::~SocketsLayer() {
     for (const auto& [s, registration] : registrations_) {

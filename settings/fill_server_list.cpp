@@ -8,7 +8,7 @@ namespace lexidor {
 
 int FillServerList(ListControl& control, unsigned addMessage, const char* iniPath) {
     control.SendListMessage(addMessage == LB_ADDSTRING ? LB_RESETCONTENT : CB_RESETCONTENT, "");
-    const ServerAddresses servers = ReadServerAddresses(iniPath);
+    const ServerEntries servers = ReadServerEntries(iniPath);
     for (const std::string& address : servers.addresses) {
         if (!address.empty()) {
             control.SendListMessage(addMessage, address.c_str());

@@ -171,6 +171,20 @@ std::optional<std::string> IniDocument::Find(std::string_view section, std::stri
     return std::string(Classify(lines_[position.line].text, position.line == 0).value);
 }
 
+std::vector<IniDocument::KeyValue> IniDocument::KeysOf(std::string_view section) const {
+    std::vector<KeyValue> keys;
+    bool inSection = false;
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        const ClassifiedLine line = Classify(lines_[i].text, i == 0);
+        if (line.kind == LineKind::kSection) {
+            inSection = EqualIgnoringCase(line.name, section);
+        } else if (line.kind == LineKind::kKey && inSection) {
+            keys.push_back({std::string(line.name), std::string(line.value)});
+        }
+    }
+    return keys;
+}
+
 std::string IniDocument::NewLineEnding() const {
     return (!lines_.empty() && lines_.front().ending == "\r\n") ? "\r\n" : "\n";
 }

@@ -28,6 +28,15 @@ class IniDocument {
 
     std::optional<std::string> Find(std::string_view section, std::string_view key) const;
 
+    struct KeyValue {
+        std::string key;
+        std::string value;
+    };
+    // Every key line of the sections with this name, in the order of the file, each as Find
+    // would read it; a key that stands more than once is there each time, and Find gives the
+    // first. One walk over the document, for readers of many keys.
+    std::vector<KeyValue> KeysOf(std::string_view section) const;
+
     enum class SetResult {
         kChanged,
         kUnchanged,  // the key already reads as the value; nothing was touched

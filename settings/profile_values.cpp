@@ -47,4 +47,39 @@ std::string ReadProfileText(const IniDocument& document, std::string_view sectio
     return value ? std::string(ProfileTextForBuffer(*value, bufferSize)) : std::string();
 }
 
+namespace {
+
+std::string LowerAscii(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return lower;
+}
+
+}  // namespace
+
+ProfileSection::ProfileSection(const IniDocument& document, std::string_view section) {
+    for (IniDocument::KeyValue& each : document.KeysOf(section)) {
+        values_.try_emplace(LowerAscii(each.key), std::move(each.value));
+    }
+}
+
+const std::string* ProfileSection::Find(std::string_view key) const {
+    const auto found = values_.find(LowerAscii(key));
+    return found == values_.end() ? nullptr : &found->second;
+}
+
+int ProfileSection::ReadInt(std::string_view key, int defaultValue) const {
+    const std::string* value = Find(key);
+    return value != nullptr ? ProfileIntFromText(*value) : defaultValue;
+}
+
+std::string ProfileSection::ReadText(std::string_view key, int bufferSize) const {
+    const std::string* value = Find(key);
+    return value != nullptr ? std::string(ProfileTextForBuffer(*value, bufferSize)) : std::string();
+}
+
 }  // namespace profile

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "settings/ini_document.h"
 
@@ -27,5 +28,22 @@ int ReadProfileInt(const IniDocument& document, std::string_view section, std::s
 // The key's value as ProfileTextForBuffer gives it; empty when the key is missing.
 std::string ReadProfileText(const IniDocument& document, std::string_view section,
                             std::string_view key, int bufferSize);
+
+// One section's keys gathered in one walk over the document, for a reader of many keys: each
+// reads as ReadProfileInt and ReadProfileText read it from the document, without a walk of its
+// own.
+class ProfileSection {
+  public:
+    ProfileSection(const IniDocument& document, std::string_view section);
+
+    int ReadInt(std::string_view key, int defaultValue) const;
+    std::string ReadText(std::string_view key, int bufferSize) const;
+
+  private:
+    const std::string* Find(std::string_view key) const;
+
+    std::unordered_map<std::string, std::string>
+        values_;  // by key in lower case; the first of each
+};
 
 }  // namespace profile

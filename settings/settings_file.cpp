@@ -79,12 +79,12 @@ int ReadServerCount(const char* iniPath) {
     return profile::ReadProfileInt(profile::LoadProfile(iniPath), kSection, "nServers", 0);
 }
 
-ServerAddresses ReadServerAddresses(const char* iniPath) {
-    const IniDocument document = profile::LoadProfile(iniPath);
-    ServerAddresses servers{profile::ReadProfileInt(document, kSection, "nServers", 0), {}};
+ServerEntries ReadServerEntries(const char* iniPath) {
+    const profile::ProfileSection section(profile::LoadProfile(iniPath), kSection);
+    ServerEntries servers{section.ReadInt("nServers", 0), {}, {}};
     for (int n = 0; n < servers.count; ++n) {
-        servers.addresses.push_back(
-            profile::ReadProfileText(document, kSection, ServerKey(n), kValueSize));
+        servers.addresses.push_back(section.ReadText(ServerKey(n), kValueSize));
+        servers.ports.push_back(static_cast<uint16_t>(section.ReadInt(PortKey(n), 0)));
     }
     return servers;
 }

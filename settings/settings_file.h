@@ -30,13 +30,15 @@ std::string ExecutablePath();
 int ReadServerCount(const char* iniPath);                       // nServers, 0 when missing
 std::string ReadServerAddress(const char* iniPath, int index);  // at most 511 characters
 uint16_t ReadServerPort(const char* iniPath, int index);        // port%d as an integer
-// nServers and the address of every entry from 0 to nServers - 1, empty ones included, from
-// one reading of the file, so that they match one state of it.
-struct ServerAddresses {
+// nServers and the address and port of every entry from 0 to nServers - 1, empty ones
+// included, from one reading of the file, so that they match one state of it; each reads as
+// the readers of one value above read it.
+struct ServerEntries {
     int count;
     std::vector<std::string> addresses;
+    std::vector<uint16_t> ports;
 };
-ServerAddresses ReadServerAddresses(const char* iniPath);
+ServerEntries ReadServerEntries(const char* iniPath);
 // Whether the file can keep this address and port as they are (no line break in either).
 bool CanStoreServerEntry(const char* address, const char* port);
 // Writes the new entry at index nServers, then raises nServers by one.

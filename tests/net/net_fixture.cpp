@@ -11,7 +11,8 @@
 
 namespace lexidor::test_support {
 
-SocketsStarted::SocketsStarted(std::chrono::milliseconds waitLimit) : layer(&watcher, waitLimit) {
+SocketsStarted::SocketsStarted(std::chrono::milliseconds waitLimit, wsock::Resolver resolver)
+    : layer(&watcher, waitLimit, std::move(resolver)) {
     wsock::WSADATA data;
     EXPECT_EQ(layer.WSAStartup(0x0101, &data), 0);
 }
@@ -24,8 +25,8 @@ intptr_t SelectParam(uint16_t event, uint16_t error) {
     return wsock::MAKELONG(event, error);
 }
 
-Client::Client(std::chrono::milliseconds waitLimit)
-    : sockets(waitLimit),
+Client::Client(std::chrono::milliseconds waitLimit, wsock::Resolver resolver)
+    : sockets(waitLimit, std::move(resolver)),
       core(host, settings.Path().c_str(), sockets.layer, window),
       connection(core.connection) {}
 

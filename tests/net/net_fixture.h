@@ -41,7 +41,8 @@ class QueuedMessageWindow : public wsock::MessageWindow {
 // A sockets layer of its own over a PollWatcher, started for the lifetime of the object.
 class SocketsStarted {
   public:
-    explicit SocketsStarted(std::chrono::milliseconds waitLimit = wsock::SocketsLayer::kWaitLimit);
+    explicit SocketsStarted(std::chrono::milliseconds waitLimit = wsock::SocketsLayer::kWaitLimit,
+                            wsock::Resolver resolver = {});
     ~SocketsStarted();
     SocketsStarted(const SocketsStarted&) = delete;
     SocketsStarted& operator=(const SocketsStarted&) = delete;
@@ -56,8 +57,10 @@ intptr_t SelectParam(uint16_t event, uint16_t error);
 // The client without its window: the core over a recording host, a settings file, a queue for
 // the socket notifications and a started sockets layer, all of its own.
 struct Client {
-    // waitLimit: how long a connect or a send may wait for its socket.
-    explicit Client(std::chrono::milliseconds waitLimit = wsock::SocketsLayer::kWaitLimit);
+    // waitLimit: how long a connect, a send or a host lookup may wait; resolver: the lookups
+    // behind the sockets layer (empty: the system's).
+    explicit Client(std::chrono::milliseconds waitLimit = wsock::SocketsLayer::kWaitLimit,
+                    wsock::Resolver resolver = {});
     ~Client();
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;

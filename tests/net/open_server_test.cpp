@@ -9,6 +9,7 @@
 
 #include "net/wsock.h"
 #include "tests/net/net_fixture.h"
+#include "tests/support/stand_in_resolver.h"
 #include "tests/support/stand_in_server.h"
 
 namespace lexidor::test_support {
@@ -178,26 +179,15 @@ TEST_F(OpenServer, UnknownHostInThePass) {
 }
 
 TEST_F(OpenServer, MissingOrNonNumericPortsAskForTheWebsterService) {
-    if (client.sockets.layer.getservbyname("webster", "tcp") != nullptr) {
-        GTEST_SKIP() << "the system's service list names webster";
+    for (const char* port : {"port0=\n", "port0=abc\n", ""}) {
+        SCOPED_TRACE(port);
+        Client listed(wsock::SocketsLayer::kWaitLimit, WithServices({{"webster", server.Port()}}));
+        listed.settings.Write(std::string("[Lexidor]\nnServers=1\nserver0=127.0.0.1\n") + port);
+        listed.connection.OpenServer();
+        EXPECT_NE(listed.connection.serverSocket(), -1);
+        EXPECT_EQ(listed.host.transcript,
+                  "Trying webster server at address 127.0.0.1, port 0 ...\r\n" + ConnectedLine());
     }
-    client.settings.Write(
-        "[Lexidor]\nnServers=3\nserver0=127.0.0.1\nport0=\n"
-        "server1=127.0.0.1\nport1=abc\nserver2=127.0.0.1\n");
-    Open();
-    const std::string attempt =
-        "Trying webster server at address 127.0.0.1, port 0 ...\r\n"
-        "\r\nLexidor: getservbyname failed (11004)\r\nunknown error\r\n"
-        "Problem with server host 127.0.0.1\r\n"
-        "webster server error: ";
-    const std::string& transcript = client.host.transcript;
-    size_t at = 0;
-    for (int entry = 0; entry < 3; ++entry) {
-        ASSERT_EQ(transcript.compare(at, attempt.size(), attempt), 0)
-            << entry << ": " << transcript;
-        at = transcript.find("\r\n", at + attempt.size()) + 2;  // the library's text, one line
-    }
-    EXPECT_EQ(transcript.substr(at), NoHostBlock());
 }
 
 TEST_F(OpenServer, PortsAreWrittenUnsigned) {

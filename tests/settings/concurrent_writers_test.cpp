@@ -92,7 +92,7 @@ TEST(ConcurrentWriters, DifferentKeysAreAllKept) {
         },
     };
     ASSERT_EQ(RunTogether(writers), static_cast<int>(writers.size()));
-    const ServerAddresses servers = ReadServerAddresses(path.c_str());
+    const ServerEntries servers = ReadServerEntries(path.c_str());
     ASSERT_EQ(servers.count, 2 * kWritesEach);
     std::set<std::string> expected;
     for (int i = 0; i < kWritesEach; ++i) {

@@ -83,7 +83,7 @@ TEST(SettingsDefaults, NoFile) {
         EXPECT_EQ(ReadServerCount(path), 0);
         EXPECT_EQ(ReadServerAddress(path, 0), "");
         EXPECT_EQ(ReadServerPort(path, 0), 0);
-        EXPECT_EQ(ReadServerAddresses(path).count, 0);
+        EXPECT_EQ(ReadServerEntries(path).count, 0);
         EXPECT_EQ(ReadWindowPosition(path), std::nullopt);
         EXPECT_FALSE(ReadNoIndex(path));
         EXPECT_TRUE(ReadWordHistory(path).empty());

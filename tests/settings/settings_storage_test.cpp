@@ -91,7 +91,7 @@ TEST(SettingsStorage, ValuesReadBackUnchanged) {
         ASSERT_TRUE(AddServerEntry(path.c_str(), values[n].c_str(), "1"));
         EXPECT_EQ(ReadServerAddress(path.c_str(), static_cast<int>(n)), values[n]);
     }
-    EXPECT_EQ(ReadServerAddresses(path.c_str()).addresses, values);
+    EXPECT_EQ(ReadServerEntries(path.c_str()).addresses, values);
 }
 
 TEST(SettingsStorage, WriteKeepsFileModeAndLeavesNoTemporaryFiles) {
