@@ -178,6 +178,35 @@ TEST_F(OpenServer, UnknownHostInThePass) {
         << transcript;
 }
 
+// The entries of a search are read once, as it begins: a change made during the pass (here by
+// the host lookup of the first entry, while the pass waits for it) counts from the next search.
+TEST_F(OpenServer, APassTakesTheEntriesAsTheyWereWhenItBegan) {
+    const auto settingsWith = [](uint16_t port) {
+        return "[Lexidor]\nnServers=2\nserver0=changing.example\nport0=2627\n"
+               "server1=127.0.0.1\nport1=" +
+               std::to_string(port) + "\n";
+    };
+    SettingsFile* settings = nullptr;
+    const auto rewriteDuringLookup = [&](const std::string&) {
+        settings->Write(settingsWith(server.Port()));
+        return wsock::HostLookup{wsock::WSAHOST_NOT_FOUND, {}, {}};
+    };
+    Client changing(wsock::SocketsLayer::kWaitLimit, wsock::Resolver{rewriteDuringLookup, {}});
+    settings = &changing.settings;
+    changing.settings.Write(settingsWith(refusing.Port()));
+
+    changing.connection.OpenServer();
+    EXPECT_EQ(changing.connection.serverSocket(), -1);
+    EXPECT_TRUE(changing.host.transcript.ends_with(
+        TryingLine(refusing.Port()) + RefusedConnectReport() + RefusedPassLines() + NoHostBlock()))
+        << changing.host.transcript;
+
+    // The next search reads the file again.
+    changing.connection.OpenServer();
+    EXPECT_NE(changing.connection.serverSocket(), -1);
+    EXPECT_TRUE(changing.host.transcript.ends_with(TryingLine(server.Port()) + ConnectedLine()));
+}
+
 TEST_F(OpenServer, MissingOrNonNumericPortsAskForTheWebsterService) {
     for (const char* port : {"port0=\n", "port0=abc\n", ""}) {
         SCOPED_TRACE(port);

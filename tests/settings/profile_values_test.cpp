@@ -66,5 +66,33 @@ TEST(ProfileTextForBuffer, CutsToBufferWithRoomForNul) {
     EXPECT_EQ(ProfileTextForBuffer(std::string("ab\0cd", 5), 512), "ab");
 }
 
+// A section read in one walk gives every key as the readers that walk the document for each.
+TEST(ProfileSection, ReadsEveryKeyAsTheDocumentReadersDo) {
+    const IniDocument document = IniDocument::Parse(
+        "\xEF\xBB\xBF[lexidor]\r\n"
+        "nServers = 3\r\n"
+        "SERVER0=first\r\n"
+        "server0=second\r\n"
+        "[Other]\r\n"
+        "server1=elsewhere\r\n"
+        "[ Lexidor ]\r\n"
+        "server1=\"  quoted  \"\r\n"
+        "port1= 2628 blanks\r\n"
+        "; server2=comment\r\n"
+        "server2\r\n"
+        "long=" +
+        std::string(600, 'x') + "\r\n");
+    const ProfileSection section(document, "Lexidor");
+    for (const char* key :
+         {"nServers", "server0", "Server0", "server1", "port1", "server2", "port9", "long", ""}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(section.ReadInt(key, -7), ReadProfileInt(document, "Lexidor", key, -7));
+        EXPECT_EQ(section.ReadText(key, 512), ReadProfileText(document, "Lexidor", key, 512));
+    }
+    EXPECT_EQ(section.ReadText("server0", 512), "first");
+    EXPECT_EQ(section.ReadText("server1", 512), "  quoted  ");
+    EXPECT_EQ(section.ReadInt("port1", 0), 2628);
+}
+
 }  // namespace
 }  // namespace profile
