@@ -9,9 +9,9 @@
 #include <numeric>
 
 #include "server/databases/file_reading.h"
+#include "server/databases/index_lines.h"
 #include "server/text/gcide_markup.h"
 #include "server/text/headword_fold.h"
-#include "server/databases/index_lines.h"
 
 namespace websterd {
 namespace {
@@ -123,7 +123,7 @@ bool Dictionary::ReadIndex(FileBytes indexText) {
                 KeepFirstOfEach(entries_, entryStarts_.back(), positions);
             }
             lastWord = foldedWord;
-            AppendWord(read.spelled, foldedWord.size());
+            AppendWord(read.spelled, read.utf8, foldedWord.size());
             wordStarts_.push_back(static_cast<uint32_t>(words_.size()));
             keys_.append(foldedWord);
             keys_.resize(words_.size());
@@ -153,16 +153,34 @@ bool Dictionary::ReadIndex(FileBytes indexText) {
     return true;
 }
 
-void Dictionary::AppendWord(std::string_view spelled, size_t keyLength) {
+void Dictionary::AppendWord(std::string_view spelled, std::string_view utf8, size_t keyLength) {
+    const size_t start = words_.size();
     if (markup_ == Markup::kGcide) {
-        const size_t start = words_.size();
         AppendGcideRendered(spelled, words_);
-        if (words_.size() - start >= keyLength) {
-            return;
+        if (words_.size() - start < keyLength) {
+            words_.resize(start);  // a key is kept in its headword's place, so never longer
         }
-        words_.resize(start);  // a key is kept in its headword's place, so never longer
     }
-    words_.append(spelled);
+    if (words_.size() == start) {
+        words_.append(spelled);
+    }
+    std::string utf8Word =
+        markup_ == Markup::kGcide ? RenderGcide(utf8, TextForm::kUtf8) : std::string(utf8);
+    if (utf8Word != std::string_view(words_).substr(start)) {
+        utf8Words_.emplace_back(static_cast<uint32_t>(wordStarts_.size() - 1), std::move(utf8Word));
+    }
+}
+
+std::string_view Dictionary::Word(size_t word, TextForm form) const {
+    if (form == TextForm::kUtf8) {
+        const auto found = std::lower_bound(utf8Words_.begin(), utf8Words_.end(), word,
+                                            [](const std::pair<uint32_t, std::string>& kept,
+                                               size_t wanted) { return kept.first < wanted; });
+        if (found != utf8Words_.end() && found->first == word) {
+            return found->second;
+        }
+    }
+    return Word(word);
 }
 
 HeadwordTrie Dictionary::BuildTrie() const {

@@ -5,7 +5,8 @@
 // index order; the text itself stays in the ".dict" or ".dict.dz" file and is read on demand.
 // Each headword is kept twice: in its 7-bit form (rendered for reading where the database is
 // written in GCIDE's markup), so that every word a client is sent is one it can send back, and
-// folded once here, so that lookups compare keys without folding them again.
+// folded once here, so that lookups compare keys without folding them again. The few whose
+// UTF-8 form (rendered the same way) differs from the 7-bit one are kept in that form too.
 // Lines whose headwords fold alike make one headword with several entries. Searching
 // (spelling, patterns, completion) lives in word_search.h; replies in webster_session.h.
 #pragma once
@@ -27,6 +28,7 @@
 #include "server/databases/text_cache.h"
 #include "server/text/gcide_markup.h"
 #include "server/text/headword_fold.h"
+#include "server/text/text_form.h"
 
 namespace websterd {
 
@@ -45,6 +47,9 @@ class Dictionary {
 
     // The headword with the given number (0 .. WordCount() - 1), numbered in folded order.
     std::string_view Word(size_t word) const { return Part(words_, word); }
+
+    // The same in the form a protocol sends (text_form.h).
+    std::string_view Word(size_t word, TextForm form) const;
 
     // Its folded form, the key that it is sorted and compared by.
     std::string_view Key(size_t word) const {
@@ -91,8 +96,9 @@ class Dictionary {
   private:
     Dictionary() : cache_(kCacheBytes) {}
     bool ReadIndex(FileBytes indexText);
-    // Appends a headword to words_, rendered in the database's markup.
-    void AppendWord(std::string_view spelled, size_t keyLength);
+    // Appends a headword to words_, rendered in the database's markup, and keeps its UTF-8 form
+    // (given as the index spells it) when that differs.
+    void AppendWord(std::string_view spelled, std::string_view utf8, size_t keyLength);
     HeadwordTrie BuildTrie() const;
     SuffixIndex::KeyOf KeyOf() const;
 
@@ -130,6 +136,8 @@ class Dictionary {
     std::vector<uint32_t> entryStarts_;  // each headword's first entry; one more at the end
     std::vector<Entry> entries_;
     std::vector<bool> listed_;
+    // The headwords whose UTF-8 form is not their 7-bit one, by number, in order.
+    std::vector<std::pair<uint32_t, std::string>> utf8Words_;
     std::vector<uint32_t> unlisted_;  // the headwords not listed, in order; there are few
     // Built from the table above in the background; declared after it, so that it is waited
     // for before the table is freed.

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
-#include "server/text/ascii_text.h"
-#include "server/text/headword_fold.h"
 #include "server/databases/index_line.h"
 #include "server/databases/thread_share.h"
+#include "server/text/ascii_text.h"
+#include "server/text/headword_fold.h"
+#include "server/text/text_form.h"
 
 namespace websterd {
 
@@ -42,6 +43,11 @@ uint64_t LeadingEight(std::string_view word) {
         value = value << 8 | (i < word.size() ? static_cast<unsigned char>(word[i]) : 0u);
     }
     return value;
+}
+
+bool IsAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 }  // namespace
@@ -83,9 +89,13 @@ void IndexLines::Piece::Read(std::string_view text, const IndexLimits& limits) {
         const std::optional<IndexLine> line = ParseIndexLine(lineText);
         const size_t start = spelled.size();
         const size_t foldedStart = folded.size();
+        const size_t utf8Start = utf8.size();
         if (line) {
             AppendAscii(line->headword, spelled);
             AppendFolded(std::string_view(spelled).substr(start), folded);
+            if (!IsAscii(line->headword)) {
+                AppendInForm(line->headword, TextForm::kUtf8, utf8);
+            }
         }
         const size_t length = spelled.size() - start;
         const size_t foldedLength = folded.size() - foldedStart;
@@ -95,6 +105,7 @@ void IndexLines::Piece::Read(std::string_view text, const IndexLimits& limits) {
             line->offset > limits.maxEntryOffset || line->length > limits.maxEntryLength) {
             spelled.resize(start);
             folded.resize(foldedStart);
+            utf8.resize(utf8Start);
             if (skipped++ == 0) {
                 firstSkipped = lineNumber;
             }
@@ -102,7 +113,9 @@ void IndexLines::Piece::Read(std::string_view text, const IndexLimits& limits) {
         }
         lines.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(length),
                          static_cast<uint32_t>(foldedStart), static_cast<uint32_t>(foldedLength),
-                         line->offset, line->length});
+                         static_cast<uint32_t>(utf8Start),
+                         static_cast<uint32_t>(utf8.size() - utf8Start), line->offset,
+                         line->length});
         leading.push_back(LeadingEight(std::string_view(folded).substr(foldedStart)));
     }
     fileLines = lineNumber;

@@ -1,9 +1,9 @@
 // The readable lines of a whole ".index" file: each one's headword in its 7-bit form and folded
-// (headword_fold.h), and its entry's place in the text, in file order; and the order that sorts
-// them by folded headword. Lines that cannot be read (index_line.h), whose headword is too long
-// once made 7-bit or has nothing left once folded, or whose entry lies outside the text or past
-// the given limits are passed over and counted. Grouping the lines into headwords is the
-// dictionary's business (dictionary.h).
+// (headword_fold.h), and in UTF-8 where that differs, and its entry's place in the text, in file
+// order; and the order that sorts them by folded headword. Lines that cannot be read
+// (index_line.h), whose headword is too long once made 7-bit or has nothing left once folded, or
+// whose entry lies outside the text or past the given limits are passed over and counted. Grouping
+// the lines into headwords is the dictionary's business (dictionary.h).
 #pragma once
 
 #include <cstdint>
@@ -31,9 +31,11 @@ class IndexLines {
     size_t FirstSkippedLine() const { return firstSkipped_; }
     size_t HeadwordBytes() const { return headwordBytes_; }  // of all lines together
 
-    // What one line gives: its headword in its 7-bit form and folded, and its entry's place.
+    // What one line gives: its headword in its 7-bit form, in UTF-8 (text_form.h) and folded,
+    // and its entry's place.
     struct Read {
         std::string_view spelled;
+        std::string_view utf8;
         std::string_view folded;
         uint64_t entryOffset;
         uint64_t entryLength;
@@ -41,7 +43,12 @@ class IndexLines {
     Read At(uint32_t line) const {
         const Piece& piece = PieceOf(line);
         const Line& read = piece.lines[line - piece.firstLine];
-        return {std::string_view(piece.spelled).substr(read.start, read.length),
+        const std::string_view spelled =
+            std::string_view(piece.spelled).substr(read.start, read.length);
+        return {spelled,
+                read.utf8Length == 0
+                    ? spelled
+                    : std::string_view(piece.utf8).substr(read.utf8Start, read.utf8Length),
                 std::string_view(piece.folded).substr(read.foldedStart, read.foldedLength),
                 read.entryOffset, read.entryLength};
     }
@@ -57,6 +64,9 @@ class IndexLines {
         uint32_t length;
         uint32_t foldedStart;  // and in its folded
         uint32_t foldedLength;
+        // And in its piece's utf8; a length of 0 when the headword is ASCII already.
+        uint32_t utf8Start;
+        uint32_t utf8Length;
         uint64_t entryOffset;
         uint64_t entryLength;
     };
@@ -71,6 +81,7 @@ class IndexLines {
         std::vector<Line> lines;
         std::string spelled;  // the 7-bit headwords, one after another
         std::string folded;   // the same, folded
+        std::string utf8;     // the headwords that are not ASCII, in UTF-8
         std::vector<uint64_t> leading;
         uint32_t firstLine = 0;  // the number of its first line among all pieces' lines
         size_t skipped = 0;
