@@ -14,6 +14,7 @@
 #include "app/message_adapter.h"
 #include "app/output_proc.h"
 #include "app/qt_socket_watcher.h"
+#include "app/termination_signals.h"
 #include "app/three_d_look.h"
 #include "app/widget_host.h"
 #include "app/window_operations.h"
@@ -135,6 +136,9 @@ int WINMAIN(StartupOptions options) {
     if (!program->ReadyForMessageLoop()) {
         return 1;
     }
+    // A kill, a closed terminal or Ctrl+C closes the window as Quit does, which saves the
+    // history and the window's place.
+    const TerminationSignals stopSignals([&program] { program->Quit(); });
     return program->RunMessageLoop();
 }
 
@@ -224,6 +228,10 @@ DictionaryClient& LexidorProgram::core() {
 }
 Host& LexidorProgram::host() {
     return parts_->host;
+}
+
+void LexidorProgram::Quit() {
+    parts_->adapter.SendCommand(IDC_QUIT, BN_CLICKED);
 }
 
 LRESULT LexidorProgram::SendMessage(unsigned message, uintptr_t wParam, intptr_t lParam) {

@@ -82,6 +82,8 @@ class LexidorProgram {
     DictionaryClient& core();
     // The window operations that the protocol code uses, over these widgets.
     Host& host();
+    // The Quit command, as its button gives it.
+    void Quit();
     // Sends one message to the main window's procedure and returns its result.
     LRESULT SendMessage(unsigned message, uintptr_t wParam, intptr_t lParam);
 

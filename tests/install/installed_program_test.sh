@@ -4,7 +4,8 @@
 # and the programs themselves. The installed websterd serves the system's dictionaries on a free loopback port;
 # the installed client, offscreen, with its install folder read-only, is driven through a first
 # start (the Servers dialog) and one Define, and its settings must land in the user's
-# configuration folder. A portable copy in a writable folder must keep them beside itself.
+# configuration folder. A portable copy in a writable folder must keep them beside itself, and
+# keeps them too when SIGTERM, SIGHUP or SIGINT ends it instead of Quit.
 #
 #   installed_program_test.sh BUILD_DIR USER_DRIVER_PLUGIN
 set -euo pipefail
@@ -144,4 +145,29 @@ cp "$prefix/bin/lexidor" "$scratch/portable/"
 run_client "$scratch/portable/lexidor" "$scratch/portable-config"
 check_settings "$scratch/portable/lexidor.ini"
 [[ -z "$(ls -A "$scratch/portable-config")" ]] || fail "the portable copy wrote its settings elsewhere"
+echo "-- a termination signal closes the window as Quit does"
+for signal in TERM HUP INT; do
+    rm -f "$scratch/portable/lexidor.ini" "$scratch/report.txt"
+    env -i PATH="$PATH" HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/portable-config" \
+        QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH="$scratch/plugins" \
+        QT_QPA_GENERIC_PLUGINS=lexidoruser LEXIDOR_USER_STAY=1 \
+        LEXIDOR_USER_SERVER=127.0.0.1 LEXIDOR_USER_PORT="$port" LEXIDOR_USER_WORD=lexicon \
+        LEXIDOR_USER_EXPECT=vocabulary LEXIDOR_USER_REPORT="$scratch/report.txt" \
+        "${run_as[@]}" "$scratch/portable/lexidor" >"$scratch/client.log" 2>&1 &
+    client_pid=$!
+    # The report is written once the definition is on screen; the window then stays open.
+    for _ in $(seq 600); do
+        [[ -s "$scratch/report.txt" ]] && break
+        kill -0 "$client_pid" 2>/dev/null || fail "the client ended early: $(cat "$scratch/client.log")"
+        sleep 0.05
+    done
+    [[ -s "$scratch/report.txt" ]] || { kill -KILL "$client_pid"; fail "no report before SIG$signal"; }
+    kill -"$signal" "$client_pid"
+    status=0
+    wait "$client_pid" || status=$?
+    [[ $status -eq 0 ]] || fail "SIG$signal: the client ended with status $status: $(cat "$scratch/client.log")"
+    check_settings "$scratch/portable/lexidor.ini"
+    grep -q '^xpos=' "$scratch/portable/lexidor.ini" || fail "SIG$signal: the window's place was not saved"
+done
+
 echo "installed program: all checks passed"

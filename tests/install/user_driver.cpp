@@ -6,8 +6,10 @@
 //
 // Read from the environment: LEXIDOR_USER_SERVER and LEXIDOR_USER_PORT (the server to add),
 // LEXIDOR_USER_WORD (the word), LEXIDOR_USER_EXPECT (a piece of text that ends the wait) and
-// LEXIDOR_USER_REPORT (the report's path). The report holds "desktop file: NAME", then
-// "transcript:" and the transcript. After 20 seconds without the expected text it gives up.
+// LEXIDOR_USER_REPORT (the report's path); with LEXIDOR_USER_STAY=1 the window is left open
+// after the report, for the test to end the program another way. The report holds "desktop file:
+// NAME", then "transcript:" and the transcript. After 20 seconds without the expected text it gives
+// up.
 
 #include <QApplication>
 #include <QComboBox>
@@ -83,7 +85,9 @@ class UserDriver : public QObject {
                 if (transcript->toPlainText().contains(Setting("LEXIDOR_USER_EXPECT"))) {
                     WriteReport(transcript->toPlainText());
                     stage_ = Stage::kDone;
-                    FindButton(window, "&Quit")->click();
+                    if (Setting("LEXIDOR_USER_STAY") != QLatin1String("1")) {
+                        FindButton(window, "&Quit")->click();
+                    }
                 }
                 return;
             case Stage::kDone:
