@@ -34,7 +34,7 @@ echo "-- installed files"
 # Exactly the listed files, and no others.
 diff <(grep -v '^#' "$here/installed_files.txt" | sort) <(cd "$prefix" && find . -type f | sed 's|^\./||' | sort) ||
     fail "the installed files differ from installed_files.txt (< listed, > installed)"
-[[ -x "$prefix/bin/lexidor" && -x "$prefix/bin/websterd" ]] || fail "programs not executable"
+[[ -x "$prefix/bin/lexidor" && -x "$prefix/sbin/websterd" ]] || fail "programs not executable"
 # Each PNG is as large as its folder says (width and height stand at bytes 16 to 23).
 for png in "$prefix"/share/icons/hicolor/*x*/apps/*.png; do
     size=$(basename "$(dirname "$(dirname "$png")")")
@@ -42,7 +42,7 @@ for png in "$prefix"/share/icons/hicolor/*x*/apps/*.png; do
     pixels="$(((w3 << 24) | (w2 << 16) | (w1 << 8) | w0))x$(((h3 << 24) | (h2 << 16) | (h1 << 8) | h0))"
     [[ "$pixels" == "$size" ]] || fail "$png is $pixels, not $size"
 done
-grep -qx "ExecStart=$prefix/bin/websterd" "$prefix/lib/systemd/system/websterd.service" ||
+grep -qx "ExecStart=$prefix/sbin/websterd" "$prefix/lib/systemd/system/websterd.service" ||
     fail "the installed service does not start the installed websterd"
 
 echo "-- validators"
@@ -77,7 +77,7 @@ fi
 
 echo "-- the manual page knows every option"
 page=$(zcat "$prefix/share/man/man8/websterd.8.gz" | sed 's/\\-/-/g')
-for option in $("$prefix/bin/websterd" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
+for option in $("$prefix/sbin/websterd" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
     grep -q -- "$option" <<<"$page" || fail "websterd(8) does not describe $option: add it to man/websterd.8"
 done
 
@@ -88,7 +88,7 @@ run_as=()
 if [[ $(id -u) -eq 0 ]]; then
     run_as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
 fi
-"${run_as[@]}" "$prefix/bin/websterd" --listen 127.0.0.1 --port 0 >"$scratch/websterd.out" 2>"$scratch/websterd.err" &
+"${run_as[@]}" "$prefix/sbin/websterd" --listen 127.0.0.1 --port 0 >"$scratch/websterd.out" 2>"$scratch/websterd.err" &
 server_pid=$!
 for _ in $(seq 200); do
     [[ -s "$scratch/websterd.out" ]] && break

@@ -15,7 +15,7 @@ fi
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cp "$units/websterd.socket" "$units/websterd-dict.socket" "$units/websterd.service" "$scratch/"
-sed -i "s|^ExecStart=/usr/bin/websterd|ExecStart=$websterd|" "$scratch/websterd.service"
+sed -i "s|^ExecStart=/usr/sbin/websterd|ExecStart=$websterd|" "$scratch/websterd.service"
 grep -q "^ExecStart=$websterd\$" "$scratch/websterd.service"
 
 report=$(systemd-analyze verify --man=no "$scratch/websterd.socket" \
@@ -27,16 +27,16 @@ if [[ -n "$report" ]]; then
 fi
 
 missing=0
-for setting in ListenStream=765; do
-    grep -qx "$setting" "$units/websterd.socket" || { echo "websterd.socket lacks $setting"; missing=1; }
+for setting in ListenStream=127.0.0.1:765 'ListenStream=[::1]:765'; do
+    grep -qxF "$setting" "$units/websterd.socket" || { echo "websterd.socket lacks $setting"; missing=1; }
 done
 for setting in ListenStream=127.0.0.1:2628 FileDescriptorName=dict Service=websterd.service; do
-    grep -qx "$setting" "$units/websterd-dict.socket" ||
+    grep -qxF "$setting" "$units/websterd-dict.socket" ||
         { echo "websterd-dict.socket lacks $setting"; missing=1; }
 done
-for setting in DynamicUser=yes ProtectSystem=strict NoNewPrivileges=yes PrivateTmp=yes \
+for setting in User=websterd ProtectSystem=strict NoNewPrivileges=yes PrivateTmp=yes \
     CapabilityBoundingSet= 'RestrictAddressFamilies=AF_UNIX AF_INET AF_INET6' \
     'ExecReload=/bin/kill -HUP $MAINPID'; do
-    grep -qx "$setting" "$units/websterd.service" || { echo "websterd.service lacks $setting"; missing=1; }
+    grep -qxF "$setting" "$units/websterd.service" || { echo "websterd.service lacks $setting"; missing=1; }
 done
 exit $missing

@@ -151,14 +151,18 @@ TEST(OptionsTest, ParsingTwiceGivesTheSameResult) {
     }
 }
 
-TEST(OptionsTest, VersionNamesTheProgram) {
+TEST(OptionsTest, VersionNamesTheProgramItsVersionAndLicence) {
     for (const char* option : {"--version", "-V"}) {
         ServiceOptions options;
         std::string error;
         EXPECT_EQ(ParseOptions({option}, options, error), ParseResult::kShowVersion);
     }
-    EXPECT_TRUE(VersionText().starts_with("websterd ")) << VersionText();
-    EXPECT_TRUE(VersionText().ends_with("\n"));
+    // The version is the project's, as debian/changelog states it; then the copyright and the
+    // licence.
+    EXPECT_EQ(VersionText(), "websterd " LEXIDOR_PROJECT_VERSION
+                             "\n"
+                             "Copyright (c) 2026 The Lexidor developers\n"
+                             "Licensed under the MIT License.\n");
 }
 
 TEST(OptionsTest, HelpWinsOverEverythingAfterIt) {
