@@ -352,7 +352,8 @@ std::string UsageText() {
 }
 
 std::string VersionText() {
-    return "websterd " WEBSTERD_VERSION "\n"
+    return "websterd " WEBSTERD_VERSION
+           "\n"
            "Copyright (c) 2026 The Lexidor developers\n"
            "Licensed under the MIT License.\n";
 }
