@@ -64,10 +64,11 @@ fi
 if command -v lintian >/dev/null; then
     echo "-- lintian"
     # Root is warned off, not refused; the overrides' reasons are in debian/.
-    report=$(lintian --fail-on error,warning --info "$folder/lexidor_${version}_$arch.changes" 2>&1 |
-        grep -v '^running with root privileges' || true)
-    lintian --fail-on error,warning "$folder/lexidor_${version}_$arch.changes" >/dev/null 2>&1 ||
-        fail "lintian: $report"
+    # The source package too, when one was made beside them.
+    checked=("$folder/lexidor_${version}_$arch.changes")
+    [[ -f $folder/lexidor_$version.dsc ]] && checked+=("$folder/lexidor_$version.dsc")
+    report=$(lintian --info "${checked[@]}" 2>&1 | grep -v '^running with root privileges' || true)
+    lintian --fail-on error,warning "${checked[@]}" >/dev/null 2>&1 || fail "lintian: $report"
     [[ -z $report ]] && echo "no tags" || echo "$report"
 else
     echo "skipped: lintian not found (Debian package lintian)"
