@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -82,8 +83,9 @@ WebsterdProcess::WebsterdProcess(const std::vector<std::string>& arguments, cons
     if (::pipe2(stdoutPipe, O_CLOEXEC) != 0 || ::pipe2(stderrPipe, O_CLOEXEC) != 0) {
         return;
     }
-    std::vector<std::string> command{WEBSTERD_EXECUTABLE};
-    if (launch.user == Launch::User::kUnprivilegedWhenRoot && ::geteuid() == 0) {
+    const bool websterd = launch.program.empty();
+    std::vector<std::string> command{websterd ? std::string(WEBSTERD_EXECUTABLE) : launch.program};
+    if (websterd && launch.user == Launch::User::kUnprivilegedWhenRoot && ::geteuid() == 0) {
         command.push_back("--user=nobody");
     }
     command.insert(command.end(), arguments.begin(), arguments.end());
@@ -107,8 +109,12 @@ WebsterdProcess::WebsterdProcess(const std::vector<std::string>& arguments, cons
     std::vector<char*> envp = Pointers(environment);
     const std::vector<int> handedOver = LiftedCopies(launch.handedOverSockets);
 
+    const pid_t parent = ::getpid();
     pid_ = ::fork();
     if (pid_ == 0) {
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) {
+            ::_exit(126);
+        }
         ::dup2(stdoutPipe[1], STDOUT_FILENO);
         ::dup2(stderrPipe[1], STDERR_FILENO);
         // dup2 leaves the new descriptor open across exec; the lifted copies close there.
@@ -122,7 +128,7 @@ WebsterdProcess::WebsterdProcess(const std::vector<std::string>& arguments, cons
         if (handsOver) {
             WriteListenPid(environment.back().data(), ::getpid());
         }
-        ::execve(argv[0], argv.data(), envp.data());
+        ::execvpe(argv[0], argv.data(), envp.data());  // a peer is found on the PATH
         ::_exit(127);
     }
     for (const int copy : handedOver) {

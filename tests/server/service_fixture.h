@@ -40,10 +40,15 @@ struct Launch {
     // would; empty starts it as the test runs.
     std::string startAs;
     StderrReading stderrReading = StderrReading::kCollected;
+    // Another program to start in websterd's place, as a peer (HAProxy); the user is then
+    // left as given.
+    std::string program;
 };
 
 class WebsterdProcess {
   public:
+    // The process is killed when the thread that starts it ends, so that a test that dies
+    // leaves nothing running.
     explicit WebsterdProcess(const std::vector<std::string>& arguments, const Launch& launch = {});
     ~WebsterdProcess();  // kills the process if it still runs
     WebsterdProcess(const WebsterdProcess&) = delete;
