@@ -8,12 +8,15 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "base/file_descriptor.h"
+#include "server/webster/webster_session.h"
 #include "tests/server/service_server.h"
 #include "tests/support/tiny_dictionary.h"
 
@@ -166,9 +169,29 @@ TEST_F(AbuseTest, AQuietConnectionLivesUntilTheIdleTimeOut) {
     EXPECT_TRUE(server_->WaitForStderr("(idle time-out): 0 requests, 9 bytes in"));
 }
 
-// Connections that pipeline costly pattern searches get one slice of a loop's time per turn,
+// The least time, per request, that answering request count times takes the session, over a
+// few tries: the least is the one least disturbed by whatever else the machine does.
+std::chrono::duration<double, std::micro> LeastTimePerRequest(WebsterSession& session,
+                                                              const std::string& request,
+                                                              int count) {
+    std::chrono::duration<double, std::micro> least = std::chrono::hours(1);
+    std::string reply;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < count; ++i) {
+            reply.clear();
+            session.HandleLine(request, reply);
+        }
+        least = std::min<std::chrono::duration<double, std::micro>>(
+            least, (std::chrono::steady_clock::now() - start) / count);
+    }
+    return least;
+}
+
+// Connections that pipeline costly pattern searches get one request of a loop's time per turn,
 // like everyone else: a well-behaved client is answered between their requests, and the stop
-// is seen between any two of them.
+// is seen between any two of them. Answered a whole received pipeline a turn, the attack held
+// the client for some half a second.
 TEST_F(AbuseTest, PipelinedCostlySearchesLeaveOthersTheirTurn) {
     std::vector<lexidor::test_support::TinyEntry> entries = {{"pear", "pear\n   A fruit.\n"}};
     for (int i = 0; i < 100'000; ++i) {
@@ -179,22 +202,38 @@ TEST_F(AbuseTest, PipelinedCostlySearchesLeaveOthersTheirTurn) {
                                                    lexidor::test_support::DataFormat::kPlain)
             .string();
     std::string error;
-    databases_ = Databases::Load({{"dictionary", dictionaryBase_}}, error);
+    databases_ = Databases::Load({{"dictionary", dictionaryBase_}}, error, 0);
     ASSERT_TRUE(databases_) << error;
+    // A tiny request whose search walks the headwords for its bound, and whose reply is short
+    // enough that the attackers, who never read, keep being answered.
+    const std::string costly = "DEFINE w?r?9*";
+    {
+        // The premise, measured rather than assumed: a turn of the attack's requests costs the
+        // others far more than a turn of found words would.
+        WebsterSession session(*databases_);
+        const auto attack = LeastTimePerRequest(session, costly, 50);
+        const auto found = LeastTimePerRequest(session, "DEFINE pear", 500);
+        EXPECT_GT(attack, 10 * found)
+            << attack.count() << " us against " << found.count() << " us for a found word";
+    }
     // One loop for all, and every search made afresh rather than taken from the reply cache.
     StartServer({"--threads", "1", "--reply-cache", "0"});
-    // Tiny requests that each walk every headword; their replies are tiny too.
-    const std::string costly = "DEFINE *|\r\n";
     Clients attackers = Connect(port_, 15, "");
+    const std::string requests = Repeated(costly + "\r\n", 20'000);
     for (const auto& attacker : attackers) {
-        // Far more than the server reads at once; nobody reads the replies.
+        // Far more than the server reads at once.
         ::fcntl(attacker->Socket(), F_SETFL, O_NONBLOCK);
-        const std::string requests = Repeated(costly, 20'000);
         [[maybe_unused]] const ssize_t sent =
             ::send(attacker->Socket(), requests.data(), requests.size(), MSG_NOSIGNAL);
     }
-    std::this_thread::sleep_for(milliseconds(100));  // the searches are under way
-    ExpectServedInTime(port_);
+    // Once the last attacker has had an answer, the searches are under way.
+    ::fcntl(attackers.back()->Socket(), F_SETFL, 0);
+    ASSERT_GE(CountMarks(attackers.back()->ReadReplies(1)), 1u);
+    // A turn of one search for each is well under a millisecond; a turn of what each had sent
+    // took hundreds.
+    TestClient client(port_);
+    ASSERT_TRUE(client.Send("DEFINE pear\r\n"));
+    EXPECT_EQ(client.ReadReplies(1, milliseconds(100)), ExpectedReplies({"DEFINE pear"}));
     ExpectStopOnSigterm();
 }
 
