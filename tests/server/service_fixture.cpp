@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 namespace websterd::test_support {
 namespace {
@@ -85,6 +86,16 @@ WebsterdProcess::WebsterdProcess(const std::vector<std::string>& arguments, cons
     }
     const bool websterd = launch.program.empty();
     std::vector<std::string> command{websterd ? std::string(WEBSTERD_EXECUTABLE) : launch.program};
+    if (startAs != nullptr) {
+        executableCopy_ = std::make_unique<lexidor::test_support::ScratchFolder>();
+        command[0] = executableCopy_->Path(std::filesystem::path(command[0]).filename().string());
+        std::error_code failed;
+        std::filesystem::copy_file(websterd ? std::string(WEBSTERD_EXECUTABLE) : launch.program,
+                                   command[0], failed);
+        if (failed) {
+            return;  // never started, as for an unknown user
+        }
+    }
     if (websterd && launch.user == Launch::User::kUnprivilegedWhenRoot && ::geteuid() == 0) {
         command.push_back("--user=nobody");
     }

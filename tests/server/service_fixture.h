@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "base/file_descriptor.h"
+#include "tests/support/scratch_folder.h"
 
 namespace websterd::test_support {
 
@@ -37,7 +39,8 @@ struct Launch {
     // device and inode.
     bool stderrAsJournal = false;
     // A test run as root may start websterd as this user instead, to see it as anyone else
-    // would; empty starts it as the test runs.
+    // would; empty starts it as the test runs. That user is given a copy of the executable of
+    // its own, since it may not reach the build folder (a checkout only its owner can enter).
     std::string startAs;
     StderrReading stderrReading = StderrReading::kCollected;
     // Another program to start in websterd's place, as a peer (HAProxy); the user is then
@@ -70,6 +73,8 @@ class WebsterdProcess {
   private:
     void CollectOutput(int stdoutPipe, int stderrPipe);
 
+    // What another user runs: the executable copied where everyone may read it.
+    std::unique_ptr<lexidor::test_support::ScratchFolder> executableCopy_;
     int pid_ = -1;
     base::FileDescriptor unreadStderr_;  // the pipe's read end, held open and never read
     bool reaped_ = false;
