@@ -86,12 +86,11 @@ WebsterdProcess::WebsterdProcess(const std::vector<std::string>& arguments, cons
     }
     const bool websterd = launch.program.empty();
     std::vector<std::string> command{websterd ? std::string(WEBSTERD_EXECUTABLE) : launch.program};
-    if (startAs != nullptr) {
+    if (websterd && startAs != nullptr) {
         executableCopy_ = std::make_unique<lexidor::test_support::ScratchFolder>();
-        command[0] = executableCopy_->Path(std::filesystem::path(command[0]).filename().string());
+        command[0] = executableCopy_->Path("websterd");
         std::error_code failed;
-        std::filesystem::copy_file(websterd ? std::string(WEBSTERD_EXECUTABLE) : launch.program,
-                                   command[0], failed);
+        std::filesystem::copy_file(WEBSTERD_EXECUTABLE, command[0], failed);
         if (failed) {
             return;  // never started, as for an unknown user
         }
