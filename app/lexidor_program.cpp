@@ -8,11 +8,11 @@
 #include <QPushButton>
 
 #include "app/dialog_keyboard.h"
-#include "app/input_proc.h"
+#include "app/filters/input_proc.h"
 #include "app/list_controls.h"
 #include "app/main_window.h"
 #include "app/message_adapter.h"
-#include "app/output_proc.h"
+#include "app/filters/output_proc.h"
 #include "app/qt_socket_watcher.h"
 #include "app/termination_signals.h"
 #include "app/three_d_look.h"

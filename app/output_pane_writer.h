@@ -20,7 +20,7 @@
 #include <QString>
 #include <QTextCursor>
 
-#include "app/lone_carriage_return_mark.h"
+#include "app/filters/lone_carriage_return_mark.h"
 
 class QPlainTextEdit;
 

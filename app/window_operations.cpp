@@ -6,7 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "app/about_dialog.h"
+#include "app/about_dialog/about_dialog.h"
 #include "app/control_text.h"
 #include "app/list_controls.h"
 #include "app/servers_dialog.h"

@@ -16,7 +16,7 @@
 #include <QTest>
 #include <QTextCursor>
 
-#include "app/about_dialog.h"
+#include "app/about_dialog/about_dialog.h"
 #include "app/main_window.h"
 #include "app/servers_dialog.h"
 #include "resources/resource_ids.h"

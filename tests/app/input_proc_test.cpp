@@ -1,7 +1,7 @@
 // Enter in front of a plain word box: one Enter clicks Define once and goes no further; every
 // other key still reaches the word box, and Enter elsewhere is left to the window.
 
-#include "app/input_proc.h"
+#include "app/filters/input_proc.h"
 
 #include <QComboBox>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 // The word picker in front of a plain output pane: which releases pick, what lands in the word
 // box, and that the pane and its parents still get every event once.
 
-#include "app/output_proc.h"
+#include "app/filters/output_proc.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "app/lone_carriage_return_mark.h"
+#include "app/filters/lone_carriage_return_mark.h"
 #include "tests/app/event_counter.h"
 
 namespace lexidor {

@@ -1,7 +1,7 @@
 // The About dialog as a user meets it: Ok and Enter close it, Escape and close requests do not;
 // the open book in its white frame; its place over the owner.
 
-#include "app/about_dialog.h"
+#include "app/about_dialog/about_dialog.h"
 
 #include <QApplication>
 #include <QImage>

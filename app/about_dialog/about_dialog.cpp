@@ -1,4 +1,4 @@
-#include "app/about_dialog.h"
+#include "app/about_dialog/about_dialog.h"
 
 #include "app/three_d_look.h"
 #include "protocol/window_messages.h"

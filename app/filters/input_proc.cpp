@@ -1,4 +1,4 @@
-#include "app/input_proc.h"
+#include "app/filters/input_proc.h"
 
 #include <QComboBox>
 #include <QEvent>

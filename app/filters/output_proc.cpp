@@ -1,4 +1,4 @@
-#include "app/output_proc.h"
+#include "app/filters/output_proc.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "app/lone_carriage_return_mark.h"
+#include "app/filters/lone_carriage_return_mark.h"
 #include "app/word_picker.h"
 
 namespace lexidor {
