@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!databases) {
         return 0;
     }
-    const websterd::Dictionary& dictionary = *databases->Find("dictionary");
+    const websterd::Dictionary& dictionary = *databases->Find("dictionary")->dictionaries.front();
     websterd::WebsterSession session(*databases);
     for (size_t word = 0; word < dictionary.WordCount() && word < 20; ++word) {
         const std::string headword(dictionary.Word(word));

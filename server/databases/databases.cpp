@@ -13,8 +13,16 @@ bool SameName(std::string_view a, std::string_view b) {
     return a.size() == b.size() && FoldCase(a) == FoldCase(b);
 }
 
+// dictd's tools write these headwords with dashes or without ("00databaseshort"), and the
+// entry's first line either way.
+std::string WithoutDashes(std::string_view text) {
+    std::string kept = FoldCase(text);
+    std::erase(kept, '-');
+    return kept;
+}
+
 // The text of the first entry of the first of headwords that the dictionary holds, in form,
-// with a first line that only repeats the headword left out; empty when there is none.
+// with a first line that only names the entry left out; empty when there is none.
 std::string DescriptionEntry(const Dictionary& dictionary,
                              std::initializer_list<std::string_view> headwords, TextForm form) {
     for (const std::string_view headword : headwords) {
@@ -26,8 +34,8 @@ std::string DescriptionEntry(const Dictionary& dictionary,
         std::string text = RenderedText(*entries.front(), dictionary.TextMarkup(), form);
         const size_t firstEnd = std::min(text.find('\n'), text.size());
         const std::string_view firstLine = std::string_view(text).substr(0, firstEnd);
-        if (SameName(firstLine.substr(0, firstLine.find_first_of(" \t")), headword) ||
-            SameName(firstLine, dictionary.Word(*found))) {
+        if (WithoutDashes(firstLine.substr(0, firstLine.find_first_of(" \t"))) ==
+            WithoutDashes(headword)) {
             text.erase(0, firstEnd + 1);
         }
         return text;

@@ -190,6 +190,10 @@ TEST(CatalogueLoadTest, ADatabaseThatCannotBeReadIsPassedOver) {
     const auto jargon = WriteTinyDictionary(
         folder, "jargon", {{"00databaseshort", "     Jargon File (4.4.7)  \n"}, {"hack", "h"}},
         DataFormat::kDictzip);
+    const auto devil = WriteTinyDictionary(
+        folder, "devil",
+        {{"00databaseshort", "00-database-short\n     The Devil's Dictionary (1881-1906)\n"}},
+        DataFormat::kPlain);
     const auto plain = WriteTinyDictionary(folder, "plain", {{"word", "without a description"}},
                                            DataFormat::kPlain);
     const auto broken =
@@ -199,6 +203,7 @@ TEST(CatalogueLoadTest, ADatabaseThatCannotBeReadIsPassedOver) {
                                 {"broken", broken.string()},
                                 {"gone", (folder / "gone").string()},
                                 {"jargon", jargon.string()},
+                                {"devil", devil.string()},
                                 {"plain", plain.string()}},
                                {{"dictionary", {"broken", "gcide", "jargon"}}, {"lost", {"gone"}}}};
     std::string error;
@@ -216,6 +221,7 @@ TEST(CatalogueLoadTest, ADatabaseThatCannotBeReadIsPassedOver) {
     }
     EXPECT_EQ(served, (Named{{"gcide", "The Collaborative Dictionary"},
                              {"jargon", "Jargon File (4.4.7)"},
+                             {"devil", "The Devil's Dictionary (1881-1906)"},
                              {"plain", "plain"}}));
     const Databases::Index* dictionary = databases->Find("Dictionary");
     ASSERT_NE(dictionary, nullptr);
