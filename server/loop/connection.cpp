@@ -6,8 +6,6 @@
 
 namespace websterd {
 
-static_assert(RequestLines::kMaxLineLength == WebsterSession::kMaxRequestLength);
-
 std::string_view EndReasonText(EndReason reason) {
     switch (reason) {
         case EndReason::kClientClosed:
@@ -38,10 +36,11 @@ std::string_view EndReasonText(EndReason reason) {
     return "unknown";
 }
 
-Connection::Connection(const CurrentDatabases& databases, std::string peer, Clock::time_point now)
+Connection::Connection(const CurrentDatabases& databases, const SessionMaker& sessions,
+                       std::string peer, Clock::time_point now)
     : current_(&databases),
       databases_(databases.Take()),
-      session_(*databases_.databases),
+      session_(sessions.Open(*databases_.databases, output_)),
       peer_(std::move(peer)),
       opened_(now) {}
 
@@ -82,7 +81,7 @@ bool Connection::AnswerNext() {
         case RequestLines::Next::kLine:
             ++requestCount_;
             TakeReloadedDatabases();
-            if (session_.HandleLine(line, output_) == WebsterSession::After::kClose) {
+            if (session_->HandleLine(line, output_) == ProtocolSession::After::kClose) {
                 Close(EndReason::kSessionClosed);
             }
             // Known now rather than at the next call, so that a client that waits for each
@@ -90,7 +89,7 @@ bool Connection::AnswerNext() {
             unanswered_ = inputEnded_ || requests_.HasNext();
             return true;
         case RequestLines::Next::kTooLong:
-            WebsterSession::AppendRequestTooLong(output_);
+            session_->AppendRequestTooLong(output_);
             Close(EndReason::kRequestTooLong);
             return false;
         case RequestLines::Next::kIncomplete:
@@ -110,7 +109,7 @@ void Connection::TakeReloadedDatabases() {
         return;
     }
     databases_ = current_->Take();
-    session_.Rebind(*databases_.databases);
+    session_->Rebind(*databases_.databases);
 }
 
 void Connection::Close(EndReason reason) {

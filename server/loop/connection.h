@@ -16,7 +16,7 @@
 
 #include "server/databases/current_databases.h"
 #include "server/loop/connection_request_lines.h"
-#include "server/webster/webster_session.h"
+#include "server/loop/protocol_session.h"
 
 namespace websterd {
 
@@ -42,8 +42,10 @@ class Connection {
     using Clock = std::chrono::steady_clock;
     static constexpr size_t kOutputLimit = 64 * 1024;
 
-    // Answers from the databases current at each request.
-    Connection(const CurrentDatabases& databases, std::string peer, Clock::time_point now);
+    // Answers from the databases current at each request, in a session that sessions makes;
+    // its greeting, if the protocol has one, is the first output.
+    Connection(const CurrentDatabases& databases, const SessionMaker& sessions, std::string peer,
+               Clock::time_point now);
 
     // Bytes from the client, held until AnswerNext takes their requests.
     void Received(std::string_view bytes);
@@ -91,9 +93,9 @@ class Connection {
 
     const CurrentDatabases* current_;
     CurrentDatabases::Snapshot databases_;  // what session_ answers from
-    WebsterSession session_;
+    std::string output_;  // before session_, which may greet into it as it is made
+    std::unique_ptr<ProtocolSession> session_;
     RequestLines requests_;
-    std::string output_;
     size_t sent_ = 0;
     Phase phase_ = Phase::kOpen;
     bool inputEnded_ = false;

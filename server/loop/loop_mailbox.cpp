@@ -15,13 +15,13 @@ void LoopMailbox::SendEviction(Eviction eviction) {
 }
 
 bool LoopMailbox::SendConnection(base::FileDescriptor& socket, const sockaddr_storage& peer,
-                                 uint64_t sequence) {
+                                 uint64_t sequence, const SessionMaker& sessions) {
     {
         const std::lock_guard lock(mutex_);
         if (closed_) {
             return false;
         }
-        mail_.connections.push_back({std::move(socket), peer, sequence});
+        mail_.connections.push_back({std::move(socket), peer, sequence, &sessions});
     }
     Wake();
     return true;

@@ -14,6 +14,8 @@
 
 namespace websterd {
 
+class SessionMaker;  // protocol_session.h
+
 class LoopMailbox {
   public:
     // A connection to close: its socket, and its place in the order of accepts, which tells
@@ -26,6 +28,7 @@ class LoopMailbox {
         base::FileDescriptor socket;
         sockaddr_storage peer;
         uint64_t sequence;
+        const SessionMaker* sessions;  // the protocol of the listener it came in on
     };
     struct Mail {
         std::vector<Eviction> evictions;
@@ -42,7 +45,7 @@ class LoopMailbox {
     // From any thread; false, the socket left with the caller, once the loop has closed the
     // mailbox on its way out.
     bool SendConnection(base::FileDescriptor& socket, const sockaddr_storage& peer,
-                        uint64_t sequence);
+                        uint64_t sequence, const SessionMaker& sessions);
 
     // What has come since the last time. The event must have been seen readable, or be seen
     // so again.

@@ -89,28 +89,33 @@ bool Watch(int epoll, int watched, uint32_t events, std::string& error) {
 }  // namespace
 
 std::unique_ptr<EventLoop> EventLoop::Create(ServiceShared& shared, unsigned number,
-                                             base::FileDescriptor listener, std::string& error) {
+                                             std::vector<LoopListener> listeners,
+                                             std::string& error) {
     base::FileDescriptor epoll(::epoll_create1(EPOLL_CLOEXEC));
     base::FileDescriptor mailEvent(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (!epoll.Valid() || !mailEvent.Valid()) {
         error = std::string("cannot create an event loop: ") + std::strerror(errno);
         return nullptr;
     }
-    if (!Watch(epoll.Get(), listener.Get(), kListenerEvents, error) ||
-        !Watch(epoll.Get(), shared.stopEvent, EPOLLIN, error) ||
+    for (const LoopListener& listener : listeners) {
+        if (!Watch(epoll.Get(), listener.socket.Get(), kListenerEvents, error)) {
+            return nullptr;
+        }
+    }
+    if (!Watch(epoll.Get(), shared.stopEvent, EPOLLIN, error) ||
         !Watch(epoll.Get(), shared.drainEvent, EPOLLIN, error) ||
         !Watch(epoll.Get(), mailEvent.Get(), EPOLLIN, error)) {
         return nullptr;
     }
-    return std::unique_ptr<EventLoop>(
-        new EventLoop(shared, number, std::move(listener), std::move(epoll), std::move(mailEvent)));
+    return std::unique_ptr<EventLoop>(new EventLoop(shared, number, std::move(listeners),
+                                                    std::move(epoll), std::move(mailEvent)));
 }
 
-EventLoop::EventLoop(ServiceShared& shared, unsigned number, base::FileDescriptor listener,
+EventLoop::EventLoop(ServiceShared& shared, unsigned number, std::vector<LoopListener> listeners,
                      base::FileDescriptor epoll, base::FileDescriptor mailEvent)
     : shared_(shared),
       number_(number),
-      listener_(std::move(listener)),
+      listeners_(std::move(listeners)),
       epoll_(std::move(epoll)),
       idle_(shared.idleTimeout),
       linger_(kLingerTime),
@@ -126,12 +131,13 @@ void EventLoop::Run() {
         const int timeout = ready_.empty() ? WaitTimeout(now) : 0;
         const int ready = ::epoll_wait(epoll_.Get(), events.data(), events.size(), timeout);
         now = Clock::now();
-        bool accept = false;
+        uint32_t accept = 0;  // a bit for each listener with connections waiting
         bool drain = false;
         for (int i = 0; i < ready && !Stopping(); ++i) {
             const int socket = events[i].data.fd;
-            if (socket == listener_.Get()) {
-                accept = true;  // after the turn's events: see the opening comment
+            if (const int listener = ListenerIndex(socket); listener >= 0) {
+                accept |= uint32_t{1}
+                          << listener;  // after the turn's events: see the opening comment
             } else if (socket == mailbox_.Event()) {
                 TakeMail();
             } else if (socket == shared_.drainEvent) {
@@ -148,8 +154,8 @@ void EventLoop::Run() {
         }
         ServeReady(now);
         ExpireDeadlines(now);
-        if (accept) {
-            AcceptWaiting(now);
+        if (accept != 0) {
+            AcceptWaiting(now, accept);
         }
         TakeInHandedOver(now);
         if (draining_ && DrainedAll()) {
@@ -190,17 +196,43 @@ int EventLoop::WaitTimeout(Clock::time_point now) const {
     return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(wait.count(), 0, INT_MAX));
 }
 
-void EventLoop::AcceptWaiting(Clock::time_point now) {
-    if (!listener_.Valid()) {
-        return;  // closed by the drain
+int EventLoop::ListenerIndex(int socket) const {
+    for (size_t i = 0; i < listeners_.size(); ++i) {
+        if (listeners_[i].socket.Get() == socket) {
+            return static_cast<int>(i);
+        }
     }
+    return -1;
+}
+
+bool EventLoop::WatchListeners(int operation) {
+    bool done = true;
+    for (const LoopListener& listener : listeners_) {
+        done = Control(operation, listener.socket.Get(),
+                       operation == EPOLL_CTL_DEL ? 0 : kListenerEvents) &&
+               done;
+    }
+    return done;
+}
+
+void EventLoop::AcceptWaiting(Clock::time_point now, uint32_t which) {
+    // No listener is left once the drain has closed them.
+    for (size_t listener = 0; listener < listeners_.size(); ++listener) {
+        if ((which >> listener & 1) != 0 && !AcceptFrom(listeners_[listener], now)) {
+            return;  // accepting rests a moment
+        }
+    }
+}
+
+bool EventLoop::AcceptFrom(const LoopListener& listener, Clock::time_point now) {
     for (int i = 0; i < kAcceptsPerWake; ++i) {
         sockaddr_storage peer{};
         socklen_t length = sizeof peer;
-        base::FileDescriptor socket(::accept4(listener_.Get(), reinterpret_cast<sockaddr*>(&peer),
-                                              &length, SOCK_NONBLOCK | SOCK_CLOEXEC));
+        base::FileDescriptor socket(::accept4(listener.socket.Get(),
+                                              reinterpret_cast<sockaddr*>(&peer), &length,
+                                              SOCK_NONBLOCK | SOCK_CLOEXEC));
         if (socket.Valid()) {
-            Place(std::move(socket), peer, now);
+            Place(std::move(socket), peer, *listener.sessions, now);
             continue;
         }
         const int fault = errno;
@@ -208,13 +240,14 @@ void EventLoop::AcceptWaiting(Clock::time_point now) {
             Log(LogPriority::kWarning,
                 std::string("accept: ") + std::strerror(fault) + "; accepting rests a moment");
             PauseAccepting(now);
-            return;
+            return false;
         }
         if (WouldBlock(fault)) {
-            return;
+            return true;
         }
         // Anything else (a connection reset while it waited) concerns that connection only.
     }
+    return true;
 }
 
 // Among loops that serve as many, this one, so that nothing is handed over needlessly. Two loops
@@ -230,18 +263,18 @@ EventLoop& EventLoop::LeastBusyLoop() {
 }
 
 void EventLoop::Place(base::FileDescriptor socket, const sockaddr_storage& peer,
-                      Clock::time_point now) {
+                      const SessionMaker& sessions, Clock::time_point now) {
     const uint64_t sequence = shared_.accepted.fetch_add(1, std::memory_order_relaxed);
     EventLoop& owner = Stopping() || draining_ ? *this : LeastBusyLoop();
     if (&owner != this) {
         owner.connectionCount_.fetch_add(1, std::memory_order_relaxed);
-        if (owner.mailbox_.SendConnection(socket, peer, sequence)) {
+        if (owner.mailbox_.SendConnection(socket, peer, sequence, sessions)) {
             return;
         }
         owner.connectionCount_.fetch_sub(1, std::memory_order_relaxed);  // it has ended
     }
     connectionCount_.fetch_add(1, std::memory_order_relaxed);
-    Admit(std::move(socket), reinterpret_cast<const sockaddr*>(&peer), sequence, now);
+    Admit(std::move(socket), reinterpret_cast<const sockaddr*>(&peer), sequence, sessions, now);
 }
 
 void EventLoop::TakeInHandedOver(Clock::time_point now) {
@@ -252,13 +285,13 @@ void EventLoop::TakeInHandedOver(Clock::time_point now) {
     handedOver.swap(handedOver_);
     for (LoopMailbox::Connection& connection : handedOver) {
         Admit(std::move(connection.socket), reinterpret_cast<const sockaddr*>(&connection.peer),
-              connection.sequence, now);
+              connection.sequence, *connection.sessions, now);
     }
 }
 
 // The connection is already counted in connectionCount_.
 void EventLoop::Admit(base::FileDescriptor socket, const sockaddr* peer, uint64_t sequence,
-                      Clock::time_point now) {
+                      const SessionMaker& sessions, Clock::time_point now) {
     const int fd = socket.Get();
     if (!Control(EPOLL_CTL_ADD, fd, EPOLLIN)) {
         const int fault = errno;
@@ -276,9 +309,9 @@ void EventLoop::Admit(base::FileDescriptor socket, const sockaddr* peer, uint64_
     const int on = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kSendBufferBytes, sizeof kSendBufferBytes);
-    auto client = std::make_unique<Client>(std::move(socket),
-                                           Connection(shared_.databases, AddressText(peer), now),
-                                           sequence, std::move(activity));
+    auto client = std::make_unique<Client>(
+        std::move(socket), Connection(shared_.databases, sessions, AddressText(peer), now),
+        sequence, std::move(activity));
     client->events = EPOLLIN;
     clients_.Put(fd, std::move(client));
     counters_.connectionsTaken.Add();
@@ -499,9 +532,10 @@ void EventLoop::StartDraining(Clock::time_point now) {
     // Connections whose handshake is done are taken in and served: left in the backlog they
     // would be reset when the listener closes.
     AcceptWaiting(now);
-    // The other loops hold the same socket: closing this one's copy would leave it watched.
-    Control(EPOLL_CTL_DEL, listener_.Get(), 0);
-    listener_.Reset();
+    // The other loops hold the same sockets: closing this one's copies would leave them
+    // watched.
+    WatchListeners(EPOLL_CTL_DEL);
+    listeners_.clear();
     acceptPausedUntil_.reset();
     for (const int socket : clients_.Sockets()) {
         if (Client* const client = FindClient(socket)) {
@@ -552,7 +586,7 @@ void EventLoop::ExpireDeadlines(Clock::time_point now) {
     }
     if (acceptPausedUntil_ && *acceptPausedUntil_ <= now) {
         acceptPausedUntil_.reset();
-        if (!Control(EPOLL_CTL_ADD, listener_.Get(), kListenerEvents)) {
+        if (!WatchListeners(EPOLL_CTL_ADD)) {
             Log(LogPriority::kError,
                 std::string("cannot resume accepting: ") + std::strerror(errno));
         }
@@ -562,7 +596,7 @@ void EventLoop::ExpireDeadlines(Clock::time_point now) {
 void EventLoop::PauseAccepting(Clock::time_point now) {
     acceptPausedUntil_ = now + kAcceptPause;
     // A watch with EPOLLEXCLUSIVE cannot be changed, only taken out and put back.
-    if (!Control(EPOLL_CTL_DEL, listener_.Get(), 0)) {
+    if (!WatchListeners(EPOLL_CTL_DEL)) {
         Log(LogPriority::kError, std::string("cannot pause accepting: ") + std::strerror(errno));
     }
 }

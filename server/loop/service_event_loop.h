@@ -1,7 +1,7 @@
-// One of websterd's event loops: a thread's epoll over the listening socket and the
-// connections it serves. All loops share the listening socket, the read-only databases, the
-// table of open connections (connection_table.h) and the stop event; nothing else passes
-// between them but their mail (loop_mailbox.h): a loop may ask another to close a connection
+// One of websterd's event loops: a thread's epoll over the listening sockets (one for each
+// protocol served) and the connections it serves. All loops share the listening sockets, the
+// read-only databases, the table of open connections (connection_table.h) and the stop event;
+// nothing else passes between them but their mail (loop_mailbox.h): a loop may ask another to close a connection
 // the table chose to make room, and hands each connection it accepts to the loop that serves
 // the fewest, keeping it among equals, so that a lone connection is never handed over and a
 // few long-lived ones do not crowd onto one loop while others idle.
@@ -59,12 +59,19 @@ struct ServiceShared {
     std::vector<EventLoop*> loops{};    // by number, filled before any loop runs
 };
 
+// A loop's copy of a listening socket, and the protocol its connections speak.
+struct LoopListener {
+    base::FileDescriptor socket;
+    const SessionMaker* sessions;
+};
+
 class EventLoop {
   public:
-    // Takes the listening socket; number is the loop's place in ServiceShared::loops. On
-    // failure returns null and says why in error.
+    // Takes the listening sockets (one for each protocol served); number is the loop's place
+    // in ServiceShared::loops. On failure returns null and says why in error.
     static std::unique_ptr<EventLoop> Create(ServiceShared& shared, unsigned number,
-                                             base::FileDescriptor listener, std::string& error);
+                                             std::vector<LoopListener> listeners,
+                                             std::string& error);
     EventLoop(const EventLoop&) = delete;
     EventLoop& operator=(const EventLoop&) = delete;
     ~EventLoop();
@@ -89,7 +96,7 @@ class EventLoop {
 
   private:
     using Clock = std::chrono::steady_clock;
-    EventLoop(ServiceShared& shared, unsigned number, base::FileDescriptor listener,
+    EventLoop(ServiceShared& shared, unsigned number, std::vector<LoopListener> listeners,
               base::FileDescriptor epoll, base::FileDescriptor mailEvent);
 
     struct Client {
@@ -112,12 +119,20 @@ class EventLoop {
     Client* FindClient(int socket);
     // How long the wait may last, in epoll's milliseconds: until the earliest deadline.
     int WaitTimeout(Clock::time_point now) const;
-    void AcceptWaiting(Clock::time_point now);
+    // Accepts from the listeners whose bits are set in which (all by default).
+    void AcceptWaiting(Clock::time_point now, uint32_t which = ~uint32_t{0});
     EventLoop& LeastBusyLoop();
-    void Place(base::FileDescriptor socket, const sockaddr_storage& peer, Clock::time_point now);
+    void Place(base::FileDescriptor socket, const sockaddr_storage& peer,
+               const SessionMaker& sessions, Clock::time_point now);
     void TakeInHandedOver(Clock::time_point now);
     void Admit(base::FileDescriptor socket, const sockaddr* peer, uint64_t sequence,
-               Clock::time_point now);
+               const SessionMaker& sessions, Clock::time_point now);
+    // False when accepting is to rest a moment.
+    bool AcceptFrom(const LoopListener& listener, Clock::time_point now);
+    // The listener's place in listeners_, or -1 for a socket that is none of them.
+    int ListenerIndex(int socket) const;
+    // Stops or resumes watching every listener.
+    bool WatchListeners(int operation);
     void Serve(int socket, uint32_t events, Clock::time_point now);
     void ServeReady(Clock::time_point now);
     void Receive(Client& client, Clock::time_point now);
@@ -138,7 +153,7 @@ class EventLoop {
 
     ServiceShared& shared_;
     const unsigned number_;
-    base::FileDescriptor listener_;
+    std::vector<LoopListener> listeners_;  // closed, and emptied, by the drain
     base::FileDescriptor epoll_;
     BySocket<std::unique_ptr<Client>> clients_;
     std::vector<int> ready_;  // connections with requests left over from their last turn

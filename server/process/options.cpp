@@ -91,11 +91,13 @@ enum LongOnly : int {
     kDictdFolderOption,
     kDictdOrderOption,
     kMetrics,
+    kDictPort,
 };
 
 constexpr option kOptions[] = {
     {"listen", required_argument, nullptr, 'l'},
     {"port", required_argument, nullptr, 'p'},
+    {"dict-port", required_argument, nullptr, kDictPort},
     {"database", required_argument, nullptr, kDatabase},
     {"index", required_argument, nullptr, 'i'},
     {"config", required_argument, nullptr, 'c'},
@@ -199,6 +201,12 @@ ParseResult ParseOptions(const std::vector<std::string>& arguments, ServiceOptio
                 }
                 options.port = static_cast<uint16_t>(number);
                 break;
+            case kDictPort:
+                if (!ParseUnsigned(value, std::numeric_limits<uint16_t>::max(), number)) {
+                    return invalid("a port from 0 to 65535");
+                }
+                options.dictPort = static_cast<uint16_t>(number);
+                break;
             case 'i': {
                 std::pair<std::string, std::string> index;
                 if (!ParseNamed(value, index) ||
@@ -301,10 +309,12 @@ ParseResult ParseOptions(const std::vector<std::string>& arguments, ServiceOptio
 
 std::string UsageText() {
     return "Usage: websterd [options]\n"
-           "Serves dictd-format dictionaries over the webster protocol.\n"
+           "Serves dictd-format dictionaries over the webster protocol, and over DICT.\n"
            "\n"
            "  -l, --listen=ADDRESS         address to listen on (default 127.0.0.1)\n"
            "  -p, --port=N                 port to listen on; 0 picks a free one (default 765)\n"
+           "      --dict-port=N            also serve DICT (RFC 2229) on this port of the same\n"
+           "                               address; 0 picks a free one (default: no DICT)\n"
            "      --database=NAME=PATH     serve the dictd database PATH.index with\n"
            "                               PATH.dict.dz or PATH.dict as NAME; repeatable.\n"
            "                               Without it, every database installed in the\n"
@@ -341,14 +351,15 @@ std::string UsageText() {
            "  -V, --version                show the version\n"
            "\n"
            "Prints \"listening on ADDRESS:PORT\" once it accepts connections (and\n"
-           "\"metrics on ADDRESS:PORT\" with --metrics). SIGINT or SIGTERM\n"
+           "\"metrics on ADDRESS:PORT\" with --metrics, \"listening for DICT on\n"
+           "ADDRESS:PORT\" with --dict-port). SIGINT or SIGTERM\n"
            "drains: no new connection is taken, each open one is closed once its requests\n"
            "are answered, and a second signal ends at once. SIGHUP reads the configuration\n"
            "file, looks for installed databases again and loads them anew without\n"
            "dropping a connection.\n"
            "Started by systemd with sockets handed over (LISTEN_FDS), it serves those\n"
-           "instead of --listen and --port. Exit status: 0 after a stop, 1 when it cannot\n"
-           "start, 2 for a bad command line.\n";
+           "instead of --listen and --port, DICT on those named dict (LISTEN_FDNAMES).\n"
+           "Exit status: 0 after a stop, 1 when it cannot start, 2 for a bad command line.\n";
 }
 
 std::string VersionText() {

@@ -21,6 +21,9 @@ struct ServiceOptions {
     // The port assigned to the webster service. It needs privileges to bind; "--port 0" asks
     // the system for a free one.
     uint16_t port = 765;
+    // The port of the DICT service (RFC 2229) on the same address, when one is given: DICT is
+    // off unless asked for. 0 asks the system for a free one.
+    std::optional<uint16_t> dictPort;
     // The databases and webster indexes the admin named (catalogue.h): --database NAME=PATH
     // and --index NAME=DB[,DB...] or NAME=PATH, each as given. Naming none serves every
     // database installed in databaseFolder.

@@ -4,6 +4,7 @@
 
 #include <sys/eventfd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -14,10 +15,10 @@
 namespace websterd {
 namespace {
 
-// Each connection takes one descriptor. Each loop has its listener, its epoll descriptor and
-// its event; the service's three events, the database files and the standard streams need a
-// few more.
-constexpr rlim_t kDescriptorsPerLoop = 3;
+// Each connection takes one descriptor. Each loop has its listeners (one for each protocol),
+// its epoll descriptor and its event; the service's three events, the database files and the
+// standard streams need a few more.
+constexpr rlim_t kDescriptorsPerLoop = 4;
 constexpr rlim_t kSpareDescriptors = 64;
 
 void Notify(int event) {
@@ -51,6 +52,7 @@ Service::Service(const ServiceOptions& options, const CurrentDatabases& database
       drainEvent_(std::move(events.drain)),
       endedEvent_(std::move(events.ended)),
       connections_(options.maxConnections, options.maxConnectionsPerPeer),
+      dict_(ThisDictServer(WEBSTERD_VERSION)),
       shared_{databases,        options.idleTimeout, connections_,
               stopEvent_.Get(), drainEvent_.Get(),   options.metrics.has_value()} {}
 
@@ -59,7 +61,8 @@ Service::~Service() {
 }
 
 std::unique_ptr<Service> Service::Create(const ServiceOptions& options, Listeners listeners,
-                                         const CurrentDatabases& databases, std::string& error) {
+                                         Listeners dictListeners, const CurrentDatabases& databases,
+                                         std::string& error) {
     Events events;
     for (base::FileDescriptor* event : {&events.stop, &events.drain, &events.ended}) {
         event->Reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
@@ -70,10 +73,18 @@ std::unique_ptr<Service> Service::Create(const ServiceOptions& options, Listener
     }
     std::unique_ptr<Service> service(new Service(options, databases, std::move(events)));
     service->addresses_ = std::move(listeners.addresses);
-    for (base::FileDescriptor& listener : listeners.sockets) {
-        std::unique_ptr<EventLoop> loop =
-            EventLoop::Create(service->shared_, static_cast<unsigned>(service->loops_.size()),
-                              std::move(listener), error);
+    service->dictAddresses_ = std::move(dictListeners.addresses);
+    const size_t loopCount = std::max(listeners.sockets.size(), dictListeners.sockets.size());
+    for (size_t number = 0; number < loopCount; ++number) {
+        std::vector<LoopListener> loopListeners;
+        if (number < listeners.sockets.size()) {
+            loopListeners.push_back({std::move(listeners.sockets[number]), &service->webster_});
+        }
+        if (number < dictListeners.sockets.size()) {
+            loopListeners.push_back({std::move(dictListeners.sockets[number]), &service->dict_});
+        }
+        std::unique_ptr<EventLoop> loop = EventLoop::Create(
+            service->shared_, static_cast<unsigned>(number), std::move(loopListeners), error);
         if (!loop) {
             return nullptr;
         }

@@ -1,7 +1,7 @@
 // websterd's service: one event loop per thread over the shared, read-only databases, each on
-// a listening socket it is given. It does not parse options, bind sockets, load databases or
-// handle signals; the program's main does those and tells the service when to drain and when
-// to stop.
+// the listening sockets it is given, webster's and DICT's. It does not parse options, bind sockets,
+// load databases or handle signals; the program's main does those and tells the service when to
+// drain and when to stop.
 #pragma once
 
 #include <atomic>
@@ -15,6 +15,7 @@
 #include "server/loop/service_event_loop.h"
 #include "server/loop/service_listener.h"
 #include "server/process/options.h"
+#include "server/process/protocol_sessions.h"
 
 namespace websterd {
 
@@ -28,15 +29,19 @@ void ReserveServiceDescriptors(unsigned maxConnections, unsigned loops);
 
 class Service {
   public:
-    // Readies one loop per listening socket. On failure returns null and says why in error.
+    // Readies one loop per listening socket, webster's and DICT's side by side (DICT's may be
+    // none). On failure returns null and says why in error.
     static std::unique_ptr<Service> Create(const ServiceOptions& options, Listeners listeners,
+                                           Listeners dictListeners,
                                            const CurrentDatabases& databases, std::string& error);
     Service(const Service&) = delete;
     Service& operator=(const Service&) = delete;
     ~Service();
 
-    // Where the service listens, each "ADDRESS:PORT" with the real port.
+    // Where the service listens for webster and for DICT, each "ADDRESS:PORT" with the real
+    // port.
     const std::vector<std::string>& Addresses() const { return addresses_; }
+    const std::vector<std::string>& DictAddresses() const { return dictAddresses_; }
 
     // How many connections each loop serves, in the order of the listeners.
     std::vector<unsigned> ConnectionsPerLoop() const;
@@ -74,8 +79,11 @@ class Service {
     base::FileDescriptor endedEvent_;
     std::atomic<unsigned> running_{0};
     ConnectionTable connections_;
+    WebsterSessions webster_;
+    DictSessions dict_;
     ServiceShared shared_;
     std::vector<std::string> addresses_;
+    std::vector<std::string> dictAddresses_;
     std::vector<std::unique_ptr<EventLoop>> loops_;
     std::vector<std::thread> threads_;
 };

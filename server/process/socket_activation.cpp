@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace websterd {
 namespace {
@@ -55,9 +56,45 @@ std::string BoundAddress(int fd) {
     return AddressText(reinterpret_cast<sockaddr*>(&address));
 }
 
+// The name systemd gives the descriptor at index in LISTEN_FDNAMES (the socket unit's
+// FileDescriptorName=), empty when none is given.
+std::string DescriptorName(const std::string& names, int index) {
+    size_t start = 0;
+    for (int i = 0; i < index; ++i) {
+        start = names.find(':', start);
+        if (start == std::string::npos) {
+            return {};
+        }
+        ++start;
+    }
+    return names.substr(start, names.find(':', start) - start);
+}
+
+// Gives each of loopCount loops (at least one per descriptor) a duplicate of one of fds.
+bool ShareAmongLoops(const std::vector<int>& fds, unsigned loopCount, Listeners& listeners,
+                     std::string& error) {
+    if (fds.empty()) {
+        return true;
+    }
+    for (const int fd : fds) {
+        listeners.addresses.push_back(BoundAddress(fd));
+    }
+    const unsigned loops = std::max(loopCount, static_cast<unsigned>(fds.size()));
+    for (unsigned i = 0; i < loops; ++i) {
+        base::FileDescriptor listener = LoopListener(fds[i % fds.size()], error);
+        if (!listener.Valid()) {
+            listeners.sockets.clear();
+            return false;
+        }
+        listeners.sockets.push_back(std::move(listener));
+    }
+    return true;
+}
+
 }  // namespace
 
-Activation TakeActivatedListeners(unsigned loopCount, Listeners& listeners, std::string& error) {
+Activation TakeActivatedListeners(unsigned loopCount, Listeners& listeners,
+                                  Listeners& dictListeners, std::string& error) {
     const char* pidText = std::getenv("LISTEN_PID");
     const char* countText = std::getenv("LISTEN_FDS");
     if (pidText == nullptr || countText == nullptr) {
@@ -74,30 +111,29 @@ Activation TakeActivatedListeners(unsigned loopCount, Listeners& listeners, std:
     if (pid != ::getpid() || count == 0) {
         return Activation::kNone;
     }
+    const char* namesText = std::getenv("LISTEN_FDNAMES");
+    const std::string names = namesText != nullptr ? namesText : "";
     ::unsetenv("LISTEN_PID");
     ::unsetenv("LISTEN_FDS");
     ::unsetenv("LISTEN_FDNAMES");
 
     const int handedOver = static_cast<int>(count);
-    listeners.sockets.clear();
-    listeners.addresses.clear();
+    std::vector<int> webster;
+    std::vector<int> dict;
     for (int fd = kFirstActivatedFd; fd < kFirstActivatedFd + handedOver; ++fd) {
         if (!IsListeningStreamSocket(fd)) {
             error = "descriptor " + std::to_string(fd) +
                     " handed over is not a listening stream socket";
             return Activation::kFailed;
         }
-        listeners.addresses.push_back(BoundAddress(fd));
+        (DescriptorName(names, fd - kFirstActivatedFd) == kDictDescriptorName ? dict : webster)
+            .push_back(fd);
     }
-    const unsigned loops = std::max(loopCount, static_cast<unsigned>(handedOver));
-    for (unsigned i = 0; i < loops; ++i) {
-        base::FileDescriptor listener =
-            LoopListener(kFirstActivatedFd + static_cast<int>(i % handedOver), error);
-        if (!listener.Valid()) {
-            listeners.sockets.clear();
-            return Activation::kFailed;
-        }
-        listeners.sockets.push_back(std::move(listener));
+    listeners = Listeners();
+    dictListeners = Listeners();
+    if (!ShareAmongLoops(webster, loopCount, listeners, error) ||
+        !ShareAmongLoops(dict, loopCount, dictListeners, error)) {
+        return Activation::kFailed;
     }
     // The loops hold their own duplicates; the originals would only stay open unused.
     for (int fd = kFirstActivatedFd; fd < kFirstActivatedFd + handedOver; ++fd) {

@@ -6,6 +6,7 @@
 #include <malloc.h>
 #include <string.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -100,11 +101,12 @@ void Reload(const websterd::ServiceOptions& options, websterd::CurrentDatabases&
     websterd::Log("reloaded the databases on SIGHUP");
 }
 
-// The sockets systemd handed over, or else our own bound as the options say.
+// The sockets systemd handed over, or else our own bound as the options say: webster's, and
+// DICT's when a DICT port is given.
 bool OpenListeners(const websterd::ServiceOptions& options, websterd::Listeners& listeners,
-                   std::string& error) {
+                   websterd::Listeners& dictListeners, std::string& error) {
     const unsigned loops = websterd::EventLoopCount(options.threads);
-    switch (websterd::TakeActivatedListeners(loops, listeners, error)) {
+    switch (websterd::TakeActivatedListeners(loops, listeners, dictListeners, error)) {
         case websterd::Activation::kTaken:
             return true;
         case websterd::Activation::kFailed:
@@ -112,7 +114,15 @@ bool OpenListeners(const websterd::ServiceOptions& options, websterd::Listeners&
         case websterd::Activation::kNone:
             break;
     }
-    return websterd::ListenOn(options.listenAddress, options.port, loops, listeners, error);
+    if (!websterd::ListenOn(options.listenAddress, options.port, loops, listeners, error)) {
+        return false;
+    }
+    if (options.dictPort && !websterd::ListenOn(options.listenAddress, *options.dictPort, loops,
+                                                dictListeners, error)) {
+        error = "DICT: " + error;
+        return false;
+    }
+    return true;
 }
 
 std::string SignalName(int number) {
@@ -181,12 +191,15 @@ int main(int argc, char** argv) {
     }
     // Root is needed at most for the port: it is given up before a database file is read.
     websterd::Listeners listeners;
-    if (!OpenListeners(options, listeners, error) || !websterd::SettleUser(options.user, error)) {
+    websterd::Listeners dictListeners;
+    if (!OpenListeners(options, listeners, dictListeners, error) ||
+        !websterd::SettleUser(options.user, error)) {
         return Fail(error);
     }
     // Before the loading starts threads of its own.
-    websterd::ReserveServiceDescriptors(options.maxConnections,
-                                        static_cast<unsigned>(listeners.sockets.size()));
+    websterd::ReserveServiceDescriptors(
+        options.maxConnections,
+        static_cast<unsigned>(std::max(listeners.sockets.size(), dictListeners.sockets.size())));
     std::unique_ptr<const websterd::Databases> loaded = LoadDatabases(options, error);
     if (!loaded) {
         return Fail(error);
@@ -196,8 +209,8 @@ int main(int argc, char** argv) {
     if (!signals) {
         return Fail(error);
     }
-    const std::unique_ptr<websterd::Service> service =
-        websterd::Service::Create(options, std::move(listeners), databases, error);
+    const std::unique_ptr<websterd::Service> service = websterd::Service::Create(
+        options, std::move(listeners), std::move(dictListeners), databases, error);
     if (!service) {
         return Fail(error);
     }
@@ -215,6 +228,9 @@ int main(int argc, char** argv) {
     service->Start();
     for (const std::string& address : service->Addresses()) {
         std::printf("listening on %s\n", address.c_str());
+    }
+    for (const std::string& address : service->DictAddresses()) {
+        std::printf("listening for DICT on %s\n", address.c_str());
     }
     if (metrics) {
         std::printf("metrics on %s\n", metrics->Address().c_str());

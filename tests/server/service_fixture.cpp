@@ -216,6 +216,30 @@ uint16_t WebsterdProcess::WaitUntilListening(milliseconds limit) {
     }
 }
 
+uint16_t WebsterdProcess::WaitForPortLine(std::string_view prefix, milliseconds limit) {
+    const Clock::time_point deadline = Clock::now() + limit;
+    for (;;) {
+        {
+            const std::lock_guard lock(mutex_);
+            for (size_t start = 0, end; (end = stdout_.find('\n', start)) != std::string::npos;
+                 start = end + 1) {
+                const std::string_view line = std::string_view(stdout_).substr(start, end - start);
+                if (line.starts_with(prefix)) {
+                    return static_cast<uint16_t>(
+                        std::atoi(std::string(line.substr(line.rfind(':') + 1)).c_str()));
+                }
+            }
+            if (outputEnded_) {
+                return 0;
+            }
+        }
+        if (Clock::now() >= deadline) {
+            return 0;
+        }
+        std::this_thread::sleep_for(milliseconds(5));
+    }
+}
+
 void WebsterdProcess::Signal(int signalNumber) const {
     if (pid_ > 0 && !reaped_) {
         ::kill(pid_, signalNumber);

@@ -60,6 +60,10 @@ class WebsterdProcess {
     // Waits for the "listening on ADDRESS:PORT" line and returns the port, or 0 when the
     // process ended or the limit passed first.
     uint16_t WaitUntilListening(milliseconds limit = kWaitLimit);
+    // Waits for a line of stdout that begins with prefix and ends in ":PORT" ("listening for
+    // DICT on ADDRESS:PORT") and returns the port, or 0 when the process ended or the limit
+    // passed first.
+    uint16_t WaitForPortLine(std::string_view prefix, milliseconds limit = kWaitLimit);
 
     int Pid() const { return pid_; }
     void Signal(int signalNumber) const;

@@ -45,7 +45,7 @@ class ServiceSpreadTest : public ::testing::Test {
         port_ = static_cast<uint16_t>(std::stoi(address.substr(address.rfind(':') + 1)));
         ServiceOptions options;
         options.maxConnectionsPerPeer = 100;
-        service_ = Service::Create(options, std::move(listeners), *databases_, error);
+        service_ = Service::Create(options, std::move(listeners), Listeners(), *databases_, error);
         ASSERT_NE(service_, nullptr) << error;
         service_->Start();
     }

@@ -43,8 +43,9 @@ TEST_F(ActivationVariables, NothingIsTakenUnlessBothNameThisProcess) {
             ::setenv("LISTEN_FDS", c.fds, 1);
         }
         Listeners listeners;
+        Listeners dictListeners;
         std::string error;
-        EXPECT_EQ(TakeActivatedListeners(2, listeners, error), Activation::kNone);
+        EXPECT_EQ(TakeActivatedListeners(2, listeners, dictListeners, error), Activation::kNone);
         EXPECT_TRUE(listeners.sockets.empty());
         EXPECT_EQ(error, "");
     }
@@ -57,8 +58,9 @@ TEST_F(ActivationVariables, MalformedVariablesAreSaid) {
         ::setenv("LISTEN_PID", self.c_str(), 1);
         ::setenv("LISTEN_FDS", fds, 1);
         Listeners listeners;
+        Listeners dictListeners;
         std::string error;
-        EXPECT_EQ(TakeActivatedListeners(1, listeners, error), Activation::kFailed);
+        EXPECT_EQ(TakeActivatedListeners(1, listeners, dictListeners, error), Activation::kFailed);
         EXPECT_EQ(error,
                   "cannot read the sockets handed over: LISTEN_PID=" + self + " LISTEN_FDS=" + fds);
     }

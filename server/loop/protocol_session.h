@@ -1,0 +1,43 @@
+// What a connection needs of the protocol it speaks, so that the loops serve webster and DICT
+// alike without knowing either: a session per connection that answers one request line at a
+// time with the whole reply, and a maker of sessions for each listener, which may greet a new
+// connection first. The protocols' own sessions are wrapped to this shape where the process is
+// put together (server/process/); nothing here knows a request.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "server/databases/databases.h"
+
+namespace websterd {
+
+class ProtocolSession {
+  public:
+    enum class After { kKeepOpen, kClose };
+
+    virtual ~ProtocolSession() = default;
+
+    // Answers from here on from these databases, loaded anew while the connection stays open.
+    virtual void Rebind(const Databases& databases) = 0;
+
+    // line: one request line without its line end, at most the connection's line limit.
+    // Appends the whole reply.
+    virtual After HandleLine(std::string_view line, std::string& reply) = 0;
+
+    // The reply to a line over the limit; the connection closes after sending it.
+    virtual void AppendRequestTooLong(std::string& reply) const = 0;
+};
+
+class SessionMaker {
+  public:
+    virtual ~SessionMaker() = default;
+
+    // The session of a new connection, answering from databases; what the protocol sends
+    // before the first request (a banner) is appended to greeting.
+    virtual std::unique_ptr<ProtocolSession> Open(const Databases& databases,
+                                                  std::string& greeting) const = 0;
+};
+
+}  // namespace websterd

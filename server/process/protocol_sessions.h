@@ -1,0 +1,38 @@
+// The webster and DICT sessions in the shape the loops take (protocol_session.h): a maker for
+// each listener, so that a connection speaks the protocol of the socket it came in on. The
+// DICT maker numbers its connections, so that each banner's message id is one of its own.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "server/dict/dict_session.h"
+#include "server/loop/protocol_session.h"
+
+namespace websterd {
+
+class WebsterSessions final : public SessionMaker {
+  public:
+    std::unique_ptr<ProtocolSession> Open(const Databases& databases,
+                                          std::string& greeting) const override;
+};
+
+class DictSessions final : public SessionMaker {
+  public:
+    explicit DictSessions(DictServerIdentity identity) : identity_(std::move(identity)) {}
+
+    std::unique_ptr<ProtocolSession> Open(const Databases& databases,
+                                          std::string& greeting) const override;
+
+  private:
+    DictServerIdentity identity_;
+    mutable std::atomic<uint64_t> opened_{0};
+};
+
+// This server's identity for DICT banners: the host's name (with the characters a message id
+// may not hold replaced), "websterd VERSION", and the process number and start time.
+DictServerIdentity ThisDictServer(std::string_view version);
+
+}  // namespace websterd
