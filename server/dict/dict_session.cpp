@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "server/dict/command_line.h"
-#include "server/dict/database_notes.h"
 #include "server/dict/match_strategies.h"
 #include "server/text/ascii_text.h"
 #include "server/text/text_form.h"
@@ -111,8 +110,6 @@ void DictSession::AppendGreeting(std::string& reply) const {
 
 void DictSession::Rebind(const Databases& databases) {
     databases_ = &databases;
-    descriptions_.assign(databases.Count(), std::string());
-    described_.assign(databases.Count(), false);
 }
 
 void DictSession::AppendRequestTooLong(std::string& reply) {
@@ -192,15 +189,6 @@ bool DictSession::SelectDatabases(std::string_view name, std::vector<size_t>& se
     return false;
 }
 
-const std::string& DictSession::Description(size_t database) {
-    if (!described_[database]) {
-        descriptions_[database] =
-            InForm(ShortDescription(databases_->At(database)), TextForm::kUtf8);
-        described_[database] = true;
-    }
-    return descriptions_[database];
-}
-
 void DictSession::AppendText(std::string& reply, std::string_view text) const {
     AppendTextBody(reply, text, header_);
 }
@@ -228,11 +216,11 @@ void DictSession::Define(std::string_view database, std::string_view word, std::
         }
         for (const auto& entry : entries) {
             std::string line = "151 ";
-            AppendQuoted(dictionary.Word(*found), line);
+            AppendQuoted(dictionary.Word(*found, TextForm::kUtf8), line);
             line += ' ';
             line += databases_->NameAt(index);
             line += ' ';
-            AppendQuoted(Description(index), line);
+            AppendQuoted(databases_->All()[index].description, line);
             AppendStatusLine(definitions, line);
             AppendText(definitions, RenderedText(*entry, dictionary.TextMarkup(), TextForm::kUtf8));
             ++count;
@@ -284,7 +272,7 @@ void DictSession::Match(std::string_view database, std::string_view strategyName
         for (const size_t found : matches) {
             std::string line(databases_->NameAt(index));
             line += ' ';
-            AppendQuoted(dictionary.Word(found), line);
+            AppendQuoted(dictionary.Word(found, TextForm::kUtf8), line);
             lines += line;
             lines += '\n';
         }
@@ -326,7 +314,7 @@ void DictSession::ShowDatabases(std::string& reply) {
     for (size_t database = 0; database < databases_->Count(); ++database) {
         lines += databases_->NameAt(database);
         lines += ' ';
-        AppendQuoted(Description(database), lines);
+        AppendQuoted(databases_->All()[database].description, lines);
         lines += '\n';
     }
     AppendStatusLine(reply, "110 " + std::to_string(databases_->Count()) + " databases present");
@@ -355,8 +343,7 @@ void DictSession::ShowInformation(std::string_view database, std::string& reply)
     }
     const std::string_view name = databases_->NameAt(selected.front());
     const Dictionary& dictionary = databases_->At(selected.front());
-    std::string text =
-        RenderedText(InformationText(dictionary), dictionary.TextMarkup(), TextForm::kUtf8);
+    std::string text = DatabaseInfo(dictionary, TextForm::kUtf8);
     if (text.empty()) {
         text = "No information is given for " + std::string(name) + ".\n";
     }

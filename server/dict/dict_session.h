@@ -1,9 +1,9 @@
 // One DICT connection's conversation, without the sockets: the banner to open it, then one
 // command line at a time answered with the whole reply, status lines and text bodies as the
 // DICT protocol frames them (reply_text.h). A session remembers only whether the client asked
-// for MIME headers, and the descriptions of the databases it has read; everything else it
-// reads from the shared, read-only databases. The caller cuts the byte stream into lines and
-// enforces their length (see AppendRequestTooLong). It knows nothing of the webster protocol.
+// for MIME headers; everything else it reads from the shared, read-only databases. The caller cuts
+// the byte stream into lines and enforces their length (see AppendRequestTooLong). It knows nothing
+// of the webster protocol.
 #pragma once
 
 #include <cstdint>
@@ -61,16 +61,12 @@ class DictSession {
     // The databases a command names: one, every one ("*"), or every one until the first that
     // answers ("!"). False when the name is none of these.
     bool SelectDatabases(std::string_view name, std::vector<size_t>& selected) const;
-    const std::string& Description(size_t database);
     void AppendText(std::string& reply, std::string_view text) const;
 
     const Databases* databases_;
     const DictServerIdentity* identity_;
     uint64_t connectionNumber_;
     TextHeader header_ = TextHeader::kNone;
-    // Each database's description, read when first needed; empty until then.
-    std::vector<std::string> descriptions_;
-    std::vector<bool> described_;
 };
 
 }  // namespace websterd

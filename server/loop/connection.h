@@ -65,8 +65,9 @@ class Connection {
 
     bool WantsInput() const { return phase_ == Phase::kOpen && !unanswered_ && UnderOutputLimit(); }
     uint64_t RequestCount() const { return requestCount_; }
-    // What the request AnswerNext answered last asked and got.
-    const RequestOutcome& LastOutcome() const { return session_.LastOutcome(); }
+    // What the request AnswerNext answered last asked and got; null when the protocol's
+    // requests are not broken down.
+    const RequestOutcome* LastOutcome() const { return session_->LastOutcome(); }
     // Nothing more will be sent: the socket can be closed once the client has been given the
     // chance to take what was sent.
     bool Done() const { return phase_ == Phase::kClosing && Unsent().empty(); }

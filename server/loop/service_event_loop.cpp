@@ -395,7 +395,9 @@ void EventLoop::AnswerOne(Client& client, Clock::time_point now) {
     if (shared_.timeRequests) {
         counters_.websterLatency.Record(Clock::now() - started);
     }
-    counters_.CountRequest(client.connection.LastOutcome());
+    if (const RequestOutcome* outcome = client.connection.LastOutcome()) {
+        counters_.CountRequest(*outcome);
+    }
     client.activity->RequestCompleted(now);
 }
 

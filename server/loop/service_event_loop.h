@@ -1,9 +1,9 @@
 // One of websterd's event loops: a thread's epoll over the listening sockets (one for each
 // protocol served) and the connections it serves. All loops share the listening sockets, the
 // read-only databases, the table of open connections (connection_table.h) and the stop event;
-// nothing else passes between them but their mail (loop_mailbox.h): a loop may ask another to close a connection
-// the table chose to make room, and hands each connection it accepts to the loop that serves
-// the fewest, keeping it among equals, so that a lone connection is never handed over and a
+// nothing else passes between them but their mail (loop_mailbox.h): a loop may ask another to close
+// a connection the table chose to make room, and hands each connection it accepts to the loop that
+// serves the fewest, keeping it among equals, so that a lone connection is never handed over and a
 // few long-lived ones do not crowd onto one loop while others idle.
 //
 // Each turn of the loop answers at most one request of every connection that has work, so

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <ctime>
+#include <type_traits>
 
 #include "server/loop/connection_request_lines.h"
 #include "server/webster/webster_session.h"
@@ -32,6 +33,14 @@ class Wrapped final : public ProtocolSession {
 
     void AppendRequestTooLong(std::string& reply) const override {
         Session::AppendRequestTooLong(reply);
+    }
+
+    const RequestOutcome* LastOutcome() const override {
+        if constexpr (std::is_same_v<Session, WebsterSession>) {
+            return &session_.LastOutcome();
+        } else {
+            return nullptr;  // DICT requests are not broken down yet
+        }
     }
 
   private:

@@ -135,7 +135,7 @@ std::vector<Exchange> Exchanges() {
              "250 ok\r\n"},
         {"DEFINE every database", "DEFINE * cat",
          "150 2 definitions retrieved\r\n" + kTinyLine + "cat\r\n   An animal.\r\n..\r\n.\r\n" +
-             "151 \"cat\" thes \"\"\r\ncat\r\n   n: feline\r\n.\r\n250 ok\r\n"},
+             "151 \"cat\" thes \"thes\"\r\ncat\r\n   n: feline\r\n.\r\n250 ok\r\n"},
         {"DEFINE the first that has it", "DEFINE ! cat",
          "150 1 definitions retrieved\r\n" + kTinyLine +
              "cat\r\n   An animal.\r\n..\r\n.\r\n"
@@ -151,9 +151,11 @@ std::vector<Exchange> Exchanges() {
         {"MATCH the first that has it", "MATCH ! exact cat",
          "152 1 matches found\r\ntiny \"cat\"\r\n.\r\n250 ok\r\n"},
         {"SHOW DB", "SHOW DB",
-         "110 2 databases present\r\ntiny \"A tiny dictionary\"\r\nthes \"\"\r\n.\r\n250 ok\r\n"},
+         "110 2 databases present\r\ntiny \"A tiny dictionary\"\r\nthes \"thes\"\r\n.\r\n250 "
+         "ok\r\n"},
         {"SHOW DATABASES", "show databases",
-         "110 2 databases present\r\ntiny \"A tiny dictionary\"\r\nthes \"\"\r\n.\r\n250 ok\r\n"},
+         "110 2 databases present\r\ntiny \"A tiny dictionary\"\r\nthes \"thes\"\r\n.\r\n250 "
+         "ok\r\n"},
         {"SHOW INFO", "SHOW INFO tiny",
          "112 database information follows\r\nAbout the tiny dictionary.\r\n.\r\n250 ok\r\n"},
         {"CLIENT", "CLIENT a test", "250 ok\r\n"},

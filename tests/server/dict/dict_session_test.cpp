@@ -85,16 +85,16 @@ TEST_P(DictSessionTest, RepliesToEachCommand) {
          "250 ok\r\n"},
         {"define THESAURUS Apple",
          "150 1 definitions retrieved\r\n"
-         "151 \"apple\" thesaurus \"\"\r\napple\r\n   n: fruit\r\n.\r\n250 ok\r\n"},
+         "151 \"apple\" thesaurus \"thesaurus\"\r\napple\r\n   n: fruit\r\n.\r\n250 ok\r\n"},
         {"DEFINE * apple",
          "150 3 definitions retrieved\r\n"
          "151 \"apple\" dictionary \"A tiny dictionary\"\r\napple\r\n   A fruit.\r\n.\r\n"
          "151 \"apple\" dictionary \"A tiny dictionary\"\r\nApple\r\n   To grow like a "
          "fruit.\r\n.\r\n"
-         "151 \"apple\" thesaurus \"\"\r\napple\r\n   n: fruit\r\n.\r\n250 ok\r\n"},
+         "151 \"apple\" thesaurus \"thesaurus\"\r\napple\r\n   n: fruit\r\n.\r\n250 ok\r\n"},
         {"DEFINE ! cold",
          "150 1 definitions retrieved\r\n"
-         "151 \"cold\" thesaurus \"\"\r\ncold\r\n   adj: chilly\r\n.\r\n250 ok\r\n"},
+         "151 \"cold\" thesaurus \"thesaurus\"\r\ncold\r\n   adj: chilly\r\n.\r\n250 ok\r\n"},
         {"DEFINE ! apply",
          "150 1 definitions retrieved\r\n"
          "151 \"apply\" dictionary \"A tiny dictionary\"\r\napply\r\n   To put to use.\r\n.\r\n"
@@ -135,10 +135,10 @@ TEST_P(DictSessionTest, RepliesToEachCommand) {
         {"MATCH * nprefix apple",
          "551 invalid strategy, use \"SHOW STRAT\" for a list of strategies\r\n"},
         // SHOW.
-        {"SHOW DB",
-         "110 2 databases present\r\n" + kDictionaryLine + "\r\nthesaurus \"\"\r\n.\r\n250 ok\r\n"},
-        {"show databases",
-         "110 2 databases present\r\n" + kDictionaryLine + "\r\nthesaurus \"\"\r\n.\r\n250 ok\r\n"},
+        {"SHOW DB", "110 2 databases present\r\n" + kDictionaryLine +
+                        "\r\nthesaurus \"thesaurus\"\r\n.\r\n250 ok\r\n"},
+        {"show databases", "110 2 databases present\r\n" + kDictionaryLine +
+                               "\r\nthesaurus \"thesaurus\"\r\n.\r\n250 ok\r\n"},
         {"SHOW INFO dictionary",
          "112 database information follows\r\nA tiny dictionary for tests.\r\n..dotted line\r\n"
          ".\r\n250 ok\r\n"},
@@ -203,12 +203,12 @@ TEST_P(DictSessionTest, MimeHeadersOpenEveryTextFromTheOptionOn) {
         "Content-type: text/plain; charset=utf-8\r\nContent-transfer-encoding: 8bit\r\n\r\n";
     EXPECT_EQ(Ask("OPTION MIME"), "250 ok - using MIME headers\r\n");
     EXPECT_EQ(Ask("DEFINE thesaurus cold"),
-              "150 1 definitions retrieved\r\n151 \"cold\" thesaurus \"\"\r\n" + header +
+              "150 1 definitions retrieved\r\n151 \"cold\" thesaurus \"thesaurus\"\r\n" + header +
                   "cold\r\n   adj: chilly\r\n.\r\n250 ok\r\n");
     EXPECT_EQ(Ask("MATCH thesaurus exact cold"),
               "152 1 matches found\r\n" + header + "thesaurus \"cold\"\r\n.\r\n250 ok\r\n");
     EXPECT_EQ(Ask("SHOW DB"), "110 2 databases present\r\n" + header + kDictionaryLine +
-                                  "\r\nthesaurus \"\"\r\n.\r\n250 ok\r\n");
+                                  "\r\nthesaurus \"thesaurus\"\r\n.\r\n250 ok\r\n");
     EXPECT_EQ(Ask("STATUS"), "210 status ok\r\n");
 }
 
