@@ -336,8 +336,7 @@ void EventLoop::Serve(int socket, uint32_t events, Clock::time_point now) {
     }
     // A hang-up is reported whether or not input is wanted; it is read only when it is, so
     // that the bytes held stay bounded.
-    if ((events & (EPOLLIN | EPOLLHUP)) != 0 &&
-        (client.lingering || client.connection.WantsInput())) {
+    if ((events & (EPOLLIN | EPOLLHUP)) != 0 && MayRead(client)) {
         Receive(client, now);
     }
     if (FindClient(socket) != nullptr) {
@@ -372,6 +371,7 @@ void EventLoop::Receive(Client& client, Clock::time_point now) {
         }
         return;
     }
+    client.readWhileDraining = draining_;
     if (client.lingering) {
         client.drained += static_cast<uint64_t>(received);
         if (received == 0 || client.drained > kLingerBytes) {
@@ -453,7 +453,7 @@ void EventLoop::Settle(Client& client, Clock::time_point now) {
         }
     }
     uint32_t wanted = 0;
-    if (client.lingering || client.connection.WantsInput()) {
+    if (MayRead(client)) {
         wanted |= EPOLLIN;
     }
     if (!client.connection.Unsent().empty()) {
@@ -553,13 +553,20 @@ void EventLoop::EndOnceIdle(Client& client, Clock::time_point now) {
         return;
     }
     const int socket = client.socket.Get();
-    if (client.connection.WantsInput()) {
+    if (MayRead(client)) {
         Receive(client, now);
         if (FindClient(socket) == nullptr || client.connection.RequestInProgress()) {
             return;
         }
     }
     client.connection.EndForStop();
+}
+
+// While draining, a connection is read once more at most: what it had sent by then is answered,
+// but a client that keeps sending cannot hold the drain.
+bool EventLoop::MayRead(const Client& client) const {
+    return client.lingering ||
+           (client.connection.WantsInput() && !(draining_ && client.readWhileDraining));
 }
 
 // True once the loop serves nothing and no other loop can hand it a connection any more.

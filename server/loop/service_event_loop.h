@@ -20,7 +20,9 @@
 //
 // A drain ends a loop gently: it takes in the connections waiting in its backlog, closes its
 // listener, so that new connections go to other servers, and closes each connection in order
-// once it has no request in progress; it ends when none is left. A stop, which may come during
+// once it has no request in progress; it reads each connection once more at most, so that
+// what a client had sent is answered but a client that keeps sending cannot hold the drain. It
+// ends when none is left. A stop, which may come during
 // a drain, closes whatever is left at once.
 #pragma once
 
@@ -111,7 +113,8 @@ class EventLoop {
         uint64_t sequence;  // in the order of accepts
         std::shared_ptr<ConnectionTable::Activity> activity;
         bool lingering = false;
-        bool queued = false;   // in ready_, to be served again next turn
+        bool queued = false;  // in ready_, to be served again next turn
+        bool readWhileDraining = false;
         uint64_t drained = 0;  // bytes thrown away while lingering
         uint32_t events = 0;   // what epoll is asked to report
     };
@@ -146,6 +149,7 @@ class EventLoop {
     void StartDraining(Clock::time_point now);
     void EndOnceIdle(Client& client, Clock::time_point now);
     bool DrainedAll();
+    bool MayRead(const Client& client) const;
     void ExpireDeadlines(Clock::time_point now);
     void PauseAccepting(Clock::time_point now);
     bool Control(int operation, int socket, uint32_t events);

@@ -129,6 +129,49 @@ TEST_F(DrainTest, RequestsInProgressAreAnsweredWholeAndNewConnectionsRefused) {
     EXPECT_NE(log.find("stopped: 2 connections drained, 0 cut"), std::string::npos) << log;
 }
 
+// A client that sends requests without end is answered what it had sent, and closed: it cannot
+// hold the drain, which would end only at its time-out, long after the wait here.
+TEST_F(DrainTest, ClientThatNeverStopsSendingDoesNotHoldTheDrain) {
+    StartDraining({"--drain-timeout=600"});
+    TestClient flood(port_);
+    std::atomic<bool> closed{false};
+    std::thread sender([&] {
+        const std::string requests = [] {
+            std::string many;
+            for (int i = 0; i < 100; ++i) {
+                many += "DEFINE pear\r\n";
+            }
+            return many;
+        }();
+        // Bounded in count; the server's close ends it sooner.
+        for (int batch = 0; batch < 100'000 && !closed.load(); ++batch) {
+            if (!flood.Send(requests)) {
+                return;
+            }
+        }
+    });
+    std::string replies = flood.ReadReplies(1);
+    EXPECT_GE(CountMarks(replies), 1u);  // it is being served
+    server_->Signal(SIGTERM);
+    std::string rest;
+    const bool closedInOrder = flood.ReadUntilClosed(rest);
+    replies += rest;
+    closed.store(true);
+    flood.ShutdownWrite();
+    sender.join();
+    EXPECT_TRUE(closedInOrder);
+    EXPECT_EQ(server_->WaitForExit(), 0);
+    // Whole replies only, each the one asked for.
+    const std::string one = ExpectedReplies({"DEFINE pear"});
+    std::string whole;
+    while (whole.size() < replies.size()) {
+        whole += one;
+    }
+    EXPECT_EQ(replies, whole);
+    const std::string log = server_->Stderr();
+    EXPECT_NE(log.find("stopped: 1 connections drained, 0 cut"), std::string::npos) << log;
+}
+
 // A reader that never reads holds the drain until something ends it.
 TEST_F(DrainTest, WhatIsLeftIsCutBySecondSignalOrTimeOut) {
     struct Case {
