@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "server/text/ascii_text.h"
+#include "server/text/headword_fold.h"
 
 namespace websterd {
 namespace {
@@ -153,22 +154,15 @@ const Databases::Index* Databases::Find(std::string_view indexName) const {
     return nullptr;
 }
 
-void Databases::NameDefinition(const Index& index, std::string_view word, std::string& key) const {
-    // The index's place among these, then a blank that ends the number, then the word.
+void Databases::MakeDefinitionKey(const Index& index, std::string_view word,
+                                  ReplyCacheKey& key) const {
+    // The index's place among these, then a blank that ends the number, then the word folded.
     const auto place = static_cast<size_t>(&index - indexes_.data());
     char digits[24];
     const auto [end, unused] = std::to_chars(std::begin(digits), std::end(digits), place);
-    key.assign(digits, end);
-    key += ' ';
-    key += word;
-}
-
-bool Databases::AppendKeptReply(std::string_view key, std::string& reply) const {
-    return replies_.AppendTo(key, reply);
-}
-
-void Databases::KeepReply(std::string_view key, std::string reply) const {
-    replies_.Store(key, std::move(reply));
+    key.text_.assign(digits, end);
+    key.text_ += ' ';
+    AppendFolded(word, key.text_);
 }
 
 std::vector<std::string> Databases::SkippedLineNotes() const {

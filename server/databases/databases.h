@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "server/databases/dictionary.h"
-#include "server/databases/text_cache.h"
+#include "server/databases/reply_cache.h"
 #include "server/text/text_form.h"
 
 namespace websterd {
@@ -34,6 +34,19 @@ struct DatabasePlan {
     };
     std::vector<Database> databases;
     std::vector<Index> indexes;
+};
+
+// What a DEFINE's reply is kept under: the index's place among the indexes and the word
+// folded (headword_fold.h), since the reply depends on nothing else: "pear", "Pear" and
+// "PEAR" share one. The caller keeps one from request to request, so that making a key
+// allocates nothing.
+class ReplyCacheKey {
+  public:
+    std::string_view View() const { return text_; }
+
+  private:
+    friend class Databases;
+    std::string text_;
 };
 
 class Databases {
@@ -83,17 +96,19 @@ class Databases {
     std::string_view NameAt(size_t database) const { return databases_[database].name; }
     const Dictionary& At(size_t database) const { return *databases_[database].dictionary; }
 
-    // Writes over key the name that the reply to a DEFINE of word on index, one of these
-    // indexes, is kept under; a DEFINE's is the only reply kept. The name is short, so that
-    // most fit in a string's own buffer and a lookup reads no key from elsewhere. key is the
-    // caller's to reuse from request to request, so that naming a reply allocates nothing.
-    void NameDefinition(const Index& index, std::string_view word, std::string& key) const;
+    // Writes over key the key that the reply to a DEFINE of word on index, one of these
+    // indexes, is kept under; a DEFINE's is the only reply kept.
+    void MakeDefinitionKey(const Index& index, std::string_view word, ReplyCacheKey& key) const;
 
     // Appends the reply kept under key to reply; false, reply unchanged, when none is.
-    bool AppendKeptReply(std::string_view key, std::string& reply) const;
+    bool AppendKeptReply(const ReplyCacheKey& key, std::string& reply) const {
+        return replies_.AppendTo(key.View(), reply);
+    }
 
     // Keeps reply under key, within the budget.
-    void KeepReply(std::string_view key, std::string reply) const;
+    void KeepReply(const ReplyCacheKey& key, std::string reply) const {
+        replies_.Store(key.View(), std::move(reply));
+    }
 
     // One line for each database whose loading passed over index lines: how many, and where
     // the first was, so that a damaged or cut file does not go unnoticed.
@@ -107,7 +122,7 @@ class Databases {
     // named as an index, else "database NAME".
     std::vector<std::string> logNames_;
     std::vector<Index> indexes_;
-    mutable TextCache<std::string> replies_;
+    mutable ReplyCache replies_;
 };
 
 // What a database says of itself for SHOW INFO: the text of its "00-database-info" entry in

@@ -245,15 +245,11 @@ size_t Dictionary::ListedCount(size_t first, size_t last) const {
 bool Dictionary::ReadEntries(size_t word,
                              std::vector<std::shared_ptr<const std::string>>& texts) const {
     for (uint32_t entry = entryStarts_[word]; entry < entryStarts_[word + 1]; ++entry) {
-        std::shared_ptr<const std::string> text = cache_.Find(entry);
-        if (!text) {
-            std::string read;
-            if (!data_->Read(entries_[entry].Offset(), entries_[entry].Length(), read)) {
-                return false;
-            }
-            text = cache_.Store(entry, std::move(read));
+        std::string read;
+        if (!data_->Read(entries_[entry].Offset(), entries_[entry].Length(), read)) {
+            return false;
         }
-        texts.push_back(std::move(text));
+        texts.push_back(std::make_shared<const std::string>(std::move(read)));
     }
     return true;
 }

@@ -25,7 +25,6 @@
 #include "server/databases/file_reading.h"
 #include "server/databases/headword_trie.h"
 #include "server/databases/suffix_index.h"
-#include "server/databases/text_cache.h"
 #include "server/text/gcide_markup.h"
 #include "server/text/headword_fold.h"
 #include "server/text/text_form.h"
@@ -94,7 +93,7 @@ class Dictionary {
     Markup TextMarkup() const { return markup_; }
 
   private:
-    Dictionary() : cache_(kCacheBytes) {}
+    Dictionary() = default;
     bool ReadIndex(FileBytes indexText);
     // Appends a headword to words_, rendered in the database's markup, and keeps its UTF-8 form
     // (given as the index spells it) when that differs.
@@ -106,8 +105,6 @@ class Dictionary {
         return std::string_view(text).substr(wordStarts_[word],
                                              wordStarts_[word + 1] - wordStarts_[word]);
     }
-
-    static constexpr size_t kCacheBytes = 4u << 20;
 
     // An entry's place in the text, packed: the offset in the high 40 bits, the length in the
     // low 24 (a text of up to a terabyte, entries of up to 16 MB).
@@ -146,7 +143,6 @@ class Dictionary {
     size_t skippedLines_ = 0;
     size_t firstSkippedLine_ = 0;
     Markup markup_ = Markup::kPlain;
-    mutable EntryCache cache_;
 };
 
 }  // namespace websterd

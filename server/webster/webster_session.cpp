@@ -125,9 +125,9 @@ void WebsterSession::SelectIndex(std::string_view name, std::string& reply) {
 
 void WebsterSession::Define(const Databases::Index& index, std::string_view word,
                             std::string& reply) {
-    // A DEFINE's reply depends on nothing but its word and the index, and a found word's costs
-    // most of the server's time: converting and framing its text. Each is made once.
-    databases_->NameDefinition(index, word, replyKey_);
+    // A DEFINE's reply depends on nothing but its word folded and the index, and a found word's
+    // costs most of the server's time: converting and framing its text. Each is made once.
+    databases_->MakeDefinitionKey(index, word, replyKey_);
     if (databases_->AppendKeptReply(replyKey_, reply)) {
         lastOutcome_.keptReply = true;
         return;

@@ -53,7 +53,7 @@ class WebsterSession {
     const Databases* databases_;
     std::string selectedName_ = "dictionary";
     const Databases::Index* selected_;
-    std::string replyKey_;  // the name of the reply looked for, its buffer kept for the next
+    ReplyCacheKey replyKey_;  // the key of the reply looked for, its buffer kept for the next
     RequestOutcome lastOutcome_;
 };
 

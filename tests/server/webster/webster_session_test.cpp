@@ -284,6 +284,39 @@ TEST(ReplyCacheTest, AReplyThatCouldNotBeMadeIsNotKept) {
     EXPECT_EQ(reply, "DEFINITION 0\r\nbanana\r\n   A long fruit.\r\n\x80");
 }
 
+TEST(ReplyCacheTest, WordsThatFoldAlikeShareOneKeptReply) {
+    ScratchFolder scratch;
+    const auto base = WriteTinyDictionary(scratch.Path(), "tiny", kDictionary, DataFormat::kPlain);
+    std::string error;
+    const auto databases = Databases::Load({{"dictionary", base.string()}}, error);
+    ASSERT_NE(databases, nullptr) << error;
+    WebsterSession session(*databases);
+    const std::string kept = "DEFINITION 0\r\nbanana\r\n   A long fruit.\r\n\x80";
+    std::string reply;
+    session.HandleLine("DEFINE banana", reply);
+    ASSERT_EQ(reply, kept);
+    // The text changed under the server, in place: a reply made afresh would show it.
+    std::vector<TinyEntry> changed = kDictionary;
+    for (TinyEntry& entry : changed) {
+        std::string& text = entry.text;
+        for (const std::string_view word : {"long", "tree"}) {
+            if (const size_t at = text.find(word); at != std::string::npos) {
+                text.replace(at, 4, "tall");
+            }
+        }
+    }
+    WriteTinyDictionary(scratch.Path(), "tiny", changed, DataFormat::kPlain);
+    reply.clear();
+    session.HandleLine("DEFINE maple", reply);
+    ASSERT_EQ(reply, "DEFINITION 0\r\nmaple\r\n   A tall.\r\n\x80") << "made afresh";
+    for (const char* request : {"DEFINE Banana", "DEFINE BANANA", "define ban'ana"}) {
+        reply.clear();
+        session.HandleLine(request, reply);
+        EXPECT_EQ(reply, kept) << request;
+    }
+}
+
+
 // Entries as GCIDE writes them, served from a database that GCIDE's own description entries
 // mark for rendering, and from one without them, which is sent as it stands.
 const std::vector<TinyEntry> kGcideEntries = {

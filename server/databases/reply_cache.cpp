@@ -1,0 +1,72 @@
+// ReplyCache: finding, keeping and letting go of replies, and what each costs in memory.
+
+#include "server/databases/reply_cache.h"
+
+#include <utility>
+
+namespace websterd {
+namespace {
+
+// What the allocator takes for a block asked for with size bytes: glibc's malloc rounds a
+// block with its size word up to 16 bytes, and none is smaller than 32.
+size_t Allocated(size_t size) {
+    constexpr size_t kHeader = sizeof(size_t);
+    constexpr size_t kAlignment = 16;
+    constexpr size_t kSmallest = 32;
+    const size_t block = (size + kHeader + kAlignment - 1) / kAlignment * kAlignment;
+    return block < kSmallest ? kSmallest : block;
+}
+
+// A string's characters live in the string itself up to this many; longer ones in a block of
+// their own.
+size_t HeapOf(size_t length) {
+    constexpr size_t kInPlace = 15;
+    return length <= kInPlace ? 0 : Allocated(length + 1);
+}
+
+}  // namespace
+
+size_t ReplyCache::Footprint(std::string_view key, std::string_view reply) {
+    // A list node (two links and the entry), a map node (a link, the key's view, the list's
+    // place and the hash kept beside them) and a bucket's pointer.
+    constexpr size_t kListNode = 2 * sizeof(void*) + sizeof(Kept);
+    constexpr size_t kMapNode = sizeof(void*) + sizeof(std::string_view) +
+                                sizeof(std::list<Kept>::iterator) + sizeof(size_t);
+    return Allocated(kListNode) + Allocated(kMapNode) + sizeof(void*) + HeapOf(key.size()) +
+           HeapOf(reply.size());
+}
+
+bool ReplyCache::AppendTo(std::string_view key, std::string& out) {
+    Shard& shard = ShardOf(key);
+    const std::lock_guard lock(shard.mutex);
+    const auto found = shard.byKey.find(key);
+    if (found == shard.byKey.end()) {
+        return false;
+    }
+    shard.byUse.splice(shard.byUse.begin(), shard.byUse, found->second);
+    out += found->second->reply;
+    return true;
+}
+
+void ReplyCache::Store(std::string_view key, std::string reply) {
+    const size_t bytes = Footprint(key, reply);
+    if (bytes > shardBudget_) {
+        return;
+    }
+    Shard& shard = ShardOf(key);
+    const std::lock_guard lock(shard.mutex);
+    if (shard.byKey.contains(key)) {
+        return;
+    }
+    shard.byUse.push_front(Kept{std::string(key), std::move(reply)});
+    shard.byKey.emplace(shard.byUse.front().key, shard.byUse.begin());
+    shard.bytes += bytes;
+    while (shard.bytes > shardBudget_) {
+        const Kept& leastUsed = shard.byUse.back();
+        shard.bytes -= Footprint(leastUsed.key, leastUsed.reply);
+        shard.byKey.erase(leastUsed.key);
+        shard.byUse.pop_back();
+    }
+}
+
+}  // namespace websterd

@@ -1,0 +1,66 @@
+// The finished replies kept so that a request asked again is answered with a copy: a bounded
+// map from a reply's key to its bytes, read and filled by every event loop at once.
+//
+// The budget counts what an entry really holds: its key and its text as allocated, and the
+// nodes that find it and order it, so a budget of 32 MB costs about 32 MB. When a new reply
+// does not fit, the ones used least recently go first. The cache is split into shards, each
+// under a mutex of its own, so that loops on different cores seldom meet on one; a lookup
+// copies the reply out while it holds the shard, so that no count of users is written. It knows
+// nothing of what a key names; see databases.h.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <list>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace websterd {
+
+class ReplyCache {
+  public:
+    static constexpr size_t kShards = 16;
+
+    explicit ReplyCache(size_t budgetBytes) : shardBudget_(budgetBytes / kShards) {}
+    ReplyCache(const ReplyCache&) = delete;
+    ReplyCache& operator=(const ReplyCache&) = delete;
+
+    // Appends the reply kept under key to out and marks it used; false, out unchanged, when
+    // none is.
+    bool AppendTo(std::string_view key, std::string& out);
+
+    // Keeps reply under key, letting the least recently used go until it fits; a reply that
+    // with its key takes more than a shard's share of the budget is not kept, and a key kept
+    // already keeps the reply it has.
+    void Store(std::string_view key, std::string reply);
+
+    // What an entry of this key and reply takes from the budget.
+    static size_t Footprint(std::string_view key, std::string_view reply);
+
+  private:
+    struct Kept {
+        std::string key;
+        std::string reply;
+    };
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    };
+    struct Shard {
+        std::mutex mutex;
+        std::list<Kept> byUse;  // the most recently used first
+        // Keys seen in the list's own nodes, which stay in place while they live.
+        std::unordered_map<std::string_view, std::list<Kept>::iterator, Hash, std::equal_to<>>
+            byKey;
+        size_t bytes = 0;
+    };
+
+    Shard& ShardOf(std::string_view key) { return shards_[Hash{}(key) % kShards]; }
+
+    size_t shardBudget_;
+    std::array<Shard, kShards> shards_;
+};
+
+}  // namespace websterd
