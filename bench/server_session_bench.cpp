@@ -1,13 +1,16 @@
 // The cost of one reply inside websterd, without sockets: DEFINE of found words (as served,
 // their replies kept, and made afresh; served also by many threads at once, as the event loops
-// do) and of misspelled ones (spelling suggestions over every
-// headword, made afresh, since typing errors seldom repeat), COMPLETE and ENDINGS, over the
-// GCIDE database that Debian's dict-gcide installs; and the time to load it. Skipped when it is
+// do; and every headword once, shuffled, as the words of many people come, each new to the
+// server, once what is built after loading is there) and of misspelled ones (spelling suggestions
+// over every headword, made afresh, since typing errors seldom repeat), COMPLETE and ENDINGS, over
+// the GCIDE database that Debian's dict-gcide installs; and the time to load it. Skipped when it is
 // not there.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -62,6 +65,46 @@ void BM_DefineFound(benchmark::State& state) {
 }
 void BM_DefineFoundAfresh(benchmark::State& state) {
     Reply(state, "DEFINE", kFound, GcideKeepingNoReplies());
+}
+// Every listed headword once, in an order of chance that is the same in every run.
+std::vector<std::string> ShuffledHeadwords(const websterd::Databases& databases) {
+    const websterd::Dictionary& dictionary = databases.At(0);
+    std::vector<std::string> words;
+    for (size_t word = 0; word < dictionary.WordCount(); ++word) {
+        if (dictionary.IsListed(word)) {
+            words.emplace_back(dictionary.Word(word));
+        }
+    }
+    std::shuffle(words.begin(), words.end(), std::mt19937(2628));
+    return words;
+}
+
+// A word not asked before: nearly every one misses the kept replies, as served, or none are
+// kept at all.
+void DefineDistinct(benchmark::State& state, const websterd::Databases* databases) {
+    if (databases == nullptr) {
+        state.SkipWithError("GCIDE is not installed");
+        return;
+    }
+    databases->WaitUntilBuilt();
+    static const std::vector<std::string> words = ShuffledHeadwords(*databases);
+    // Taken on where the last run stopped, so that the runs that size the last do not ask its
+    // words first.
+    static size_t next = 0;
+    websterd::WebsterSession session(*databases);
+    std::string reply;
+    for (auto _ : state) {
+        reply.clear();
+        session.HandleLine("DEFINE " + words[next++ % words.size()], reply);
+        benchmark::DoNotOptimize(reply.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+void BM_DefineDistinct(benchmark::State& state) {
+    DefineDistinct(state, Gcide());
+}
+void BM_DefineDistinctAfresh(benchmark::State& state) {
+    DefineDistinct(state, GcideKeepingNoReplies());
 }
 void BM_DefineMisspelled(benchmark::State& state) {
     Reply(state, "DEFINE", kMisspelled, GcideKeepingNoReplies());
@@ -126,6 +169,8 @@ void BM_Load(benchmark::State& state) {
 BENCHMARK(BM_DefineFound);
 BENCHMARK(BM_DefineFoundByThreads)->Threads(1)->Threads(4)->Threads(15)->UseRealTime();
 BENCHMARK(BM_DefineFoundAfresh);
+BENCHMARK(BM_DefineDistinct);
+BENCHMARK(BM_DefineDistinctAfresh);
 BENCHMARK(BM_DefineMisspelled);
 BENCHMARK(BM_CompletePrefix);
 BENCHMARK(BM_EndingsPrefix);

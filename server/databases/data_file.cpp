@@ -1,6 +1,6 @@
 #include "server/databases/data_file.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <algorithm>
 #include <cstring>
@@ -48,9 +48,15 @@ std::unique_ptr<DataFile> DataFile::Open(const std::string& path, std::string& e
         return nullptr;
     }
     std::unique_ptr<DataFile> file(new DataFile(std::move(descriptor), size));
-    if (EndsWith(path, ".dz") && !file->ParseDictzipHeader(error)) {
-        error = path + ": " + error;
-        return nullptr;
+    if (EndsWith(path, ".dz")) {
+        if (!file->ParseDictzipHeader(error)) {
+            error = path + ": " + error;
+            return nullptr;
+        }
+        DataFile* const inflating = file.get();
+        file->inMemory_ = std::make_unique<InflatedText>(
+            file->chunkStarts_.size() - 1, file->chunkLength_,
+            [inflating](size_t chunk, char* into) { return inflating->InflateChunk(chunk, into); });
     }
     return file;
 }
@@ -130,30 +136,32 @@ bool DataFile::ParseDictzipHeader(std::string& error) {
     return true;
 }
 
-bool DataFile::ReadChunk(size_t chunk, std::string& out) const {
+std::optional<size_t> DataFile::InflateChunk(size_t chunk, char* into) const {
     const uint64_t start = chunkStarts_[chunk];
     const size_t compressedLength = static_cast<size_t>(chunkStarts_[chunk + 1] - start);
-    std::string compressed(compressedLength, '\0');
+    // A chunk ends in a flush, not in a last block, where a whole-buffer inflater wants a last
+    // block: one is added, empty (a fixed-code block that holds only its end).
+    constexpr char kEmptyLastBlock[] = {'\x03', '\x00'};
+    std::string compressed(compressedLength + sizeof kEmptyLastBlock, '\0');
     if (!ReadAt(file_.Get(), start, compressedLength, compressed.data())) {
-        return false;
+        return std::nullopt;
     }
-    out.resize(chunkLength_);
-    z_stream stream{};
-    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
-        return false;
+    std::copy(std::begin(kEmptyLastBlock), std::end(kEmptyLastBlock),
+              compressed.end() - sizeof kEmptyLastBlock);
+    struct Free {
+        void operator()(libdeflate_decompressor* inflater) const {
+            libdeflate_free_decompressor(inflater);
+        }
+    };
+    thread_local const std::unique_ptr<libdeflate_decompressor, Free> inflater(
+        libdeflate_alloc_decompressor());
+    size_t inflated = 0;
+    if (!inflater ||
+        libdeflate_deflate_decompress_ex(inflater.get(), compressed.data(), compressed.size(), into,
+                                         chunkLength_, nullptr, &inflated) != LIBDEFLATE_SUCCESS) {
+        return std::nullopt;
     }
-    stream.next_in = reinterpret_cast<Bytef*>(compressed.data());
-    stream.avail_in = static_cast<uInt>(compressedLength);
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = chunkLength_;
-    int result = Z_OK;
-    while (result == Z_OK && stream.avail_in > 0 && stream.avail_out > 0) {
-        result = inflate(&stream, Z_SYNC_FLUSH);
-    }
-    const bool ok = (result == Z_OK || result == Z_STREAM_END || result == Z_BUF_ERROR);
-    out.resize(chunkLength_ - stream.avail_out);
-    inflateEnd(&stream);
-    return ok;
+    return inflated;
 }
 
 bool DataFile::Read(uint64_t offset, uint64_t length, std::string& out) const {
@@ -169,7 +177,11 @@ bool DataFile::Read(uint64_t offset, uint64_t length, std::string& out) const {
         }
         return true;
     }
-    std::string chunkText;
+    if (const std::optional<std::string_view> kept = View(offset, length)) {
+        out += *kept;
+        return true;
+    }
+    std::string chunkText(chunkLength_, '\0');
     uint64_t position = offset;
     const uint64_t end = offset + length;
     while (position < end) {
@@ -177,7 +189,8 @@ bool DataFile::Read(uint64_t offset, uint64_t length, std::string& out) const {
         const uint64_t within = position - static_cast<uint64_t>(chunk) * chunkLength_;
         const uint64_t wanted = std::min<uint64_t>(end - position, chunkLength_ - within);
         // A chunk that does not inflate, or a last chunk shorter than the index says.
-        if (!ReadChunk(chunk, chunkText) || within + wanted > chunkText.size()) {
+        const std::optional<size_t> inflated = InflateChunk(chunk, chunkText.data());
+        if (!inflated || within + wanted > *inflated) {
             out.resize(before);
             return false;
         }
@@ -185,6 +198,19 @@ bool DataFile::Read(uint64_t offset, uint64_t length, std::string& out) const {
         position += wanted;
     }
     return true;
+}
+
+std::optional<std::string_view> DataFile::View(uint64_t offset, uint64_t length) const {
+    if (!inMemory_ || offset > size_ || length > size_ - offset) {
+        return std::nullopt;
+    }
+    return inMemory_->View(offset, length);
+}
+
+void DataFile::WaitUntilInMemory() const {
+    if (inMemory_) {
+        inMemory_->WaitUntilDone();
+    }
 }
 
 }  // namespace websterd

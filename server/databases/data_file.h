@@ -1,16 +1,21 @@
 // Random access to the definition text of a dictd database: a plain ".dict" file, or a dictzip
 // ".dict.dz" file read chunk by chunk through the table of compressed chunk sizes in its gzip
 // header (the "RA" extra field). Reads go through pread, so one DataFile serves every thread
-// at once. It knows nothing of headwords or caching; see dictionary.h for those.
+// at once. A dictzip file's text is inflated into memory in the background from the start
+// (inflated_text.h); until a chunk is in, a read inflates what it needs. It knows nothing of
+// headwords; see dictionary.h for those.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "base/file_descriptor.h"
+#include "server/databases/inflated_text.h"
 
 namespace websterd {
 
@@ -30,10 +35,17 @@ class DataFile {
     // Appends length bytes of text from offset to out; false when they cannot be read whole.
     bool Read(uint64_t offset, uint64_t length, std::string& out) const;
 
+    // The same text as it lies in memory, when it does (a dictzip file's, once inflated).
+    std::optional<std::string_view> View(uint64_t offset, uint64_t length) const;
+
+    // Returns once a dictzip file's text has been inflated into memory, as far as it inflates.
+    void WaitUntilInMemory() const;
+
   private:
     DataFile(base::FileDescriptor file, uint64_t size) : file_(std::move(file)), size_(size) {}
     bool ParseDictzipHeader(std::string& error);
-    bool ReadChunk(size_t chunk, std::string& out) const;
+    // Inflates a chunk into into, which has room for chunkLength_ bytes; the length inflated.
+    std::optional<size_t> InflateChunk(size_t chunk, char* into) const;
 
     base::FileDescriptor file_;
     uint64_t size_;
@@ -41,6 +53,7 @@ class DataFile {
     // (one more entry than chunks, the last being the end of the compressed data).
     uint32_t chunkLength_ = 0;
     std::vector<uint64_t> chunkStarts_;
+    std::unique_ptr<InflatedText> inMemory_;  // last, so that its work stops first
 };
 
 }  // namespace websterd

@@ -165,6 +165,12 @@ void Databases::MakeDefinitionKey(const Index& index, std::string_view word,
     AppendFolded(word, key.text_);
 }
 
+void Databases::WaitUntilBuilt() const {
+    for (const Database& database : databases_) {
+        database.dictionary->WaitUntilBuilt();
+    }
+}
+
 std::vector<std::string> Databases::SkippedLineNotes() const {
     std::vector<std::string> notes;
     for (size_t i = 0; i < databases_.size(); ++i) {

@@ -110,6 +110,10 @@ class Databases {
         replies_.Store(key.View(), std::move(reply));
     }
 
+    // Returns once everything that each database builds in the background after loading is
+    // there, so that no request waits for it (see Dictionary::WaitUntilBuilt).
+    void WaitUntilBuilt() const;
+
     // One line for each database whose loading passed over index lines: how many, and where
     // the first was, so that a damaged or cut file does not go unnoticed.
     std::vector<std::string> SkippedLineNotes() const;

@@ -254,4 +254,10 @@ bool Dictionary::ReadEntries(size_t word,
     return true;
 }
 
+void Dictionary::WaitUntilBuilt() const {
+    trie_.wait();
+    suffixes_.wait();
+    data_->WaitUntilInMemory();
+}
+
 }  // namespace websterd

@@ -2,7 +2,8 @@
 //
 // The ".index" file is read whole at start-up into a compact table of headwords sorted by
 // their folded form (headword_fold.h), each with the entries that the index gives for it, in
-// index order; the text itself stays in the ".dict" or ".dict.dz" file and is read on demand.
+// index order; the text itself stays in the ".dict" file and is read on demand, or is inflated
+// from the ".dict.dz" file into memory in the background (data_file.h).
 // Each headword is kept twice: in its 7-bit form (rendered for reading where the database is
 // written in GCIDE's markup), so that every word a client is sent is one it can send back, and
 // folded once here, so that lookups compare keys without folding them again. The few whose
@@ -83,6 +84,10 @@ class Dictionary {
     // The headwords whose keys end with foldedSuffix, in no useful order. The index behind it
     // is built in the background after loading, as the trie is.
     std::span<const uint32_t> EndingWith(std::string_view foldedSuffix) const;
+
+    // Returns once what is built in the background after loading is there: the trie, the
+    // suffix index and the text of a dictzip file in memory.
+    void WaitUntilBuilt() const;
 
     size_t SkippedLines() const { return skippedLines_; }
     // The number of the first such line in the file, counting from 1; 0 when none was.

@@ -60,6 +60,36 @@ TEST_F(DataFileTest, EveryRangeReadsBackFromPlainAndDictzipData) {
     }
 }
 
+TEST_F(DataFileTest, DictzipTextIsInMemoryOnceInflatedAndReadsTheSame) {
+    const std::string text = SampleText();
+    for (const uint16_t chunkLength : {1, 7, 64, 4096}) {
+        std::string error;
+        const auto dictzip = DataFile::Open(WriteDictzip(chunkLength), error);
+        ASSERT_NE(dictzip, nullptr) << error;
+        dictzip->WaitUntilInMemory();
+        for (size_t offset = 0; offset <= text.size(); offset += 13) {
+            for (size_t length = 0; offset + length <= text.size(); length += 29) {
+                const auto view = dictzip->View(offset, length);
+                ASSERT_TRUE(view.has_value())
+                    << "chunks of " << chunkLength << ", " << offset << "+" << length;
+                EXPECT_EQ(*view, text.substr(offset, length));
+                std::string read = "kept:";
+                ASSERT_TRUE(dictzip->Read(offset, length, read));
+                EXPECT_EQ(read, "kept:" + text.substr(offset, length));
+            }
+        }
+        EXPECT_FALSE(dictzip->View(text.size(), dictzip->Size() - text.size() + 1).has_value())
+            << "the chunk table rounds the last chunk up";
+    }
+    // A plain file is read from the file every time.
+    WriteTinyDictionary(scratch_.Path(), "plain", {{"sample", text}}, DataFormat::kPlain);
+    std::string error;
+    const auto plain = DataFile::Open((scratch_.Path() / "plain.dict").string(), error);
+    ASSERT_NE(plain, nullptr) << error;
+    plain->WaitUntilInMemory();
+    EXPECT_FALSE(plain->View(0, 1).has_value());
+}
+
 TEST_F(DataFileTest, RangesPastTheEndAreRefusedAndLeaveTheOutputAlone) {
     const std::string text = SampleText();
     std::string error;
@@ -157,13 +187,21 @@ TEST_F(DataFileTest, AChunkThatDoesNotInflateFailsOnlyTheReadsThatNeedIt) {
     std::string error;
     const auto file = DataFile::Open(path, error);
     ASSERT_NE(file, nullptr) << error;
-    std::string out;
-    EXPECT_TRUE(file->Read(0, 64, out));
-    EXPECT_EQ(out, SampleText().substr(0, 64));
-    out = "kept";
-    EXPECT_FALSE(file->Read(60, 10, out));
-    EXPECT_EQ(out, "kept");
-    EXPECT_TRUE(file->Read(128, 10, out));
+    // While the text is inflated into memory, and once it is.
+    for (const bool inMemory : {false, true}) {
+        if (inMemory) {
+            file->WaitUntilInMemory();
+            EXPECT_TRUE(file->View(0, 64).has_value());
+            EXPECT_FALSE(file->View(60, 10).has_value());
+        }
+        std::string out;
+        EXPECT_TRUE(file->Read(0, 64, out));
+        EXPECT_EQ(out, SampleText().substr(0, 64));
+        out = "kept";
+        EXPECT_FALSE(file->Read(60, 10, out)) << "in memory: " << inMemory;
+        EXPECT_EQ(out, "kept");
+        EXPECT_TRUE(file->Read(128, 10, out));
+    }
 }
 
 TEST_F(DataFileTest, AMissingFileIsReportedByName) {

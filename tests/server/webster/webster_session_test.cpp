@@ -316,6 +316,32 @@ TEST(ReplyCacheTest, WordsThatFoldAlikeShareOneKeptReply) {
     }
 }
 
+TEST(ReplyCacheTest, ADamagedDictzipTextIsAnsweredWithTheErrorBeforeAndAfterItIsInMemory) {
+    ScratchFolder scratch;
+    const auto base =
+        WriteTinyDictionary(scratch.Path(), "tiny", kDictionary, DataFormat::kDictzip, 32);
+    const std::string path = base.string() + ".dict.dz";
+    std::string bytes = lexidor::test_support::ReadFile(path);
+    // Every chunk's data but the last few bytes (the gzip trailer) a block of the reserved type.
+    const size_t dataStart = bytes.find(std::string_view("tiny.dict\0", 10)) + 10;
+    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(dataStart), bytes.end() - 8, '\xFF');
+    lexidor::test_support::WriteFile(path, bytes);
+    std::string error;
+    const auto databases = Databases::Load({{"dictionary", base.string()}}, error);
+    ASSERT_NE(databases, nullptr) << error;
+    WebsterSession session(*databases);
+    for (const bool built : {false, true}) {
+        if (built) {
+            databases->WaitUntilBuilt();
+        }
+        for (const char* request : {"DEFINE banana", "DEFINE apple"}) {
+            std::string reply;
+            session.HandleLine(request, reply);
+            EXPECT_EQ(reply, "ERROR RECOVERABLE the definition cannot be read\r\n\x80")
+                << request << (built ? ", in memory" : "");
+        }
+    }
+}
 
 // Entries as GCIDE writes them, served from a database that GCIDE's own description entries
 // mark for rendering, and from one without them, which is sent as it stands.
