@@ -38,9 +38,13 @@ std::string_view EndReasonText(EndReason reason) {
 
 Connection::Connection(const CurrentDatabases& databases, const SessionMaker& sessions,
                        std::string peer, Clock::time_point now)
+    : Connection(databases, databases.Take(), sessions, std::move(peer), now) {}
+
+Connection::Connection(const CurrentDatabases& databases, const CurrentDatabases::Snapshot& current,
+                       const SessionMaker& sessions, std::string peer, Clock::time_point now)
     : current_(&databases),
-      databases_(databases.Take()),
-      session_(sessions.Open(*databases_.databases, output_)),
+      generation_(current.generation),
+      session_(sessions.Open(*current.databases, output_)),
       peer_(std::move(peer)),
       opened_(now) {}
 
@@ -80,10 +84,7 @@ bool Connection::AnswerNext() {
     switch (requests_.TakeLine(line)) {
         case RequestLines::Next::kLine:
             ++requestCount_;
-            TakeReloadedDatabases();
-            if (session_->HandleLine(line, output_) == ProtocolSession::After::kClose) {
-                Close(EndReason::kSessionClosed);
-            }
+            Answer(line);
             // Known now rather than at the next call, so that a client that waits for each
             // reply is read again at once instead of a turn later.
             unanswered_ = inputEnded_ || requests_.HasNext();
@@ -103,13 +104,17 @@ bool Connection::AnswerNext() {
     return false;
 }
 
-// Between two requests, so that no reply mixes two sets of databases.
-void Connection::TakeReloadedDatabases() {
-    if (current_->Generation() == databases_.generation) {
-        return;
+// The set is taken whole for each request, so that no reply mixes two sets of databases, and
+// let go of with its reply made.
+void Connection::Answer(std::string_view line) {
+    const CurrentDatabases::Snapshot databases = current_->Take();
+    if (databases.generation != generation_) {
+        session_->Rebind(*databases.databases);
+        generation_ = databases.generation;
     }
-    databases_ = current_->Take();
-    session_->Rebind(*databases_.databases);
+    if (session_->HandleLine(line, output_) == ProtocolSession::After::kClose) {
+        Close(EndReason::kSessionClosed);
+    }
 }
 
 void Connection::Close(EndReason reason) {

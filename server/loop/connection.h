@@ -42,8 +42,9 @@ class Connection {
     using Clock = std::chrono::steady_clock;
     static constexpr size_t kOutputLimit = 64 * 1024;
 
-    // Answers from the databases current at each request, in a session that sessions makes;
-    // its greeting, if the protocol has one, is the first output.
+    // Answers each request from the databases current when it comes, holding them only while it
+    // answers, in a session that sessions makes; its greeting, if the protocol has one, is the
+    // first output.
     Connection(const CurrentDatabases& databases, const SessionMaker& sessions, std::string peer,
                Clock::time_point now);
 
@@ -89,12 +90,14 @@ class Connection {
   private:
     enum class Phase { kOpen, kClosing };
     bool UnderOutputLimit() const { return Unsent().size() < kOutputLimit; }
-    void TakeReloadedDatabases();
+    Connection(const CurrentDatabases& databases, const CurrentDatabases::Snapshot& current,
+               const SessionMaker& sessions, std::string peer, Clock::time_point now);
+    void Answer(std::string_view line);
     void Close(EndReason reason);
 
     const CurrentDatabases* current_;
-    CurrentDatabases::Snapshot databases_;  // what session_ answers from
-    std::string output_;  // before session_, which may greet into it as it is made
+    uint64_t generation_;  // of the databases session_ was last bound to; none held between
+    std::string output_;   // before session_, which may greet into it as it is made
     std::unique_ptr<ProtocolSession> session_;
     RequestLines requests_;
     size_t sent_ = 0;
