@@ -83,8 +83,8 @@ std::unique_ptr<const websterd::Databases> LoadDatabases(const websterd::Service
     return loaded;
 }
 
-// Loads the databases anew while the old ones keep serving; only a complete new set replaces
-// them.
+// Loads the databases anew while the old ones keep serving; only a complete new set, with all
+// that is built after loading, replaces them.
 void Reload(const websterd::ServiceOptions& options, websterd::CurrentDatabases& databases,
             websterd::ProcessCounters& counters) {
     std::string error;

@@ -1,10 +1,15 @@
 // Reload on SIGHUP: the databases are loaded anew and taken by every connection between two
 // requests, open connections and half-received requests included; a reload that fails keeps
-// the databases loaded before and says why.
+// the databases loaded before and says why. Over a large database: what a reload costs the
+// other clients and the machine (no set held by an idle connection, no request held up by a
+// build), and the work after loading ended with its set.
 
 #include <signal.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -30,7 +35,29 @@ const std::vector<TinyEntry> kDictionaryUpdated = {
     {"pear", "pear\n   The fruit of the pear tree, now juicier.\n"},
 };
 
-class ReloadTest : public ServiceTest {
+// A server that is sent SIGHUP.
+class ReloadingTest : public ServiceTest {
+  protected:
+    // Sends SIGHUP and waits for one more of the log line that tells how the reload went.
+    void Reload(const std::string& logLine = "websterd: reloaded the databases on SIGHUP\n") {
+        const size_t before = Count(server_->Stderr(), logLine);
+        server_->Signal(SIGHUP);
+        for (int tries = 0; tries < 1000 && Count(server_->Stderr(), logLine) == before; ++tries) {
+            std::this_thread::sleep_for(milliseconds(10));
+        }
+        ASSERT_EQ(Count(server_->Stderr(), logLine), before + 1) << server_->Stderr();
+    }
+
+    static size_t Count(const std::string& log, const std::string& text) {
+        size_t found = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) {
+            ++found;
+        }
+        return found;
+    }
+};
+
+class ReloadTest : public ReloadingTest {
   protected:
     void SetUp() override {
         ServiceTest::SetUp();
@@ -50,24 +77,6 @@ class ReloadTest : public ServiceTest {
         for (const std::string suffix : {".index", dataSuffix}) {
             std::filesystem::rename(fresh.string() + suffix, base + suffix);
         }
-    }
-
-    // Sends SIGHUP and waits for one more of the log line that tells how the reload went.
-    void Reload(const std::string& logLine) {
-        const size_t before = Count(server_->Stderr(), logLine);
-        server_->Signal(SIGHUP);
-        for (int tries = 0; tries < 1000 && Count(server_->Stderr(), logLine) == before; ++tries) {
-            std::this_thread::sleep_for(milliseconds(10));
-        }
-        ASSERT_EQ(Count(server_->Stderr(), logLine), before + 1) << server_->Stderr();
-    }
-
-    static size_t Count(const std::string& log, const std::string& text) {
-        size_t found = 0;
-        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) {
-            ++found;
-        }
-        return found;
     }
 
     // What a fresh session over the files as they are now answers.
@@ -176,6 +185,126 @@ TEST_F(ReloadTest, FailedReloadKeepsServingTheDatabasesLoadedBefore) {
     Reload("websterd: reloaded the databases on SIGHUP\n");
     ASSERT_TRUE(open.Send("DEFINE pear\r\n"));
     EXPECT_EQ(open.ReadReplies(1), RepliesNow({"DEFINE pear"}));
+}
+
+// A database large enough for what a reload builds and holds to show: some 300,000 headwords
+// of letters that share little, their text in small dictzip chunks, so that inflating it takes
+// a while too.
+class LargeReloadTest : public ReloadingTest {
+  protected:
+    void SetUp() override {
+        ServiceTest::SetUp();
+        std::vector<TinyEntry> entries = {{"pear", "pear\n   A fruit.\n"}};
+        uint64_t state = 2628;
+        for (int i = 0; i < 300'000; ++i) {
+            std::string word;
+            for (int letters = 6 + i % 7; letters > 0; --letters) {
+                state = state * 6364136223846793005u + 1442695040888963407u;
+                word += static_cast<char>('a' + (state >> 33) % 26);
+            }
+            entries.push_back({word, word + "\n   One of many words, written for the test.\n"});
+        }
+        dictionaryBase_ =
+            WriteTinyDictionary(directory_.Path(), "large", entries, DataFormat::kDictzip, 1024)
+                .string();
+        std::string error;
+        databases_ = Databases::Load({{"dictionary", dictionaryBase_}}, error);
+        ASSERT_TRUE(databases_) << error;
+    }
+
+    // How long the spelling trie of a set takes to build after it is loaded, here.
+    milliseconds TrieBuildTime() const {
+        std::string error;
+        const auto loaded = Databases::Load({{"dictionary", dictionaryBase_}}, error);
+        EXPECT_TRUE(loaded) << error;
+        const auto start = std::chrono::steady_clock::now();
+        loaded->At(0).Trie();
+        return std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start);
+    }
+
+    size_t ResidentBytes() const { return ResidentBytesOf(server_->Pid()); }
+
+    static size_t ResidentBytesOf(int pid) {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.starts_with("VmRSS:")) {
+                return std::stoul(line.substr(6)) * 1024;
+            }
+        }
+        ADD_FAILURE() << "no VmRSS";
+        return 0;
+    }
+
+    // The time from sending request to its whole reply.
+    static milliseconds Answered(TestClient& client, const std::string& request) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_TRUE(client.Send(request + "\r\n"));
+        EXPECT_FALSE(client.ReadReplies(1).empty()) << request;
+        return std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start);
+    }
+};
+
+// Each reload leaves a connection idle, as a client between two lookups does; it holds none of
+// the sets it answered from, so they are freed as the next comes in.
+TEST_F(LargeReloadTest, IdleConnectionsHoldNoSetOfDatabases) {
+    StartServer();
+    Reload();  // the set measured is one built whole, as every later one
+    TestClient first(port_);
+    Answered(first, "DEFINE pear");
+    const size_t start = ResidentBytes();
+    // What one set takes: this server beside one over the tiny dictionary.
+    WebsterdProcess tiny({"--port", "0", "--threads", "2", "--index",
+                          "dictionary=" + (directory_.Path() / "tiny").string()});
+    tiny.WaitUntilListening();
+    const size_t set = start - ResidentBytesOf(tiny.Pid());
+    std::vector<std::unique_ptr<TestClient>> idle;
+    for (int reload = 0; reload < 15; ++reload) {
+        idle.push_back(std::make_unique<TestClient>(port_));
+        Answered(*idle.back(), "DEFINE pear");
+        Reload();
+    }
+    const size_t end = ResidentBytes();
+    EXPECT_LE(end, start + 2 * set) << "resident " << start / 1024 << " KB at the start, "
+                                    << end / 1024 << " KB after, a set " << set / 1024 << " KB";
+}
+
+// The first misspelled word after a reload on a one-loop server costs what any other does: the
+// spelling trie was built before the set was swapped in, so a COMPLETE beside it is not held
+// up by its build.
+TEST_F(LargeReloadTest, TheFirstRequestsAfterAReloadWaitForNoBuild) {
+    const milliseconds build = TrieBuildTime();
+    StartServer({"--threads", "1", "--reply-cache", "0"});
+    Reload();
+    TestClient costly(port_);
+    TestClient complete(port_);
+    ASSERT_TRUE(costly.Send("DEFINE zqxjkvbw\r\n"));
+    const milliseconds waited = Answered(complete, "COMPLETE pea");
+    EXPECT_TRUE(costly.ReadReplies(1).starts_with("SPELLING"));
+    // Held up by the build, it would wait about as long as the build takes (here, measured
+    // just now, so a loaded machine stretches both alike); a misspelled word searched in a
+    // built trie takes a fraction of a millisecond.
+    EXPECT_LE(waited, std::max(milliseconds(10), build / 3))
+        << "the trie takes " << build.count() << " ms to build";
+}
+
+// The text is still being inflated into memory when the stop comes, or when a reload drops
+// the set it was for: the work ends with the set, and the server with its usual status.
+TEST_F(LargeReloadTest, TheWorkAfterLoadingEndsWithItsSet) {
+    // A reload at once drops the first set; then a stop at once.
+    for (const bool reload : {true, false}) {
+        StartServer();
+        if (reload) {
+            Reload();
+            TestClient client(port_);
+            ASSERT_TRUE(client.Send("DEFINE pear\r\n"));
+            EXPECT_EQ(client.ReadReplies(1), ExpectedReplies({"DEFINE pear"}));
+        }
+        server_->Signal(SIGTERM);
+        EXPECT_EQ(server_->WaitForExit(), 0) << server_->Stderr();
+        EXPECT_NE(server_->Stderr().find("stopping on SIGTERM"), std::string::npos)
+            << server_->Stderr();
+    }
 }
 
 }  // namespace
