@@ -165,6 +165,23 @@ void Databases::MakeDefinitionKey(const Index& index, std::string_view word,
     AppendFolded(word, key.text_);
 }
 
+void Databases::ReportUnreadable(const Dictionary& dictionary, size_t word) const {
+    size_t place = 0;
+    while (databases_[place].dictionary.get() != &dictionary) {
+        ++place;
+    }
+    {
+        const std::lock_guard lock(reportedMutex_);
+        if (!reported_.insert(uint64_t{place} << 32 | word).second) {
+            return;
+        }
+    }
+    if (report_) {
+        report_(logNames_[place] + ": the definition of " + std::string(dictionary.Word(word)) +
+                " cannot be read");
+    }
+}
+
 void Databases::WaitUntilBuilt() const {
     for (const Database& database : databases_) {
         database.dictionary->WaitUntilBuilt();

@@ -7,9 +7,12 @@
 // loading them afresh starts with none.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -114,6 +117,15 @@ class Databases {
     // there, so that no request waits for it (see Dictionary::WaitUntilBuilt).
     void WaitUntilBuilt() const;
 
+    // Where the lines that tell of a problem met while serving go, the log's way; set before the
+    // databases are shared. Without one, nothing is told.
+    using Report = std::function<void(const std::string& line)>;
+    void ReportProblemsTo(Report report) { report_ = std::move(report); }
+
+    // Tells that a headword of dictionary, one of these databases, has a definition that
+    // cannot be read: once for each headword, however often it is asked for.
+    void ReportUnreadable(const Dictionary& dictionary, size_t word) const;
+
     // One line for each database whose loading passed over index lines: how many, and where
     // the first was, so that a damaged or cut file does not go unnoticed.
     std::vector<std::string> SkippedLineNotes() const;
@@ -127,6 +139,9 @@ class Databases {
     std::vector<std::string> logNames_;
     std::vector<Index> indexes_;
     mutable ReplyCache replies_;
+    Report report_;
+    mutable std::mutex reportedMutex_;
+    mutable std::unordered_set<uint64_t> reported_;  // database place and headword, as one number
 };
 
 // What a database says of itself for SHOW INFO: the text of its "00-database-info" entry in

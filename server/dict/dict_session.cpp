@@ -211,6 +211,7 @@ void DictSession::Define(std::string_view database, std::string_view word, std::
         }
         entries.clear();
         if (!dictionary.ReadEntries(*found, entries)) {
+            databases_->ReportUnreadable(dictionary, *found);
             AppendStatusLine(reply, "420 server temporarily unavailable");
             return;
         }

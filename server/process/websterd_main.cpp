@@ -66,13 +66,15 @@ std::unique_ptr<const websterd::Databases> LoadDatabases(const websterd::Service
                                  plan, notes, error)) {
         return nullptr;
     }
-    std::unique_ptr<const websterd::Databases> loaded =
+    std::unique_ptr<websterd::Databases> loaded =
         websterd::Databases::Load(plan, error, notes, options.replyCacheBytes);
     for (const std::string& note : notes) {
         websterd::Log(websterd::LogPriority::kWarning, note);
     }
     if (loaded) {
         LogSkippedLines(*loaded);
+        loaded->ReportProblemsTo(
+            [](const std::string& line) { websterd::Log(websterd::LogPriority::kWarning, line); });
         if (loaded->All().empty()) {
             websterd::Log(websterd::LogPriority::kWarning,
                           plan.databases.empty()

@@ -1,6 +1,7 @@
 #include "server/webster/webster_session.h"
 
 #include "server/text/ascii_text.h"
+#include "server/text/headword_fold.h"
 #include "server/webster/definition_text.h"
 #include "server/webster/index_search.h"
 #include "server/webster/reply_lines.h"
@@ -58,6 +59,15 @@ RequestKind RequestNamed(std::string_view keyword) {
     return folded == "endings" ? RequestKind::kEndings : RequestKind::kUnknown;
 }
 
+std::string_view WithoutOuterBlanks(std::string_view text) {
+    constexpr std::string_view kBlanks = " \t";
+    const size_t first = text.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
 }  // namespace
 
 WebsterSession::WebsterSession(const Databases& databases)
@@ -90,12 +100,15 @@ WebsterSession::After WebsterSession::Answer(std::string_view line, std::string&
     const size_t blank = line.find(' ');
     const RequestKind request = RequestNamed(line.substr(0, blank));
     lastOutcome_.request = request;
-    // The argument is the client's word as typed: only made 7-bit, blanks and case kept.
-    const std::string argument =
+    // The argument is the client's word as typed, made 7-bit, case and inner blanks kept; the
+    // blanks around it are not part of it (a client may send what was typed).
+    const std::string ascii =
         blank == std::string_view::npos ? std::string() : ToAscii(line.substr(blank + 1));
+    const std::string_view argument = WithoutOuterBlanks(ascii);
     if (request == RequestKind::kUnknown) {
         AppendRecoverableError(reply, "unknown request");
-    } else if (argument.empty()) {
+    } else if (argument.empty() || (request != RequestKind::kIndex && Fold(argument).empty())) {
+        // A word that folds to nothing (an apostrophe) is no word either.
         AppendRecoverableError(
             reply, request == RequestKind::kIndex ? "no index name given" : "no word given");
     } else if (request == RequestKind::kIndex) {
@@ -152,6 +165,7 @@ bool WebsterSession::AppendDefinition(const Databases::Index& index, std::string
     const Dictionary& dictionary = *found->dictionary;
     std::vector<std::shared_ptr<const std::string>> entries;
     if (!dictionary.ReadEntries(found->word, entries)) {
+        databases_->ReportUnreadable(dictionary, found->word);
         AppendRecoverableError(reply, "the definition cannot be read");
         return false;
     }

@@ -128,6 +128,15 @@ TEST_P(RequestHandlerTest, RepliesToEachRequest) {
         {"DEFINEapple", "ERROR RECOVERABLE unknown request\r\n\x80"},
         {"DEFINE", "ERROR RECOVERABLE no word given\r\n\x80"},
         {"DEFINE ", "ERROR RECOVERABLE no word given\r\n\x80"},
+        // Blanks around a word are not part of it; a word that folds to nothing is none.
+        {"DEFINE cafe ", "DEFINITION 0\r\ncafe\r\n   A small restaurant -- naive coffee.\r\n\x80"},
+        {"DEFINE  \tbanana\t ", "DEFINITION 0\r\nbanana\r\n   A long fruit.\r\n\x80"},
+        {"COMPLETE ban ", "COMPLETION banana\r\n\x80"},
+        {"DEFINE   ", "ERROR RECOVERABLE no word given\r\n\x80"},
+        {"DEFINE '", "ERROR RECOVERABLE no word given\r\n\x80"},
+        {"COMPLETE '", "ERROR RECOVERABLE no word given\r\n\x80"},
+        {"ENDINGS ''", "ERROR RECOVERABLE no word given\r\n\x80"},
+        {"INDEX  ", "ERROR RECOVERABLE no index name given\r\n\x80"},
         {"COMPLETE", "ERROR RECOVERABLE no word given\r\n\x80"},
         {"INDEX", "ERROR RECOVERABLE no index name given\r\n\x80"},
         {"INDEX nothing", "ERROR RECOVERABLE unknown index nothing\r\n\x80"},
@@ -314,6 +323,27 @@ TEST(ReplyCacheTest, WordsThatFoldAlikeShareOneKeptReply) {
         session.HandleLine(request, reply);
         EXPECT_EQ(reply, kept) << request;
     }
+}
+
+TEST(ReplyCacheTest, AnUnreadableDefinitionIsToldOnceWithItsIndexAndWord) {
+    ScratchFolder scratch;
+    const auto base = WriteTinyDictionary(scratch.Path(), "tiny", kDictionary, DataFormat::kPlain);
+    std::string error;
+    const auto databases = Databases::Load({{"Dictionary", base.string()}}, error);
+    ASSERT_NE(databases, nullptr) << error;
+    std::vector<std::string> told;
+    databases->ReportProblemsTo([&told](const std::string& line) { told.push_back(line); });
+    WebsterSession session(*databases);
+    std::filesystem::resize_file(base.string() + ".dict", 0);
+    for (const char* request :
+         {"DEFINE banana", "DEFINE Banana", "DEFINE apple", "DEFINE banana"}) {
+        std::string reply;
+        session.HandleLine(request, reply);
+        EXPECT_EQ(reply, "ERROR RECOVERABLE the definition cannot be read\r\n\x80") << request;
+    }
+    EXPECT_EQ(told, (std::vector<std::string>{
+                        "index dictionary: the definition of banana cannot be read",
+                        "index dictionary: the definition of apple cannot be read"}));
 }
 
 TEST(ReplyCacheTest, ADamagedDictzipTextIsAnsweredWithTheErrorBeforeAndAfterItIsInMemory) {
