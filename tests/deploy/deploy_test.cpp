@@ -3,6 +3,7 @@
 // rolling restart (each replica in turn stopped by SIGTERM, which drains it, and started again
 // on its port) loses no request; a replica killed with SIGKILL loses at most the requests in
 // flight on it, and the load is served again once HAProxy sends its connections elsewhere.
+// Each replica serves DICT too, which HAProxy checks by its banner.
 // The figures are printed. Skipped where HAProxy is not installed.
 
 #include <gtest/gtest.h>
@@ -99,28 +100,40 @@ std::vector<LoadRequest> Requests(const std::string& base) {
     return requests;
 }
 
+// The port a process printed after text, or 0.
+uint16_t PrintedPort(const std::string& out, const std::string& text) {
+    const size_t at = out.find(text);
+    return at == std::string::npos ? 0
+                                   : static_cast<uint16_t>(std::stoi(out.substr(at + text.size())));
+}
+
 class Replica {
   public:
-    Replica(const std::string& base, uint16_t port) : base_(base) { Start(port); }
-
-    void Start(uint16_t port) {
-        process_ = std::make_unique<WebsterdProcess>(
-            std::vector<std::string>{"--port", std::to_string(port), "--threads", "2", "--index",
-                                     "dictionary=" + base_, "--metrics=0", "--drain-timeout=20"});
-        port_ = process_->WaitUntilListening();
+    Replica(const std::string& base, uint16_t port, uint16_t dictPort) : base_(base) {
+        Start(port, dictPort);
     }
+
+    // On the ports given, or on free ones for 0.
+    void Start(uint16_t port, uint16_t dictPort) {
+        process_ = std::make_unique<WebsterdProcess>(std::vector<std::string>{
+            "--port", std::to_string(port), "--dict-port", std::to_string(dictPort), "--threads",
+            "2", "--index", "dictionary=" + base_, "--metrics=0", "--drain-timeout=20"});
+        port_ = process_->WaitUntilListening();
+        dictPort_ = 0;
+        // Printed with the listening line, and so read with it or just after.
+        for (int tries = 0; tries < 1000 && port_ != 0 && dictPort_ == 0; ++tries) {
+            dictPort_ = PrintedPort(process_->Stdout(), "listening for DICT on 127.0.0.1:");
+            std::this_thread::sleep_for(milliseconds(5));
+        }
+    }
+    void Restart() { Start(port_, dictPort_); }
     uint16_t Port() const { return port_; }
+    uint16_t DictPort() const { return dictPort_; }
     WebsterdProcess& Process() { return *process_; }
 
     // A figure of its metrics page, read over HTTP.
     uint64_t Metric(const std::string& name) const {
-        const std::string out = process_->Stdout();
-        const std::string marker = "metrics on 127.0.0.1:";
-        const size_t at = out.find(marker);
-        if (at == std::string::npos) {
-            return 0;
-        }
-        TestClient client(static_cast<uint16_t>(std::stoi(out.substr(at + marker.size()))));
+        TestClient client(PrintedPort(process_->Stdout(), "metrics on 127.0.0.1:"));
         client.Send("GET /metrics HTTP/1.0\r\n\r\n");
         std::string page;
         client.ReadUntilClosed(page);
@@ -132,19 +145,26 @@ class Replica {
     std::string base_;
     std::unique_ptr<WebsterdProcess> process_;
     uint16_t port_ = 0;
+    uint16_t dictPort_ = 0;
 };
 
 class Haproxy {
   public:
-    Haproxy(const std::filesystem::path& folder, const std::vector<uint16_t>& replicaPorts)
+    Haproxy(const std::filesystem::path& folder, const std::vector<uint16_t>& replicaPorts,
+            const std::vector<uint16_t>& dictPorts)
         : stats_((folder / "haproxy.sock").string()) {
         // The frontend's port is found free and then given to HAProxy; should another take it
         // meanwhile, HAProxy fails to start and the next port is tried.
         for (int tries = 0; tries < 20 && !Ready(); ++tries) {
             port_ = FreeLoopbackPort();
-            std::string command = "STATS_SOCKET=" + stats_ +
-                                  " INTER=" + std::to_string(kCheckInterval.count()) + "ms " +
-                                  LOOPBACK_CONFIG + " " + std::to_string(port_);
+            dictPort_ = FreeLoopbackPort();
+            std::string command =
+                "STATS_SOCKET=" + stats_ + " INTER=" + std::to_string(kCheckInterval.count()) +
+                "ms DICT_FRONTEND_PORT=" + std::to_string(dictPort_) + " DICT_REPLICA_PORTS='";
+            for (const uint16_t port : dictPorts) {
+                command += std::to_string(port) + " ";
+            }
+            command += "' " + std::string(LOOPBACK_CONFIG) + " " + std::to_string(port_);
             for (const uint16_t port : replicaPorts) {
                 command += " " + std::to_string(port);
             }
@@ -160,9 +180,11 @@ class Haproxy {
         }
     }
     uint16_t Port() const { return port_; }
+    uint16_t DictPort() const { return dictPort_; }
     const WebsterdProcess& Process() const { return *process_; }
 
-    // Whether every server is up in HAProxy's own view, from its runtime socket.
+    // Whether every server, webster and DICT, is up in HAProxy's own view, from its runtime
+    // socket.
     bool AllUp(size_t servers) const {
         const std::string state = ShowServersState();
         size_t up = 0;
@@ -170,7 +192,7 @@ class Haproxy {
              at = state.find(" 127.0.0.1 2 ", at + 1)) {
             ++up;
         }
-        return up == servers;
+        return up == 2 * servers;
     }
     bool WaitUntilAllUp(size_t servers) const {
         for (int tries = 0; tries < 6000; ++tries) {
@@ -199,7 +221,7 @@ class Haproxy {
         if (::connect(socket.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
             return {};
         }
-        const std::string command = "show servers state websterd_webster\n";
+        const std::string command = "show servers state\n";
         ::send(socket.Get(), command.data(), command.size(), MSG_NOSIGNAL);
         std::string state;
         char buffer[4096];
@@ -211,6 +233,7 @@ class Haproxy {
 
     std::string stats_;
     uint16_t port_ = 0;
+    uint16_t dictPort_ = 0;
     std::unique_ptr<WebsterdProcess> process_;
 };
 
@@ -246,13 +269,22 @@ TEST(DeployTest, RollingRestartLosesNothingAndAKillOnlyWhatWasInFlight) {
                                  .string();
     std::vector<std::unique_ptr<Replica>> replicas;
     std::vector<uint16_t> ports;
+    std::vector<uint16_t> dictPorts;
     for (unsigned i = 0; i < kReplicas; ++i) {
-        replicas.push_back(std::make_unique<Replica>(base, 0));
-        ASSERT_NE(replicas.back()->Port(), 0) << replicas.back()->Process().Stderr();
+        replicas.push_back(std::make_unique<Replica>(base, 0, 0));
+        ASSERT_NE(replicas.back()->DictPort(), 0) << replicas.back()->Process().Stderr();
         ports.push_back(replicas.back()->Port());
+        dictPorts.push_back(replicas.back()->DictPort());
     }
-    const Haproxy haproxy(folder.Path(), ports);
+    const Haproxy haproxy(folder.Path(), ports, dictPorts);
     ASSERT_TRUE(haproxy.WaitUntilAllUp(kReplicas)) << haproxy.Process().Stderr();
+    {
+        TestClient dict(haproxy.DictPort());
+        std::string banner;
+        dict.Send("QUIT\r\n");
+        EXPECT_TRUE(dict.ReadUntilClosed(banner));
+        EXPECT_TRUE(banner.starts_with("220 ")) << banner;
+    }
 
     ReconnectingLoad load(haproxy.Port(), kConnections, Requests(base));
     ASSERT_TRUE(load.WaitForAnswered(kAnsweredBetweenSteps, kStepLimit));
@@ -267,8 +299,8 @@ TEST(DeployTest, RollingRestartLosesNothingAndAKillOnlyWhatWasInFlight) {
         const std::string log = replica->Process().Stderr();
         EXPECT_NE(log.find(" cut\n"), std::string::npos) << log;
         EXPECT_EQ(log.find("(cut by the stop)"), std::string::npos) << log;
-        replica->Start(replica->Port());
-        ASSERT_NE(replica->Port(), 0);
+        replica->Restart();
+        ASSERT_NE(replica->DictPort(), 0) << replica->Process().Stderr();
         ASSERT_TRUE(haproxy.WaitUntilAllUp(kReplicas));
         ASSERT_TRUE(load.WaitForAnswered(answered + kAnsweredBetweenSteps, kStepLimit));
     }
