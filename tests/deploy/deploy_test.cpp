@@ -329,16 +329,20 @@ TEST(DeployTest, RollingRestartLosesNothingAndAKillOnlyWhatWasInFlight) {
     const auto servedAgain =
         std::chrono::duration_cast<milliseconds>(load.LastAnsweredAfterAClose() - killedAt);
     std::printf(
-        "SIGKILL: %llu connections open on the replica, %llu requests met a close; the last of "
-        "them answered %lld ms after the kill (check interval %lld ms)\n",
+        "SIGKILL: %llu connections open on the replica, %llu requests met a close (%llu of them "
+        "cut, lost); the last of them answered again %lld ms after the kill (check interval %lld "
+        "ms)\n",
         static_cast<unsigned long long>(openOnKilled),
         static_cast<unsigned long long>(kill.sentAgain + kill.cut),
-        static_cast<long long>(servedAgain.count()),
+        static_cast<unsigned long long>(kill.cut), static_cast<long long>(servedAgain.count()),
         static_cast<long long>(kCheckInterval.count()));
 
     EXPECT_EQ(restart.Lost(), 0u);
+    // A cut reply is lost, at most one a connection of the killed replica; a request that met
+    // a close before its reply (in flight on it, or sent through HAProxy to it before the
+    // checks marked it down) was sent again and answered.
     EXPECT_EQ(kill.wrong + kill.unanswered, 0u);
-    EXPECT_LE(kill.cut + kill.sentAgain, openOnKilled);
+    EXPECT_LE(kill.Lost(), openOnKilled);
     EXPECT_EQ(whole.wrong, 0u);
 }
 
