@@ -17,3 +17,10 @@ lexidor_fuzz_target(fuzz_dict_commands 50000
     ${CMAKE_CURRENT_LIST_DIR}/dict_commands_fuzz.cpp)
 target_link_libraries(fuzz_dict_commands PRIVATE
     websterd_dict lexidor_scratch_folder lexidor_tiny_dictionary)
+
+# Bytes an upstream DICT server might send the gateway: every reply read whole and within the
+# limits, the same however the bytes are cut.
+lexidor_fuzz_target(fuzz_upstream_replies 50000
+    DICTIONARY ${CMAKE_CURRENT_LIST_DIR}/upstream_replies.dict
+    ${CMAKE_CURRENT_LIST_DIR}/upstream_replies_fuzz.cpp)
+target_link_libraries(fuzz_upstream_replies PRIVATE websterd_upstream)
