@@ -182,6 +182,20 @@ void Databases::ReportUnreadable(const Dictionary& dictionary, size_t word) cons
     }
 }
 
+void Databases::MakeDictReplyKey(std::string_view kind, std::string_view databases, bool mime,
+                                 std::string_view word, ReplyCacheKey& key) const {
+    // "d", the header, the kind and the databases (case folded), each ended by a blank (neither
+    // holds one), then the word.
+    key.text_.assign(mime ? "dm" : "dp");
+    for (const std::string_view part : {kind, databases}) {
+        for (const char c : part) {
+            key.text_ += FoldCase(c);
+        }
+        key.text_ += ' ';
+    }
+    key.text_ += word;
+}
+
 void Databases::WaitUntilBuilt() const {
     for (const Database& database : databases_) {
         database.dictionary->WaitUntilBuilt();

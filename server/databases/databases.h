@@ -100,8 +100,15 @@ class Databases {
     const Dictionary& At(size_t database) const { return *databases_[database].dictionary; }
 
     // Writes over key the key that the reply to a DEFINE of word on index, one of these
-    // indexes, is kept under; a DEFINE's is the only reply kept.
+    // indexes, is kept under; a DEFINE's is the only webster reply kept.
     void MakeDefinitionKey(const Index& index, std::string_view word, ReplyCacheKey& key) const;
+
+    // The same for the reply to a DICT request: its kind (no blank in it: "define", or a MATCH
+    // strategy's name), the databases the client names (one name, "*" or "!"), with the MIME
+    // header or without, and its word. No webster reply is kept under such a key, since it
+    // does not begin with a digit.
+    void MakeDictReplyKey(std::string_view kind, std::string_view databases, bool mime,
+                          std::string_view word, ReplyCacheKey& key) const;
 
     // Appends the reply kept under key to reply; false, reply unchanged, when none is.
     bool AppendKeptReply(const ReplyCacheKey& key, std::string& reply) const {

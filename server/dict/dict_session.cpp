@@ -6,6 +6,7 @@
 #include "server/dict/command_line.h"
 #include "server/dict/match_strategies.h"
 #include "server/text/ascii_text.h"
+#include "server/text/headword_fold.h"
 #include "server/text/text_form.h"
 
 namespace websterd {
@@ -199,7 +200,23 @@ void DictSession::Define(std::string_view database, std::string_view word, std::
         AppendInvalidDatabase(reply);
         return;
     }
+    // A DEFINE's reply depends on nothing but the databases named, the header and the word
+    // folded, and a found word's costs most of the server's time: reading, rendering and
+    // framing its text. Each is made once.
     const std::string asked = ToAscii(word);
+    databases_->MakeDictReplyKey("define", database, header_ == TextHeader::kMime, Fold(asked),
+                                 replyKey_);
+    if (databases_->AppendKeptReply(replyKey_, reply)) {
+        return;
+    }
+    const size_t start = reply.size();
+    if (AppendDefinitions(selected, database == "!", asked, reply)) {
+        databases_->KeepReply(replyKey_, reply.substr(start));
+    }
+}
+
+bool DictSession::AppendDefinitions(const std::vector<size_t>& selected, bool firstOnly,
+                                    std::string_view asked, std::string& reply) const {
     std::string definitions;
     size_t count = 0;
     std::vector<std::shared_ptr<const std::string>> entries;
@@ -213,7 +230,7 @@ void DictSession::Define(std::string_view database, std::string_view word, std::
         if (!dictionary.ReadEntries(*found, entries)) {
             databases_->ReportUnreadable(dictionary, *found);
             AppendStatusLine(reply, "420 server temporarily unavailable");
-            return;
+            return false;
         }
         for (const auto& entry : entries) {
             std::string line = "151 ";
@@ -226,17 +243,18 @@ void DictSession::Define(std::string_view database, std::string_view word, std::
             AppendText(definitions, RenderedText(*entry, dictionary.TextMarkup(), TextForm::kUtf8));
             ++count;
         }
-        if (database == "!") {
+        if (firstOnly) {
             break;
         }
     }
     if (count == 0) {
         AppendStatusLine(reply, "552 no match");
-        return;
+        return true;
     }
     AppendStatusLine(reply, "150 " + std::to_string(count) + " definitions retrieved");
     reply += definitions;
     AppendOk(reply);
+    return true;
 }
 
 void DictSession::Match(std::string_view database, std::string_view strategyName,
@@ -252,9 +270,24 @@ void DictSession::Match(std::string_view database, std::string_view strategyName
                          "551 invalid strategy, use \"SHOW STRAT\" for a list of strategies");
         return;
     }
+    // A MATCH's reply depends on nothing but its strategy, the databases named, the header and
+    // the word as given (an expression's case can matter), and is kept as a DEFINE's is.
+    databases_->MakeDictReplyKey(strategy->name, database, header_ == TextHeader::kMime, word,
+                                 replyKey_);
+    if (databases_->AppendKeptReply(replyKey_, reply)) {
+        return;
+    }
+    const size_t start = reply.size();
+    AppendMatches(selected, database == "!", *strategy, word, reply);
+    databases_->KeepReply(replyKey_, reply.substr(start));
+}
+
+void DictSession::AppendMatches(const std::vector<size_t>& selected, bool firstOnly,
+                                const Strategy& strategy, std::string_view word,
+                                std::string& reply) const {
     // An expression that cannot be read finds nothing, as with dictd, rather than a syntax
     // error: a client asked for a valid strategy, and takes 552 as "no such words".
-    const std::unique_ptr<HeadwordMatcher> matcher = HeadwordMatcher::Make(strategy->kind, word);
+    const std::unique_ptr<HeadwordMatcher> matcher = HeadwordMatcher::Make(strategy.kind, word);
     if (matcher == nullptr) {
         AppendStatusLine(reply, "552 no match");
         return;
@@ -278,7 +311,7 @@ void DictSession::Match(std::string_view database, std::string_view strategyName
             lines += '\n';
         }
         count += matches.size();
-        if (database == "!" && count > 0) {
+        if (firstOnly && count > 0) {
             break;
         }
     }

@@ -1,7 +1,8 @@
 // One DICT connection's conversation, without the sockets: the banner to open it, then one
 // command line at a time answered with the whole reply, status lines and text bodies as the
 // DICT protocol frames them (reply_text.h). A session remembers only whether the client asked
-// for MIME headers; everything else it reads from the shared, read-only databases. The caller cuts
+// for MIME headers; everything else it reads from the shared, read-only databases, which also
+// keep its finished DEFINE and MATCH replies. The caller cuts
 // the byte stream into lines and enforces their length (see AppendRequestTooLong). It knows nothing
 // of the webster protocol.
 #pragma once
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "server/databases/databases.h"
+#include "server/dict/match_strategies.h"
 #include "server/dict/reply_text.h"
 
 namespace websterd {
@@ -49,8 +51,14 @@ class DictSession {
 
   private:
     void Define(std::string_view database, std::string_view word, std::string& reply);
+    // The reply to a DEFINE made afresh; false when it is an error of the moment (a text that
+    // cannot be read), not to be kept.
+    bool AppendDefinitions(const std::vector<size_t>& selected, bool firstOnly,
+                           std::string_view asked, std::string& reply) const;
     void Match(std::string_view database, std::string_view strategy, std::string_view word,
                std::string& reply);
+    void AppendMatches(const std::vector<size_t>& selected, bool firstOnly,
+                       const Strategy& strategy, std::string_view word, std::string& reply) const;
     void Show(const std::vector<std::string>& parameters, std::string& reply);
     void ShowDatabases(std::string& reply);
     void ShowStrategies(std::string& reply) const;
@@ -67,6 +75,7 @@ class DictSession {
     const DictServerIdentity* identity_;
     uint64_t connectionNumber_;
     TextHeader header_ = TextHeader::kNone;
+    ReplyCacheKey replyKey_;  // the key of the reply looked for, its buffer kept for the next
 };
 
 }  // namespace websterd

@@ -302,8 +302,8 @@ TEST_F(DictServiceTest, PipelinedCostlyMatchesLeaveOthersTheirTurn) {
         entries.push_back({"word" + std::to_string(i), "a word\n"});
     }
     tinyBase_ = WriteTinyDictionary(directory_.Path(), "large", entries, DataFormat::kPlain);
-    // One loop for all.
-    StartDict({"--threads", "1"});
+    // One loop for all, and every search made afresh rather than taken from the reply cache.
+    StartDict({"--threads", "1", "--reply-cache", "0"});
     // Tiny requests that each read as many headwords as the budget allows, in every database;
     // their replies are tiny too.
     const std::string costly = "MATCH * re \"(w|wo|wor)*x\"\r\nMATCH * substring zq\r\n";

@@ -212,6 +212,29 @@ TEST_P(DictSessionTest, MimeHeadersOpenEveryTextFromTheOptionOn) {
     EXPECT_EQ(Ask("STATUS"), "210 status ok\r\n");
 }
 
+// DEFINE and MATCH replies are kept and sent again, each under what it depends on: the
+// strategy, the databases named, the header asked for and the word.
+TEST_P(DictSessionTest, KeptRepliesAreKeptApartByDatabasesAndHeader) {
+    const std::string plain = Ask("DEFINE dictionary apple");
+    EXPECT_EQ(Ask("DEFINE DICTIONARY Apple"), plain);
+    const std::string every = Ask("DEFINE * apple");
+    EXPECT_NE(every, plain);
+    DictSession mime(*databases_, identity_, 8);
+    std::string reply;
+    mime.HandleLine("OPTION MIME", reply);
+    reply.clear();
+    mime.HandleLine("DEFINE dictionary apple", reply);
+    EXPECT_NE(reply.find("Content-type: text/plain; charset=utf-8\r\n"), std::string::npos)
+        << reply;
+    EXPECT_EQ(Ask("DEFINE dictionary apple"), plain);
+    EXPECT_EQ(Ask("DEFINE * apple"), every);
+    // MATCH replies too, by strategy and word as given.
+    const std::string prefix = Ask("MATCH * prefix app");
+    EXPECT_EQ(Ask("MATCH * exact app"), "552 no match\r\n");
+    EXPECT_EQ(Ask("MATCH * prefix app"), prefix);
+    EXPECT_EQ(Ask("MATCH dictionary re ^APP"), Ask("MATCH dictionary re ^app"));
+}
+
 TEST_P(DictSessionTest, QuitAndLinesTooLongEndTheConversation) {
     std::string reply;
     EXPECT_EQ(session_->HandleLine("quit", reply), DictSession::After::kClose);
