@@ -119,6 +119,8 @@ class Databases {
     void KeepReply(const ReplyCacheKey& key, std::string reply) const {
         replies_.Store(key.View(), std::move(reply));
     }
+    // What the kept replies take from their budget now, for the metrics page.
+    size_t KeptReplyBytes() const { return replies_.HeldBytes(); }
 
     // Returns once everything that each database builds in the background after loading is
     // there, so that no request waits for it (see Dictionary::WaitUntilBuilt).

@@ -48,6 +48,15 @@ bool ReplyCache::AppendTo(std::string_view key, std::string& out) {
     return true;
 }
 
+size_t ReplyCache::HeldBytes() {
+    size_t held = 0;
+    for (Shard& shard : shards_) {
+        const std::lock_guard lock(shard.mutex);
+        held += shard.bytes;
+    }
+    return held;
+}
+
 void ReplyCache::Store(std::string_view key, std::string reply) {
     const size_t bytes = Footprint(key, reply);
     if (bytes > shardBudget_) {

@@ -36,6 +36,9 @@ class ReplyCache {
     // already keeps the reply it has.
     void Store(std::string_view key, std::string reply);
 
+    // What the kept replies take from the budget now.
+    size_t HeldBytes();
+
     // What an entry of this key and reply takes from the budget.
     static size_t Footprint(std::string_view key, std::string_view reply);
 

@@ -93,13 +93,18 @@ void Connections(Exposition& out, const Service& service,
     }
 }
 
-void KeptReplies(Exposition& out, const std::vector<const LoopCounters*>& loops) {
+void KeptReplies(Exposition& out, const std::vector<const LoopCounters*>& loops,
+                 const CurrentDatabases& current) {
     out.Family("websterd_reply_cache_hits_total", Type::kCounter,
                "DEFINE requests answered with a kept reply.");
     out.Sample(
         "websterd_reply_cache_hits_total", {},
         Sum(
             loops, [](const LoopCounters& counters) -> auto& { return counters.keptReplyHits; }));
+    out.Family("websterd_reply_cache_bytes", Type::kGauge,
+               "What the kept replies of the databases served take from their budget.");
+    out.Sample("websterd_reply_cache_bytes", {},
+               static_cast<uint64_t>(current.Take().databases->KeptReplyBytes()));
     out.Family("websterd_reply_cache_misses_total", Type::kCounter,
                "DEFINE requests whose reply was made afresh.");
     out.Sample(
@@ -140,7 +145,7 @@ std::string RenderServiceMetrics(const Service& service, const ServiceOptions& o
         Latency(out, loops);
     }
     Connections(out, service, loops);
-    KeptReplies(out, loops);
+    KeptReplies(out, loops, databases);
     Process(out, databases, process);
     return out.Text();
 }

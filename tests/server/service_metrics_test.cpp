@@ -41,6 +41,13 @@ class MetricsTest : public ServiceTest {
         return body == std::string::npos ? std::string() : reply.substr(body + 4);
     }
 
+    static uint64_t KeptReplyBytes(const std::string& page) {
+        const std::string held = "\nwebsterd_reply_cache_bytes ";
+        const size_t at = page.find(held);
+        EXPECT_NE(at, std::string::npos) << page;
+        return at == std::string::npos ? 0 : std::stoull(page.substr(at + held.size()));
+    }
+
     uint16_t metricsPort_ = 0;
 };
 
@@ -59,6 +66,7 @@ TEST_F(MetricsTest, PageCountsRequestsConnectionsKeptRepliesAndReloads) {
         closed.Close();
     }
     ASSERT_TRUE(server_->WaitForStderr("closed (client closed)"));
+    EXPECT_GT(KeptReplyBytes(Scrape()), 0u) << "two replies are kept";
     server_->Signal(SIGHUP);
     ASSERT_TRUE(server_->WaitForStderr("reloaded the databases on SIGHUP"));
 
@@ -86,6 +94,8 @@ TEST_F(MetricsTest, PageCountsRequestsConnectionsKeptRepliesAndReloads) {
          }) {
         EXPECT_NE(page.find(line), std::string::npos) << line << "in\n" << page;
     }
+
+    EXPECT_EQ(KeptReplyBytes(page), 0u) << "the reloaded databases keep none yet";
 
     if (std::system("command -v promtool >/dev/null 2>&1") != 0) {
         GTEST_SKIP() << "promtool is not installed: the page is not checked by it";

@@ -46,6 +46,22 @@ TEST(ReplyCacheTest, TheLeastRecentlyUsedGoesFirstNotTheOldest) {
     EXPECT_EQ(Kept(cache, keys[3]), reply + "3");
 }
 
+// What the metrics page says is held: every entry's footprint, those let go no longer.
+TEST(ReplyCacheTest, HeldBytesCountWhatIsKeptNow) {
+    const std::vector<std::string> keys = KeysOfOneShard(3);
+    const std::string reply(100, 'r');
+    const size_t each = ReplyCache::Footprint(keys[0], reply);
+    ReplyCache cache(ReplyCache::kShards * (2 * each + each / 2));  // two fit in a shard
+    EXPECT_EQ(cache.HeldBytes(), 0u);
+    cache.Store(keys[0], reply);
+    EXPECT_EQ(cache.HeldBytes(), each);
+    cache.Store(keys[1], reply);
+    cache.Store(keys[1], reply);  // kept already: nothing more held
+    EXPECT_EQ(cache.HeldBytes(), 2 * each);
+    cache.Store(keys[2], reply);  // the first goes
+    EXPECT_EQ(cache.HeldBytes(), 2 * each);
+}
+
 TEST(ReplyCacheTest, AKeyKeptAlreadyKeepsItsReply) {
     ReplyCache cache(1 << 20);
     cache.Store("pear", "first");
