@@ -164,6 +164,12 @@ void Dictionary::AppendWord(std::string_view spelled, std::string_view utf8, siz
     if (words_.size() == start) {
         words_.append(spelled);
     }
+    // Most headwords are ASCII without a code or an accent: the same in both forms.
+    const bool ascii = utf8 == spelled;
+    if (ascii &&
+        (markup_ != Markup::kGcide || utf8.find_first_of("['") == std::string_view::npos)) {
+        return;
+    }
     std::string utf8Word =
         markup_ == Markup::kGcide ? RenderGcide(utf8, TextForm::kUtf8) : std::string(utf8);
     if (utf8Word != std::string_view(words_).substr(start)) {

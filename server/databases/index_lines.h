@@ -52,7 +52,12 @@ class IndexLines {
                 std::string_view(piece.folded).substr(read.foldedStart, read.foldedLength),
                 read.entryOffset, read.entryLength};
     }
-    std::string_view Folded(uint32_t line) const { return At(line).folded; }
+    // Its folded headword alone, as the sort compares it.
+    std::string_view Folded(uint32_t line) const {
+        const Piece& piece = PieceOf(line);
+        const Line& read = piece.lines[line - piece.firstLine];
+        return std::string_view(piece.folded).substr(read.foldedStart, read.foldedLength);
+    }
 
     // The line numbers sorted by folded headword (byte by byte), the lines of one headword in
     // file order.
