@@ -1,7 +1,7 @@
 // The databases websterd finds for itself, over real sockets: those installed in its folder in
 // the order file's order under the default indexes, one that cannot be read passed over, none
-// at all served as none, one installed later taken at the next reload, and a malformed
-// configuration file refused with its name and line.
+// at all served as none, one installed later and the configuration file as it is now taken at
+// the next reload, and a malformed configuration file refused with its name and line.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -103,6 +103,23 @@ TEST_F(CatalogueServiceTest, AReloadTakesADatabaseInstalledSince) {
         << server_->Stderr();
     ASSERT_TRUE(open.Send("DEFINE hacker\r\n"));
     EXPECT_EQ(open.ReadReplies(1), "DEFINITION 0\r\nhacker\r\n   One who hacks.\r\n\x80");
+}
+
+// A reload reads the configuration file again: an index mapped anew there is served.
+TEST_F(CatalogueServiceTest, AReloadReadsTheConfigurationFileAgain) {
+    Install("gcide", {{"hack", "hack\n   To cut.\n"}});
+    Install("jargon", {{"hack", "hack\n   A quick job.\n"}});
+    Start();
+    TestClient open(port_);
+    ASSERT_TRUE(open.Send("DEFINE hack\r\n"));
+    ASSERT_EQ(open.ReadReplies(1), "DEFINITION 0\r\nhack\r\n   To cut.\r\n\x80");
+
+    std::ofstream(configuration_, std::ios::app) << "index dictionary jargon,gcide\n";
+    server_->Signal(SIGHUP);
+    ASSERT_TRUE(server_->WaitForStderr("websterd: reloaded the databases on SIGHUP\n"))
+        << server_->Stderr();
+    ASSERT_TRUE(open.Send("DEFINE hack\r\n"));
+    EXPECT_EQ(open.ReadReplies(1), "DEFINITION 0\r\nhack\r\n   A quick job.\r\n\x80");
 }
 
 TEST_F(CatalogueServiceTest, AMalformedConfigurationFileEndsTheStart) {
