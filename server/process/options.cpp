@@ -19,6 +19,11 @@ bool ParseUnsigned(std::string_view text, uint64_t maximum, uint64_t& value) {
     return !text.empty() && fault == std::errc() && stop == end && value <= maximum;
 }
 
+// A default duration as the help text shows it: whole seconds.
+std::string Seconds(std::chrono::milliseconds duration) {
+    return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(duration).count());
+}
+
 // Seconds, with an optional fraction ("0.25"), so that tests can ask for short time-outs.
 bool ParseSeconds(const std::string& text, std::chrono::milliseconds& value) {
     if (text.empty() || !(text[0] >= '0' && text[0] <= '9')) {
@@ -308,11 +313,17 @@ ParseResult ParseOptions(const std::vector<std::string>& arguments, ServiceOptio
 }
 
 std::string UsageText() {
-    return "Usage: websterd [options]\n"
+    // The defaults shown are the options' own, so that the text cannot drift from them.
+    const ServiceOptions d;
+    return std::string("Usage: websterd [options]\n") +
            "Serves dictd-format dictionaries over the webster protocol, and over DICT.\n"
            "\n"
-           "  -l, --listen=ADDRESS         address to listen on (default 127.0.0.1)\n"
-           "  -p, --port=N                 port to listen on; 0 picks a free one (default 765)\n"
+           "  -l, --listen=ADDRESS         address to listen on (default " +
+           d.listenAddress +
+           ")\n"
+           "  -p, --port=N                 port to listen on; 0 picks a free one (default " +
+           std::to_string(d.port) +
+           ")\n"
            "      --dict-port=N            also serve DICT (RFC 2229) on this port of the same\n"
            "                               address; 0 picks a free one (default: no DICT)\n"
            "      --database=NAME=PATH     serve the dictd database PATH.index with\n"
@@ -327,25 +338,45 @@ std::string UsageText() {
            "                               as database NAME); it must load. Naming one turns\n"
            "                               the search and the default indexes off\n"
            "  -c, --config=FILE            read database and index lines from FILE (default\n"
-           "                               /etc/websterd/websterd.conf, if it exists)\n"
-           "      --dictd-folder=DIR       where installed databases lie (/usr/share/dictd)\n"
-           "      --dictd-order=FILE       their order (default /etc/dictd/dictd.order)\n"
-           "      --idle-timeout=SECONDS   close a connection idle this long (default 3600)\n"
+           "                               " +
+           d.configurationFile +
+           ", if it exists)\n"
+           "      --dictd-folder=DIR       where installed databases lie (" +
+           d.databaseFolder +
+           ")\n"
+           "      --dictd-order=FILE       their order (default " +
+           d.orderFile +
+           ")\n"
+           "      --idle-timeout=SECONDS   close a connection idle this long (default " +
+           Seconds(d.idleTimeout) +
+           ")\n"
            "      --first-request-timeout=SECONDS\n"
            "                               retired; accepted and ignored\n"
-           "  -m, --max-connections=N      connections served at once (default 1000)\n"
+           "  -m, --max-connections=N      connections served at once (default " +
+           std::to_string(d.maxConnections) +
+           ")\n"
            "      --max-connections-per-peer=N\n"
-           "                               connections from one address (default 64); at a\n"
+           "                               connections from one address (default " +
+           std::to_string(d.maxConnectionsPerPeer) +
+           "); at a\n"
            "                               limit, the longest silent or idle one is closed\n"
-           "  -t, --threads=N              event loops; 0 is one per core (default 0)\n"
+           "  -t, --threads=N              event loops; 0 is one per core (default " +
+           std::to_string(d.threads) +
+           ")\n"
            "  -u, --user=NAME              started as root: serve as this unprivileged user,\n"
            "                               switched to once the port is bound (required)\n"
            "      --reply-cache=MEGABYTES  keep finished replies up to this size; 0 keeps\n"
-           "                               none (default 32)\n"
+           "                               none (default " +
+           std::to_string(d.replyCacheBytes >> 20) +
+           ")\n"
            "      --drain-timeout=SECONDS  after a stop signal, time left to the requests\n"
-           "                               already received before the rest is cut (default 5)\n"
+           "                               already received before the rest is cut (default " +
+           Seconds(d.drainTimeout) +
+           ")\n"
            "      --metrics=[ADDRESS:]PORT serve Prometheus metrics over HTTP at\n"
-           "                               /metrics (address 127.0.0.1 unless given;\n"
+           "                               /metrics (address " +
+           ServiceOptions::MetricsAddress{}.address +
+           " unless given;\n"
            "                               port 0 picks a free one; default off)\n"
            "  -h, --help                   show this text\n"
            "  -V, --version                show the version\n"
