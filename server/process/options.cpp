@@ -370,7 +370,8 @@ std::string UsageText() {
            std::to_string(d.replyCacheBytes >> 20) +
            ")\n"
            "      --drain-timeout=SECONDS  after a stop signal, time left to the requests\n"
-           "                               already received before the rest is cut (default " +
+           "                               already received before the rest is cut\n"
+           "                               (default " +
            Seconds(d.drainTimeout) +
            ")\n"
            "      --metrics=[ADDRESS:]PORT serve Prometheus metrics over HTTP at\n"
