@@ -51,7 +51,9 @@ struct Launch {
 class WebsterdProcess {
   public:
     // The process is killed when the thread that starts it ends, so that a test that dies
-    // leaves nothing running.
+    // leaves nothing running; the kernel forgets that once the process changes its user, as
+    // websterd started as root does (Launch::User), and the destructor is then the only
+    // guard.
     explicit WebsterdProcess(const std::vector<std::string>& arguments, const Launch& launch = {});
     ~WebsterdProcess();  // kills the process if it still runs
     WebsterdProcess(const WebsterdProcess&) = delete;
