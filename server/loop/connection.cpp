@@ -112,7 +112,25 @@ void Connection::Answer(std::string_view line) {
         session_->Rebind(*databases.databases);
         generation_ = databases.generation;
     }
-    if (session_->HandleLine(line, output_) == ProtocolSession::After::kClose) {
+    const ProtocolSession::After after = session_->HandleLine(line, output_);
+    if (after == ProtocolSession::After::kLater) {
+        waiting_ = true;
+    } else if (after == ProtocolSession::After::kClose) {
+        Close(EndReason::kSessionClosed);
+    }
+}
+
+void Connection::Resume() {
+    if (!waiting_) {
+        return;
+    }
+    waiting_ = false;
+    output_.erase(0, sent_);
+    sent_ = 0;
+    const ProtocolSession::After after = session_->Finish(output_);
+    if (after == ProtocolSession::After::kLater) {
+        waiting_ = true;  // a second request elsewhere, made of the first one's reply
+    } else if (after == ProtocolSession::After::kClose) {
         Close(EndReason::kSessionClosed);
     }
 }

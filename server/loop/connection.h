@@ -55,7 +55,9 @@ class Connection {
 
     // True while a complete request, or the end of the input, waits for AnswerNext and the
     // output bound leaves room for its reply.
-    bool CanAnswer() const { return phase_ == Phase::kOpen && unanswered_ && UnderOutputLimit(); }
+    bool CanAnswer() const {
+        return phase_ == Phase::kOpen && unanswered_ && !waiting_ && UnderOutputLimit();
+    }
     // Answers the next complete request; false when there was none (CanAnswer then turns false,
     // and at the end of the input the conversation closes).
     bool AnswerNext();
@@ -64,7 +66,15 @@ class Connection {
     std::string_view Unsent() const { return std::string_view(output_).substr(sent_); }
     void Sent(size_t count);
 
-    bool WantsInput() const { return phase_ == Phase::kOpen && !unanswered_ && UnderOutputLimit(); }
+    bool WantsInput() const {
+        return phase_ == Phase::kOpen && !unanswered_ && !waiting_ && UnderOutputLimit();
+    }
+
+    // A reply that comes later (ProtocolSession::kLater): waker is called, from any thread, once
+    // it is ready; then Resume appends it, and requests are answered again.
+    void SetWaker(ProtocolSession::Waker waker) { session_->SetWaker(std::move(waker)); }
+    bool WaitingForReply() const { return waiting_; }
+    void Resume();
     uint64_t RequestCount() const { return requestCount_; }
     // What the request AnswerNext answered last asked and got; null when the protocol's
     // requests are not broken down.
@@ -76,7 +86,7 @@ class Connection {
     // A complete request not yet answered, or a reply not yet sent whole. A line still coming
     // is no request yet.
     bool RequestInProgress() const {
-        return (phase_ == Phase::kOpen && requests_.HasNext()) || !Unsent().empty();
+        return (phase_ == Phase::kOpen && requests_.HasNext()) || waiting_ || !Unsent().empty();
     }
     // The service stops: no further request is answered, and the conversation ends once what
     // was answered has gone out.
@@ -103,6 +113,7 @@ class Connection {
     size_t sent_ = 0;
     Phase phase_ = Phase::kOpen;
     bool inputEnded_ = false;
+    bool waiting_ = false;     // for a reply that comes later
     bool unanswered_ = false;  // bytes or the end came since TakeLine last found no request
     EndReason reason_ = EndReason::kClientClosed;
 

@@ -14,6 +14,17 @@ void LoopMailbox::SendEviction(Eviction eviction) {
     Wake();
 }
 
+void LoopMailbox::SendResumption(Resumption resumption) {
+    {
+        const std::lock_guard lock(mutex_);
+        if (closed_) {
+            return;
+        }
+        mail_.resumptions.push_back(resumption);
+    }
+    Wake();
+}
+
 bool LoopMailbox::SendConnection(base::FileDescriptor& socket, const sockaddr_storage& peer,
                                  uint64_t sequence, const SessionMaker& sessions) {
     {

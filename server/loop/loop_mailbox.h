@@ -30,8 +30,11 @@ class LoopMailbox {
         uint64_t sequence;
         const SessionMaker* sessions;  // the protocol of the listener it came in on
     };
+    // A connection whose reply, asked elsewhere, is ready: the same pair as an eviction.
+    using Resumption = Eviction;
     struct Mail {
         std::vector<Eviction> evictions;
+        std::vector<Resumption> resumptions;
         std::vector<Connection> connections;
     };
 
@@ -42,6 +45,8 @@ class LoopMailbox {
 
     // From any thread.
     void SendEviction(Eviction eviction);
+    // From any thread; dropped once the loop has closed the mailbox.
+    void SendResumption(Resumption resumption);
     // From any thread; false, the socket left with the caller, once the loop has closed the
     // mailbox on its way out.
     bool SendConnection(base::FileDescriptor& socket, const sockaddr_storage& peer,

@@ -6,6 +6,7 @@
 // the counters break requests down by.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,7 +18,10 @@ namespace websterd {
 
 class ProtocolSession {
   public:
-    enum class After { kKeepOpen, kClose };
+    // kLater: the reply comes later (it is asked of a server elsewhere); the session calls its
+    // waker, from any thread, once Finish can append it. No other request is answered meanwhile.
+    enum class After { kKeepOpen, kClose, kLater };
+    using Waker = std::function<void()>;
 
     virtual ~ProtocolSession() = default;
 
@@ -27,6 +31,14 @@ class ProtocolSession {
     // line: one request line without its line end, at most the connection's line limit.
     // Appends the whole reply.
     virtual After HandleLine(std::string_view line, std::string& reply) = 0;
+
+    // What to call once a reply that comes later is ready. A session that never answers later
+    // need not keep it.
+    virtual void SetWaker(Waker /*waker*/) {}
+
+    // Appends the reply of the request HandleLine answered with kLater, once its waker was
+    // called.
+    virtual After Finish(std::string& /*reply*/) { return After::kKeepOpen; }
 
     // The reply to a line over the limit; the connection closes after sending it.
     virtual void AppendRequestTooLong(std::string& reply) const = 0;

@@ -119,7 +119,7 @@ EventLoop::EventLoop(ServiceShared& shared, unsigned number, std::vector<LoopLis
       epoll_(std::move(epoll)),
       idle_(shared.idleTimeout),
       linger_(kLingerTime),
-      mailbox_(std::move(mailEvent)) {}
+      mailbox_(std::make_shared<LoopMailbox>(std::move(mailEvent))) {}
 
 EventLoop::~EventLoop() = default;
 
@@ -138,8 +138,8 @@ void EventLoop::Run() {
             if (const int listener = ListenerIndex(socket); listener >= 0) {
                 accept |= uint32_t{1}
                           << listener;  // after the turn's events: see the opening comment
-            } else if (socket == mailbox_.Event()) {
-                TakeMail();
+            } else if (socket == mailbox_->Event()) {
+                TakeMail(now);
             } else if (socket == shared_.drainEvent) {
                 drain = true;
             } else if (socket != shared_.stopEvent) {
@@ -166,13 +166,13 @@ void EventLoop::Run() {
     // order: left in the backlog they would be reset when the listener goes, whatever they had
     // sent. While stopping, a loop keeps what it accepts.
     AcceptWaiting(Clock::now());
-    std::ranges::move(mailbox_.Close().connections, std::back_inserter(handedOver_));
+    std::ranges::move(mailbox_->Close().connections, std::back_inserter(handedOver_));
     TakeInHandedOver(Clock::now());
     EndAll();
 }
 
 void EventLoop::Evict(const ConnectionTable::Evicted& evicted) {
-    mailbox_.SendEviction({evicted.socket, evicted.sequence});
+    mailbox_->SendEviction({evicted.socket, evicted.sequence});
 }
 
 EventLoop::Client* EventLoop::FindClient(int socket) {
@@ -268,7 +268,7 @@ void EventLoop::Place(base::FileDescriptor socket, const sockaddr_storage& peer,
     EventLoop& owner = Stopping() || draining_ ? *this : LeastBusyLoop();
     if (&owner != this) {
         owner.connectionCount_.fetch_add(1, std::memory_order_relaxed);
-        if (owner.mailbox_.SendConnection(socket, peer, sequence, sessions)) {
+        if (owner.mailbox_->SendConnection(socket, peer, sequence, sessions)) {
             return;
         }
         owner.connectionCount_.fetch_sub(1, std::memory_order_relaxed);  // it has ended
@@ -313,6 +313,11 @@ void EventLoop::Admit(base::FileDescriptor socket, const sockaddr* peer, uint64_
         std::move(socket), Connection(shared_.databases, sessions, AddressText(peer), now),
         sequence, std::move(activity));
     client->events = EPOLLIN;
+    client->connection.SetWaker([mailbox = std::weak_ptr<LoopMailbox>(mailbox_), fd, sequence] {
+        if (const auto open = mailbox.lock()) {
+            open->SendResumption({fd, sequence});
+        }
+    });
     clients_.Put(fd, std::move(client));
     counters_.connectionsTaken.Add();
     idle_.Touch(fd, now);
@@ -492,10 +497,23 @@ void EventLoop::End(int socket, EndReason reason) {
     connectionCount_.fetch_sub(1, std::memory_order_relaxed);
 }
 
-void EventLoop::TakeMail() {
-    LoopMailbox::Mail mail = mailbox_.Take();
+void EventLoop::TakeMail(Clock::time_point now) {
+    LoopMailbox::Mail mail = mailbox_->Take();
     EndEvicted(mail.evictions);
+    Resume(mail.resumptions, now);
     std::ranges::move(mail.connections, std::back_inserter(handedOver_));
+}
+
+void EventLoop::Resume(const std::vector<LoopMailbox::Resumption>& resumptions,
+                       Clock::time_point now) {
+    for (const auto& [socket, sequence] : resumptions) {
+        Client* const found = FindClient(socket);
+        if (found == nullptr || found->sequence != sequence) {
+            continue;  // the connection it was for has ended
+        }
+        found->connection.Resume();
+        Settle(*found, now);
+    }
 }
 
 void EventLoop::EndEvicted(const std::vector<LoopMailbox::Eviction>& evictions) {
@@ -574,7 +592,7 @@ bool EventLoop::DrainedAll() {
     if (connectionCount_.load(std::memory_order_relaxed) != 0) {
         return false;
     }
-    LoopMailbox::Mail mail = mailbox_.Close();
+    LoopMailbox::Mail mail = mailbox_->Close();
     if (mail.connections.empty()) {
         return true;
     }

@@ -143,7 +143,8 @@ class EventLoop {
     void Flush(Client& client, Clock::time_point now);
     void Settle(Client& client, Clock::time_point now);
     void End(int socket, EndReason reason);
-    void TakeMail();
+    void TakeMail(Clock::time_point now);
+    void Resume(const std::vector<LoopMailbox::Resumption>& resumptions, Clock::time_point now);
     void EndEvicted(const std::vector<LoopMailbox::Eviction>& evictions);
     void EndAll();
     void StartDraining(Clock::time_point now);
@@ -165,7 +166,8 @@ class EventLoop {
     ConnectionDeadlines linger_;
     std::optional<Clock::time_point> acceptPausedUntil_;
 
-    LoopMailbox mailbox_;
+    // Shared with the wakers of replies that come later, which may outlive the loop.
+    std::shared_ptr<LoopMailbox> mailbox_;
     // Connections handed over in the mail, taken in once the turn's events are handled.
     std::vector<LoopMailbox::Connection> handedOver_;
     std::atomic<unsigned> connectionCount_{0};

@@ -89,6 +89,9 @@ constexpr uint64_t kMostReplyCacheMegabytes = 65536;
 enum LongOnly : int {
     kIdleTimeout = 256,
     kReplyCache,
+    kUpstreamMaxAge,
+    kUpstreamTimeout,
+    kUpstreamBackOff,
     kFirstRequestTimeout,
     kMaxConnectionsPerPeer,
     kDrainTimeout,
@@ -115,6 +118,9 @@ constexpr option kOptions[] = {
     {"threads", required_argument, nullptr, 't'},
     {"user", required_argument, nullptr, 'u'},
     {"reply-cache", required_argument, nullptr, kReplyCache},
+    {"upstream-max-age", required_argument, nullptr, kUpstreamMaxAge},
+    {"upstream-timeout", required_argument, nullptr, kUpstreamTimeout},
+    {"upstream-backoff", required_argument, nullptr, kUpstreamBackOff},
     {"drain-timeout", required_argument, nullptr, kDrainTimeout},
     {"metrics", required_argument, nullptr, kMetrics},
     {"help", no_argument, nullptr, 'h'},
@@ -303,6 +309,24 @@ ParseResult ParseOptions(const std::vector<std::string>& arguments, ServiceOptio
                 }
                 options.replyCacheBytes = static_cast<size_t>(number) << 20;
                 break;
+            case kUpstreamMaxAge:
+                if (!ParseUnsigned(value, 365u * 24 * 60 * 60, number)) {
+                    return invalid("a number of seconds from 0 to 31536000");
+                }
+                options.upstreamMaxAge = std::chrono::seconds(number);
+                break;
+            case kUpstreamTimeout:
+                if (!ParseUnsigned(value, 600'000, number) || number == 0) {
+                    return invalid("a number of milliseconds from 1 to 600000");
+                }
+                options.upstreamTimeout = std::chrono::milliseconds(number);
+                break;
+            case kUpstreamBackOff:
+                if (!ParseUnsigned(value, 3'600'000, number)) {
+                    return invalid("a number of milliseconds from 0 to 3600000");
+                }
+                options.upstreamBackOff = std::chrono::milliseconds(number);
+                break;
         }
     }
     if (optind < argv.Count()) {
@@ -328,6 +352,9 @@ std::string UsageText() {
            "                               address; 0 picks a free one (default: no DICT)\n"
            "      --database=NAME=PATH     serve the dictd database PATH.index with\n"
            "                               PATH.dict.dz or PATH.dict as NAME; repeatable.\n"
+           "                               A PATH dict://HOST[:PORT][,HOST...]/DB serves\n"
+           "                               database DB of that DICT server (the hosts tried\n"
+           "                               in order) as NAME, and as webster index NAME\n"
            "                               Without it, every database installed in the\n"
            "                               dictd folder, in the order of dictd's order file\n"
            "  -i, --index=NAME=DB[,DB...]  webster index NAME answers from these databases,\n"
@@ -368,6 +395,19 @@ std::string UsageText() {
            "      --reply-cache=MEGABYTES  keep finished replies up to this size; 0 keeps\n"
            "                               none (default " +
            std::to_string(d.replyCacheBytes >> 20) +
+           ")\n"
+           "      --upstream-max-age=SECONDS  keep replies from DICT servers this long\n"
+           "                               (default " +
+           std::to_string(d.upstreamMaxAge.count()) +
+           ")\n"
+           "      --upstream-timeout=MS    the longest wait for a DICT server's connect,\n"
+           "                               its first reply line and its whole reply\n"
+           "                               (default " +
+           std::to_string(d.upstreamTimeout.count()) +
+           ")\n"
+           "      --upstream-backoff=MS    how long a DICT server that failed is passed\n"
+           "                               over before it is tried again (default " +
+           std::to_string(d.upstreamBackOff.count()) +
            ")\n"
            "      --drain-timeout=SECONDS  after a stop signal, time left to the requests\n"
            "                               already received before the rest is cut\n"

@@ -53,6 +53,13 @@ struct ServiceOptions {
     std::string user;
     // Finished replies kept in memory, in bytes (given in megabytes); 0 keeps none.
     size_t replyCacheBytes = Databases::kDefaultReplyCacheBytes;
+    // How long a reply from an upstream DICT server (a database given as dict://...) is kept.
+    std::chrono::seconds upstreamMaxAge{24 * 60 * 60};
+    // How long an upstream may take to accept a connection, to send the first line of a reply,
+    // and the whole reply.
+    std::chrono::milliseconds upstreamTimeout{10000};
+    // How long a DICT server that failed is passed over before it is tried again.
+    std::chrono::milliseconds upstreamBackOff{10000};
     // After SIGTERM or SIGINT, how long the connections have to finish the requests they
     // sent before those left are cut. Replies are short; a few seconds leave room for a
     // client that reads slowly without holding up a restart.

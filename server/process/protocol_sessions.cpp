@@ -6,6 +6,8 @@
 #include <ctime>
 #include <type_traits>
 
+#include "server/gateway/dict_gateway.h"
+#include "server/gateway/webster_gateway.h"
 #include "server/loop/connection_request_lines.h"
 #include "server/webster/webster_session.h"
 
@@ -66,7 +68,11 @@ std::string MessageIdHost(std::string_view name) {
 
 std::unique_ptr<ProtocolSession> WebsterSessions::Open(const Databases& databases,
                                                        std::string& /*greeting*/) const {
-    return std::make_unique<Wrapped<WebsterSession>>(databases);
+    auto session = std::make_unique<Wrapped<WebsterSession>>(databases);
+    if (upstreams_ == nullptr || upstreams_->Empty()) {
+        return session;
+    }
+    return std::make_unique<WebsterGateway>(std::move(session), databases, *upstreams_);
 }
 
 std::unique_ptr<ProtocolSession> DictSessions::Open(const Databases& databases,
@@ -74,7 +80,10 @@ std::unique_ptr<ProtocolSession> DictSessions::Open(const Databases& databases,
     const uint64_t number = opened_.fetch_add(1, std::memory_order_relaxed) + 1;
     auto session = std::make_unique<Wrapped<DictSession>>(databases, identity_, number);
     session->Inner().AppendGreeting(greeting);
-    return session;
+    if (upstreams_ == nullptr || upstreams_->Empty()) {
+        return session;
+    }
+    return std::make_unique<DictGateway>(std::move(session), *upstreams_);
 }
 
 DictServerIdentity ThisDictServer(std::string_view version) {

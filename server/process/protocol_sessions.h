@@ -10,24 +10,35 @@
 
 #include "server/dict/dict_session.h"
 #include "server/loop/protocol_session.h"
+#include "server/upstream/upstream_databases.h"
 
 namespace websterd {
 
+// Each maker puts the gateway (server/gateway/) in front of its sessions when upstream
+// databases are served.
 class WebsterSessions final : public SessionMaker {
   public:
+    explicit WebsterSessions(const UpstreamDatabases* upstreams = nullptr)
+        : upstreams_(upstreams) {}
+
     std::unique_ptr<ProtocolSession> Open(const Databases& databases,
                                           std::string& greeting) const override;
+
+  private:
+    const UpstreamDatabases* upstreams_;
 };
 
 class DictSessions final : public SessionMaker {
   public:
-    explicit DictSessions(DictServerIdentity identity) : identity_(std::move(identity)) {}
+    explicit DictSessions(DictServerIdentity identity, const UpstreamDatabases* upstreams = nullptr)
+        : identity_(std::move(identity)), upstreams_(upstreams) {}
 
     std::unique_ptr<ProtocolSession> Open(const Databases& databases,
                                           std::string& greeting) const override;
 
   private:
     DictServerIdentity identity_;
+    const UpstreamDatabases* upstreams_;
     mutable std::atomic<uint64_t> opened_{0};
 };
 

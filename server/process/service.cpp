@@ -47,12 +47,14 @@ unsigned EventLoopCount(unsigned threads) {
     return cores == 0 ? 1 : cores;
 }
 
-Service::Service(const ServiceOptions& options, const CurrentDatabases& databases, Events events)
+Service::Service(const ServiceOptions& options, const CurrentDatabases& databases,
+                 const UpstreamDatabases* upstreams, Events events)
     : stopEvent_(std::move(events.stop)),
       drainEvent_(std::move(events.drain)),
       endedEvent_(std::move(events.ended)),
       connections_(options.maxConnections, options.maxConnectionsPerPeer),
-      dict_(ThisDictServer(WEBSTERD_VERSION)),
+      webster_(upstreams),
+      dict_(ThisDictServer(WEBSTERD_VERSION), upstreams),
       shared_{databases,        options.idleTimeout, connections_,
               stopEvent_.Get(), drainEvent_.Get(),   options.metrics.has_value()} {}
 
@@ -62,7 +64,7 @@ Service::~Service() {
 
 std::unique_ptr<Service> Service::Create(const ServiceOptions& options, Listeners listeners,
                                          Listeners dictListeners, const CurrentDatabases& databases,
-                                         std::string& error) {
+                                         std::string& error, const UpstreamDatabases* upstreams) {
     Events events;
     for (base::FileDescriptor* event : {&events.stop, &events.drain, &events.ended}) {
         event->Reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
@@ -71,7 +73,7 @@ std::unique_ptr<Service> Service::Create(const ServiceOptions& options, Listener
             return nullptr;
         }
     }
-    std::unique_ptr<Service> service(new Service(options, databases, std::move(events)));
+    std::unique_ptr<Service> service(new Service(options, databases, upstreams, std::move(events)));
     service->addresses_ = std::move(listeners.addresses);
     service->dictAddresses_ = std::move(dictListeners.addresses);
     const size_t loopCount = std::max(listeners.sockets.size(), dictListeners.sockets.size());

@@ -33,7 +33,8 @@ class Service {
     // none). On failure returns null and says why in error.
     static std::unique_ptr<Service> Create(const ServiceOptions& options, Listeners listeners,
                                            Listeners dictListeners,
-                                           const CurrentDatabases& databases, std::string& error);
+                                           const CurrentDatabases& databases, std::string& error,
+                                           const UpstreamDatabases* upstreams = nullptr);
     Service(const Service&) = delete;
     Service& operator=(const Service&) = delete;
     ~Service();
@@ -72,7 +73,8 @@ class Service {
         base::FileDescriptor drain;
         base::FileDescriptor ended;
     };
-    Service(const ServiceOptions& options, const CurrentDatabases& databases, Events events);
+    Service(const ServiceOptions& options, const CurrentDatabases& databases,
+            const UpstreamDatabases* upstreams, Events events);
 
     base::FileDescriptor stopEvent_;
     base::FileDescriptor drainEvent_;

@@ -26,6 +26,8 @@
 #include "server/process/service_metrics.h"
 #include "server/process/service_signals.h"
 #include "server/process/socket_activation.h"
+#include "server/upstream/upstream_address.h"
+#include "server/upstream/upstream_databases.h"
 
 namespace {
 
@@ -54,10 +56,42 @@ void LogSkippedLines(const websterd::Databases& databases) {
     }
 }
 
+using UpstreamList = std::vector<std::pair<std::string, websterd::UpstreamAddress>>;
+
+// Takes the databases that upstream DICT servers answer (a dict:// address for a path) out of
+// plan, and out of the webster indexes that name them, into upstreams. False, with error, for
+// an address that cannot be read.
+bool TakeUpstreams(websterd::DatabasePlan& plan, UpstreamList& upstreams, std::string& error) {
+    std::vector<websterd::DatabasePlan::Database> local;
+    for (auto& database : plan.databases) {
+        if (!websterd::IsUpstreamAddress(database.basePath)) {
+            local.push_back(std::move(database));
+            continue;
+        }
+        std::string why;
+        auto address = websterd::ParseUpstreamAddress(database.basePath, why);
+        if (!address) {
+            error = "database " + database.name + ": " + database.basePath + ": " + why;
+            return false;
+        }
+        upstreams.emplace_back(database.name, std::move(*address));
+    }
+    plan.databases = std::move(local);
+    for (auto& index : plan.indexes) {
+        std::erase_if(index.databases, [&](const std::string& name) {
+            return std::ranges::any_of(upstreams, [&](const auto& up) { return up.first == name; });
+        });
+    }
+    std::erase_if(plan.indexes, [](const auto& index) { return index.databases.empty(); });
+    return true;
+}
+
 // At the start and at every reload alike: the configuration file is read and the installed
-// databases are looked for each time, so that one installed since is served.
+// databases are looked for each time, so that one installed since is served. The upstream
+// databases are taken at the start only (into upstreams, when given).
 std::unique_ptr<const websterd::Databases> LoadDatabases(const websterd::ServiceOptions& options,
-                                                         std::string& error) {
+                                                         std::string& error,
+                                                         UpstreamList* upstreams = nullptr) {
     websterd::DatabasePlan plan;
     std::vector<std::string> notes;
     if (!websterd::PlanDatabases({options.databases, options.indexes},
@@ -65,6 +99,13 @@ std::unique_ptr<const websterd::Databases> LoadDatabases(const websterd::Service
                                   options.databaseFolder, options.orderFile},
                                  plan, notes, error)) {
         return nullptr;
+    }
+    UpstreamList taken;
+    if (!TakeUpstreams(plan, taken, error)) {
+        return nullptr;
+    }
+    if (upstreams != nullptr) {
+        *upstreams = std::move(taken);
     }
     std::unique_ptr<websterd::Databases> loaded =
         websterd::Databases::Load(plan, error, notes, options.replyCacheBytes);
@@ -75,7 +116,7 @@ std::unique_ptr<const websterd::Databases> LoadDatabases(const websterd::Service
         LogSkippedLines(*loaded);
         loaded->ReportProblemsTo(
             [](const std::string& line) { websterd::Log(websterd::LogPriority::kWarning, line); });
-        if (loaded->All().empty()) {
+        if (loaded->All().empty() && (upstreams == nullptr || upstreams->empty())) {
             websterd::Log(websterd::LogPriority::kWarning,
                           plan.databases.empty()
                               ? "no databases found in " + options.databaseFolder + ": serving none"
@@ -202,9 +243,27 @@ int main(int argc, char** argv) {
     websterd::ReserveServiceDescriptors(
         options.maxConnections,
         static_cast<unsigned>(std::max(listeners.sockets.size(), dictListeners.sockets.size())));
-    std::unique_ptr<const websterd::Databases> loaded = LoadDatabases(options, error);
+    UpstreamList upstreamList;
+    std::unique_ptr<const websterd::Databases> loaded =
+        LoadDatabases(options, error, &upstreamList);
     if (!loaded) {
         return Fail(error);
+    }
+    websterd::UpstreamSettings upstreamSettings;
+    upstreamSettings.connectTimeout = options.upstreamTimeout;
+    upstreamSettings.firstLineTimeout = options.upstreamTimeout;
+    upstreamSettings.wholeReplyTimeout = options.upstreamTimeout;
+    upstreamSettings.backOff = options.upstreamBackOff;
+    websterd::UpstreamKeeping keeping;
+    keeping.maxAge = options.upstreamMaxAge;
+    const websterd::UpstreamDatabases upstreams(upstreamSettings, upstreamList, keeping);
+    for (const auto& [name, address] : upstreamList) {
+        std::string hosts;
+        for (const auto& host : address.hosts) {
+            hosts += (hosts.empty() ? "" : ",") + websterd::HostText(host);
+        }
+        websterd::Log("database " + name + ": " + address.database + " of the DICT server " +
+                      hosts + "; every word looked up in it is sent there");
     }
     websterd::CurrentDatabases databases(std::move(loaded));
     std::optional<websterd::ServiceSignals> signals = websterd::ServiceSignals::Open(error);
@@ -212,7 +271,7 @@ int main(int argc, char** argv) {
         return Fail(error);
     }
     const std::unique_ptr<websterd::Service> service = websterd::Service::Create(
-        options, std::move(listeners), std::move(dictListeners), databases, error);
+        options, std::move(listeners), std::move(dictListeners), databases, error, &upstreams);
     if (!service) {
         return Fail(error);
     }

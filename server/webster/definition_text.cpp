@@ -5,6 +5,7 @@
 #include "server/databases/headword_trie.h"
 #include "server/text/headword_fold.h"
 #include "server/text/text_form.h"
+#include "server/webster/reply_lines.h"
 
 namespace websterd {
 namespace {
@@ -105,6 +106,20 @@ DefinitionText MakeDefinitionText(std::string_view headword,
         definition.text.push_back('\n');
     }
     return definition;
+}
+
+void AppendDefinition(std::string& reply, const DefinitionText& definition) {
+    AppendTextLine(reply, "DEFINITION " + std::to_string(definition.crossReferences.size()));
+    for (size_t i = 0; i < definition.crossReferences.size(); ++i) {
+        AppendWordLine(reply, i + 1, definition.crossReferences[i]);
+    }
+    const std::string_view text = definition.text;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = text.find('\n', at);
+        AppendTextLine(reply, text.substr(at, end - at));
+        at = end + 1;
+    }
+    AppendEndOfReply(reply);
 }
 
 }  // namespace websterd

@@ -32,4 +32,8 @@ DefinitionText MakeDefinitionText(std::string_view headword,
                                   const std::vector<std::shared_ptr<const std::string>>& entries,
                                   Markup markup);
 
+// The whole DEFINE reply of a definition: "DEFINITION n", its n cross references as word
+// lines, then its text.
+void AppendDefinition(std::string& reply, const DefinitionText& definition);
+
 }  // namespace websterd

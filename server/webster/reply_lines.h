@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace websterd {
 
@@ -22,5 +23,15 @@ void AppendTextLine(std::string& reply, std::string_view text);
 void AppendWordLine(std::string& reply, size_t number, std::string_view word);
 
 void AppendEndOfReply(std::string& reply);
+
+// "ERROR RECOVERABLE reason" as a whole reply, with the client's own text (made 7-bit) after it
+// when given; cut to one line, since a second line would be read as a header of its own.
+void AppendRecoverableError(std::string& reply, std::string_view reason,
+                            std::string_view detail = {});
+
+// A header, then its words as "n word" lines, as a whole reply; the header alone with " 0"
+// when there are none.
+void AppendWordList(std::string& reply, std::string_view header,
+                    const std::vector<std::string>& words);
 
 }  // namespace websterd

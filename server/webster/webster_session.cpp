@@ -14,37 +14,6 @@ constexpr size_t kMaxSpellingSuggestions = 20;
 // as "*" would otherwise send every headword.
 constexpr size_t kMaxListedWords = 500;
 
-// "ERROR RECOVERABLE reason", with the client's own text after it when given; cut to one line,
-// since a second line would be read as a header of its own.
-void AppendRecoverableError(std::string& reply, std::string_view reason,
-                            std::string_view detail = {}) {
-    std::string line = "ERROR RECOVERABLE ";
-    line += reason;
-    if (!detail.empty()) {
-        line += ' ';
-        AppendAscii(detail, line);
-    }
-    if (line.size() > kMaxLineLength) {
-        line.resize(kMaxLineLength);
-    }
-    AppendTextLine(reply, line);
-    AppendEndOfReply(reply);
-}
-
-// A header, then its words as "n word" lines; the header alone with " 0" when there are none.
-void AppendWordList(std::string& reply, std::string_view header,
-                    const std::vector<std::string>& words) {
-    if (words.empty()) {
-        AppendTextLine(reply, std::string(header) + " 0");
-    } else {
-        AppendTextLine(reply, header);
-        for (size_t i = 0; i < words.size(); ++i) {
-            AppendWordLine(reply, i + 1, words[i]);
-        }
-    }
-    AppendEndOfReply(reply);
-}
-
 RequestKind RequestNamed(std::string_view keyword) {
     const std::string folded = FoldCase(keyword);
     if (folded == "index") {
@@ -169,19 +138,8 @@ bool WebsterSession::AppendDefinition(const Databases::Index& index, std::string
         AppendRecoverableError(reply, "the definition cannot be read");
         return false;
     }
-    const DefinitionText definition =
-        MakeDefinitionText(dictionary.Word(found->word), entries, dictionary.TextMarkup());
-    AppendTextLine(reply, "DEFINITION " + std::to_string(definition.crossReferences.size()));
-    for (size_t i = 0; i < definition.crossReferences.size(); ++i) {
-        AppendWordLine(reply, i + 1, definition.crossReferences[i]);
-    }
-    const std::string_view text = definition.text;
-    for (size_t at = 0; at < text.size();) {
-        const size_t end = text.find('\n', at);
-        AppendTextLine(reply, text.substr(at, end - at));
-        at = end + 1;
-    }
-    AppendEndOfReply(reply);
+    websterd::AppendDefinition(
+        reply, MakeDefinitionText(dictionary.Word(found->word), entries, dictionary.TextMarkup()));
     return true;
 }
 

@@ -1,0 +1,225 @@
+#include "server/gateway/webster_gateway.h"
+
+#include <algorithm>
+
+#include "server/dict/command_line.h"
+#include "server/gateway/upstream_replies.h"
+#include "server/text/ascii_text.h"
+#include "server/text/gcide_markup.h"
+#include "server/text/headword_fold.h"
+#include "server/webster/definition_text.h"
+#include "server/webster/reply_lines.h"
+
+namespace websterd {
+namespace {
+
+constexpr size_t kMaxSpellingSuggestions = 20;
+constexpr size_t kMaxListedWords = 500;
+
+std::string_view WithoutOuterBlanks(std::string_view text) {
+    constexpr std::string_view kBlanks = " \t";
+    const size_t first = text.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
+// GCIDE's letter codes ("[a^]", "[ae]") mark a text written in its markup; a bracket that
+// holds no code ("[Obs.]") does not.
+Markup MarkupOf(const DictReply& reply) {
+    for (const auto& status : reply.statuses) {
+        std::string_view text = status.body;
+        for (size_t open; (open = text.find('[')) != std::string_view::npos;) {
+            text.remove_prefix(open + 1);
+            const size_t close = text.find(']');
+            if (close != std::string_view::npos && close <= 8 &&
+                FindGcideCode(text.substr(0, close)) != nullptr) {
+                return Markup::kGcide;
+            }
+        }
+    }
+    return Markup::kPlain;
+}
+
+std::string Rendered(std::string_view word, Markup markup) {
+    return markup == Markup::kGcide ? RenderGcide(word) : ToAscii(word);
+}
+
+// The words of a MATCH as a webster client is sent them: 7-bit, each once, at most limit.
+std::vector<std::string> ListedWords(const DictReply& reply, size_t limit) {
+    std::vector<std::string> words;
+    for (const auto& word : MatchedWords(reply)) {
+        std::string ascii = RenderGcide(word);
+        if (!ascii.empty() && std::ranges::find(words, ascii) == words.end()) {
+            words.push_back(std::move(ascii));
+        }
+        if (words.size() == limit) {
+            break;
+        }
+    }
+    return words;
+}
+
+// A webster pattern ("*" any run, "?" one character) as a POSIX extended expression.
+std::string PatternExpression(std::string_view pattern) {
+    std::string expression = "^";
+    for (const char c : pattern) {
+        if (c == '*') {
+            expression += ".*";
+        } else if (c == '?') {
+            expression += '.';
+        } else {
+            if (std::string_view("\\^$.|+()[]{}").find(c) != std::string_view::npos) {
+                expression += '\\';
+            }
+            expression += c;
+        }
+    }
+    return expression + "$";
+}
+
+}  // namespace
+
+WebsterGateway::WebsterGateway(std::unique_ptr<ProtocolSession> inner, const Databases& databases,
+                               const UpstreamDatabases& upstreams)
+    : inner_(std::move(inner)), databases_(&databases), upstreams_(upstreams) {}
+
+void WebsterGateway::Rebind(const Databases& databases) {
+    databases_ = &databases;
+    inner_->Rebind(databases);
+}
+
+ProtocolSession::After WebsterGateway::HandleLine(std::string_view line, std::string& reply) {
+    const size_t blank = line.find(' ');
+    const std::string keyword = FoldCase(line.substr(0, blank));
+    const std::string ascii =
+        blank == std::string_view::npos ? std::string() : ToAscii(line.substr(blank + 1));
+    const std::string_view argument = WithoutOuterBlanks(ascii);
+    if (keyword == "index") {
+        const auto* upstream = argument.empty() || databases_->Find(argument) != nullptr
+                                   ? nullptr
+                                   : upstreams_.Find(argument);
+        selected_ = upstream;
+        if (upstream == nullptr) {
+            return inner_->HandleLine(line, reply);
+        }
+        AppendEndOfReply(reply);
+        return After::kKeepOpen;
+    }
+    const bool word = !argument.empty() && !Fold(argument).empty();
+    if (selected_ == nullptr || !word) {
+        return inner_->HandleLine(line, reply);
+    }
+    if (keyword == "define") {
+        const bool pattern = argument.find_first_of("*?") != std::string_view::npos;
+        return pattern ? AskUpstream(Asked::kPattern, "re", PatternExpression(argument), reply)
+                       : AskUpstream(Asked::kDefinition, {}, argument, reply);
+    }
+    if (keyword == "complete") {
+        return AskUpstream(Asked::kCompletion, "prefix", argument, reply);
+    }
+    if (keyword == "endings") {
+        return AskUpstream(Asked::kEndings, "prefix", argument, reply);
+    }
+    return inner_->HandleLine(line, reply);
+}
+
+ProtocolSession::After WebsterGateway::AskUpstream(Asked asked, std::string_view strategy,
+                                                   std::string_view word, std::string& reply) {
+    asked_ = asked;
+    word_ = word;
+    std::string command = strategy.empty() ? "DEFINE " : "MATCH ";
+    command += selected_->database->Address().database;
+    command += ' ';
+    if (!strategy.empty()) {
+        command += strategy;
+        command += ' ';
+    }
+    AppendQuoted(word, command);
+    pending_ = std::make_shared<PendingAsks>();
+    pending_->Ask(*selected_->database, command);
+    return pending_->Start(waker_) ? Finish(reply) : After::kLater;
+}
+
+ProtocolSession::After WebsterGateway::Finish(std::string& reply) {
+    const UpstreamResult result = pending_->Results().at(0);
+    pending_.reset();
+    const int code = result.reply ? result.reply->FinalCode() : 0;
+    const bool found = code >= 200 && code < 300;
+    const bool none = code == 552;
+    if (!found && !none) {
+        AppendFailure(reply, result);
+        return After::kKeepOpen;
+    }
+    switch (asked_) {
+        case Asked::kDefinition: {
+            if (none) {
+                return AskUpstream(Asked::kSpellings, "lev", std::string(word_), reply);
+            }
+            std::vector<std::shared_ptr<const std::string>> entries;
+            std::string headword;
+            for (const auto& status : result.reply->statuses) {
+                if (status.code == 151) {
+                    entries.push_back(std::make_shared<const std::string>(status.body));
+                    if (headword.empty()) {
+                        headword = DefinedWord(status);
+                    }
+                }
+            }
+            const Markup markup = MarkupOf(*result.reply);
+            AppendDefinition(reply,
+                             MakeDefinitionText(Rendered(headword, markup), entries, markup));
+            break;
+        }
+        case Asked::kSpellings:
+            AppendWordList(reply, "SPELLING",
+                           none ? std::vector<std::string>()
+                                : ListedWords(*result.reply, kMaxSpellingSuggestions));
+            break;
+        case Asked::kPattern:
+            AppendWordList(
+                reply, "WILD",
+                none ? std::vector<std::string>() : ListedWords(*result.reply, kMaxListedWords));
+            break;
+        case Asked::kEndings:
+            AppendWordList(
+                reply, "MATCHS",
+                none ? std::vector<std::string>() : ListedWords(*result.reply, kMaxListedWords));
+            break;
+        case Asked::kCompletion: {
+            const std::vector<std::string> words =
+                none ? std::vector<std::string>() : ListedWords(*result.reply, SIZE_MAX);
+            if (words.empty()) {
+                AppendTextLine(reply, "MATCHS 0");
+            } else if (words.size() == 1) {
+                AppendTextLine(reply, "COMPLETION " + words[0]);
+            } else {
+                // The beginning that every word shares, compared as a local index compares.
+                std::string shared = words[0];
+                for (const auto& other : words) {
+                    size_t same = 0;
+                    while (same < shared.size() && same < other.size() &&
+                           FoldCase(shared[same]) == FoldCase(other[same])) {
+                        ++same;
+                    }
+                    shared.resize(same);
+                }
+                if (shared.size() > word_.size()) {
+                    AppendTextLine(reply, "COMPLETION " + shared);
+                } else {
+                    AppendTextLine(reply, "AMBIGUOUS " + std::to_string(words.size()));
+                }
+            }
+            AppendEndOfReply(reply);
+            break;
+        }
+    }
+    return After::kKeepOpen;
+}
+
+void WebsterGateway::AppendFailure(std::string& reply, const UpstreamResult& result) const {
+    AppendRecoverableError(reply, ToAscii(WhyNoAnswer(selected_->name, result)));
+}
+
+}  // namespace websterd

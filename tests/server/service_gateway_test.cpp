@@ -1,0 +1,412 @@
+// websterd as a gateway, started as a child process: databases answered by a real local dictd
+// (Debian's, serving dict-wn on a free loopback port with a configuration of the test's own)
+// and by scripted stand-ins. The replies on both sides are held byte for byte against dictd's
+// own and against websterd serving the same files itself; a slow upstream holds no other
+// connection up; a dead one is said plainly; a restart of the upstream is recovered from.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/server/service_fixture.h"
+#include "tests/server/upstream/dict_conversation.h"
+#include "tests/server/upstream/stand_in_upstream.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/stand_in_server.h"
+#include "tests/support/tiny_dictionary.h"
+
+namespace websterd::test_support {
+namespace {
+
+constexpr const char* kDictd = "/usr/sbin/dictd";
+constexpr const char* kWordNet = "/usr/share/dictd/wn";
+
+uint16_t FreePort() {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+// Debian's dictd serving WordNet on a loopback port of its own, tuned as the benchmarks tune it.
+class LocalDictd {
+  public:
+    ~LocalDictd() {
+        if (process_) {
+            Stop();
+        }
+    }
+
+    LocalDictd() : port_(FreePort()) {
+        std::ofstream(folder_.Path("dictd.conf"))
+            << "global {\n    listen_to 127.0.0.1\n    port " << port_
+            << "\n    limit_queries 0\n    pid_file " << folder_.Path("dictd.pid")
+            << "\n}\naccess { allow * }\ndatabase wn {\n    data \"" << kWordNet
+            << ".dict.dz\"\n    index \"" << kWordNet << ".index\"\n}\n";
+        Start();
+    }
+
+    uint16_t Port() const { return port_; }
+
+    bool Start() {
+        Launch launch;
+        launch.program = kDictd;
+        process_ = std::make_unique<WebsterdProcess>(
+            std::vector<std::string>{"-c", folder_.Path("dictd.conf"), "-d", "nodetach", "--depth",
+                                     "1024", "--limit", "1100"},
+            launch);
+        return WaitForDictServer(port_);
+    }
+
+    // As a crash would: dictd serves each connection in a child of its own, and those go too
+    // (they hold the log's pipe, whose end the fixture waits for).
+    void Stop() {
+        const int pid = process_->Pid();
+        ::kill(pid, SIGSTOP);  // no more children meanwhile
+        std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
+                               "/children");
+        for (int child; children >> child;) {
+            ::kill(child, SIGKILL);
+        }
+        process_->Signal(SIGKILL);
+        process_->WaitForExit();
+        process_.reset();
+    }
+
+    // How many lines of its log say a request of this kind: ":D:" a DEFINE, ":M:" a MATCH.
+    int Logged(std::string_view kind) const {
+        const std::string log = process_->Stderr();
+        int count = 0;
+        for (size_t at = 0; (at = log.find(kind, at)) != std::string::npos; ++at) {
+            ++count;
+        }
+        return count;
+    }
+
+  private:
+    lexidor::test_support::ScratchFolder folder_;
+    uint16_t port_;
+    std::unique_ptr<WebsterdProcess> process_;
+};
+
+bool DictdPresent() {
+    return std::filesystem::exists(kDictd) &&
+           std::filesystem::exists(std::string(kWordNet) + ".index");
+}
+
+// dictd's closing status line carries its timings; the rest of a reply is held byte for byte.
+std::string WithoutTimings(std::string reply) {
+    const size_t last =
+        reply.size() < 3 ? std::string::npos : reply.rfind("\r\n", reply.size() - 3);
+    const size_t start = last == std::string::npos ? 0 : last + 2;
+    if (const size_t timings = reply.find(" [d/m/c = ", start); timings != std::string::npos) {
+        reply.replace(timings, reply.size() - timings, "\r\n");
+    }
+    return reply;
+}
+
+class GatewayWithDictd : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!DictdPresent()) {
+            GTEST_SKIP() << "Debian's dictd with dict-wn is not installed: no real upstream";
+        }
+        dictd_ = std::make_unique<LocalDictd>();
+        Start({});
+    }
+
+    void Start(std::vector<std::string> extra) {
+        std::vector<std::string> arguments = {
+            "--port=0", "--dict-port=0",
+            "--database=wn=dict://127.0.0.1:" + std::to_string(dictd_->Port()) + "/wn",
+            "--database=wnfile=" + std::string(kWordNet), "--index=file=wnfile"};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        websterd_ = std::make_unique<WebsterdProcess>(arguments);
+        websterPort_ = websterd_->WaitUntilListening();
+        dictPort_ = websterd_->WaitForPortLine("listening for DICT on");
+        ASSERT_NE(websterPort_, 0) << websterd_->Stderr();
+        ASSERT_NE(dictPort_, 0) << websterd_->Stderr();
+    }
+
+    std::string Webster(std::string_view index, std::string_view request) {
+        TestClient client(websterPort_);
+        client.Send("INDEX " + std::string(index) + "\r\n" + std::string(request) + "\r\n");
+        const std::string replies = client.ReadReplies(2);
+        return replies.substr(replies.find('\x80') + 1);
+    }
+
+    std::unique_ptr<LocalDictd> dictd_;
+    std::unique_ptr<WebsterdProcess> websterd_;
+    uint16_t websterPort_ = 0;
+    uint16_t dictPort_ = 0;
+};
+
+TEST_F(GatewayWithDictd, DictRepliesAreDictdsOwn) {
+    DictConversation direct(dictd_->Port());
+    DictConversation gateway(dictPort_);
+    ASSERT_TRUE(gateway.Banner().starts_with("220 "));
+    for (const char* command :
+         {"DEFINE wn apple", "DEFINE wn \"ice cream\"", "DEFINE wn zzzqqq",
+          "MATCH wn prefix applej", "MATCH wn lev aplpe", "MATCH wn exact Apple",
+          "MATCH wn re \"^app.*ck$\"", "MATCH wn nosuchstrategy apple", "SHOW INFO wn"}) {
+        SCOPED_TRACE(command);
+        const std::string own = WithoutTimings(direct.Ask(command));
+        ASSERT_FALSE(own.empty());
+        // dictd says "information for wn" in its own words; the body is the same.
+        if (std::string_view(command).starts_with("SHOW INFO")) {
+            const std::string through = gateway.Ask(command);
+            EXPECT_EQ(through.substr(through.find("\r\n")), own.substr(own.find("\r\n")));
+            EXPECT_TRUE(through.starts_with("112 information for wn\r\n"));
+        } else {
+            EXPECT_EQ(gateway.Ask(command), own);
+        }
+    }
+}
+
+TEST_F(GatewayWithDictd, ShowDbListsTheUpstreamAsItDescribesItself) {
+    DictConversation gateway(dictPort_);
+    EXPECT_EQ(gateway.Ask("SHOW DB"),
+              "110 2 databases present\r\n"
+              "wnfile \"WordNet (r) 3.0 (2006)\"\r\n"
+              "wn \"WordNet (r) 3.0 (2006)\"\r\n"
+              ".\r\n"
+              "250 ok\r\n");
+}
+
+TEST_F(GatewayWithDictd, AllDatabasesGatherLocalAndUpstreamDefinitions) {
+    DictConversation gateway(dictPort_);
+    const std::string all = gateway.Ask("DEFINE * apple");
+    EXPECT_TRUE(all.starts_with("150 2 definitions retrieved\r\n151 \"apple\" wnfile ")) << all;
+    EXPECT_NE(all.find("\r\n151 \"apple\" wn \"WordNet (r) 3.0 (2006)\"\r\n"), std::string::npos);
+    const std::string first = gateway.Ask("DEFINE ! apple");
+    EXPECT_TRUE(first.starts_with("150 1 definitions retrieved\r\n151 \"apple\" wnfile ")) << first;
+}
+
+TEST_F(GatewayWithDictd, WebsterDefinitionsReadAsTheLocalFilesDo) {
+    for (const char* word : {"apple", "ice cream", "zebra", "Malus pumila", "run"}) {
+        SCOPED_TRACE(word);
+        const std::string local = Webster("file", std::string("DEFINE ") + word);
+        ASSERT_TRUE(local.starts_with("DEFINITION ")) << local;
+        EXPECT_EQ(Webster("wn", std::string("DEFINE ") + word), local);
+    }
+}
+
+TEST_F(GatewayWithDictd, WebsterWordListsComeFromTheUpstreamsMatches) {
+    struct Case {
+        const char* request;
+        std::string reply;
+    };
+    const std::vector<Case> cases = {
+        {"ENDINGS applej", "MATCHS\r\n1 applejack\r\n\x80"},
+        {"ENDINGS zzzqq", "MATCHS 0\r\n\x80"},
+        {"COMPLETE applej", "COMPLETION applejack\r\n\x80"},
+        {"COMPLETE zzzqq", "MATCHS 0\r\n\x80"},
+        // dictd finds nine headwords that begin with "zebra" in WordNet.
+        {"COMPLETE zebra", "AMBIGUOUS 9\r\n\x80"},
+        {"DEFINE aplpe", "SPELLING\r\n1 apple\r\n\x80"},
+        {"DEFINE qqqqqqqq", "SPELLING 0\r\n\x80"},
+        {"DEFINE app*ck", "WILD\r\n1 applejack\r\n\x80"},
+        {"DEFINE zzz?zz*", "WILD 0\r\n\x80"},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.request);
+        EXPECT_EQ(Webster("wn", testCase.request), testCase.reply);
+    }
+}
+
+TEST_F(GatewayWithDictd, AKeptReplyIsNotAskedAgain) {
+    Webster("wn", "DEFINE apple");
+    const int asked = dictd_->Logged(":D: wn \"apple\"");
+    for (int time = 0; time < 5; ++time) {
+        Webster("wn", "DEFINE apple");
+    }
+    DictConversation gateway(dictPort_);
+    gateway.Ask("DEFINE wn apple");
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(dictd_->Logged(":D: wn \"apple\""), 1);
+}
+
+TEST_F(GatewayWithDictd, AnUpstreamRestartedMidLoadIsUsedAgain) {
+    websterd_.reset();
+    Start({"--upstream-backoff=0", "--upstream-timeout=2000"});
+    std::atomic<bool> stopping{false};
+    std::atomic<int> answered{0};
+    std::atomic<int> unexpected{0};
+    std::mutex mutex;
+    std::string firstUnexpected;
+    std::vector<std::thread> clients;
+    for (int client = 0; client < 4; ++client) {
+        clients.emplace_back([&, client] {
+            for (int request = 0; !stopping; ++request) {
+                // A word not asked before each time, so that every request goes upstream.
+                const std::string reply = Webster(
+                    "wn", "DEFINE w" + std::to_string(client) + "x" + std::to_string(request));
+                if (reply.starts_with("SPELLING") || reply.starts_with("DEFINITION")) {
+                    ++answered;
+                } else if (!reply.starts_with("ERROR RECOVERABLE database wn unavailable: ")) {
+                    const std::lock_guard lock(mutex);
+                    if (unexpected++ == 0) {
+                        firstUnexpected = reply;
+                    }
+                }
+            }
+        });
+    }
+    // Bounded, so that a broken build fails instead of hanging.
+    const auto answeredAtLeast = [&](int count) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (answered < count && unexpected == 0 && std::chrono::steady_clock::now() < limit) {
+            std::this_thread::yield();
+        }
+        return answered >= count;
+    };
+    EXPECT_TRUE(answeredAtLeast(20));
+    dictd_->Stop();
+    const std::string whileDown = Webster("wn", "DEFINE whiledown");
+    EXPECT_TRUE(whileDown.starts_with("ERROR RECOVERABLE database wn unavailable: 127.0.0.1:" +
+                                      std::to_string(dictd_->Port()) + ": "))
+        << whileDown;
+    ASSERT_TRUE(dictd_->Start());
+    EXPECT_TRUE(answeredAtLeast(answered + 20));
+    stopping = true;
+    for (auto& client : clients) {
+        client.join();
+    }
+    EXPECT_EQ(unexpected, 0) << firstUnexpected;
+    EXPECT_TRUE(Webster("wn", "DEFINE apple").starts_with("DEFINITION 2\r\n"));
+    EXPECT_FALSE(websterd_->WaitForExit(std::chrono::milliseconds(0)));
+}
+
+// The scripted upstreams: a local tiny dictionary beside them, to show the loop free.
+class GatewayWithStandIn : public ::testing::Test {
+  protected:
+    void Start(uint16_t upstreamPort, std::vector<std::string> extra = {}) {
+        const auto base = lexidor::test_support::WriteTinyDictionary(
+            folder_.Path(), "tiny", {{"apple", "apple\n   a fruit\n"}},
+            lexidor::test_support::DataFormat::kPlain);
+        std::vector<std::string> arguments = {
+            "--port=0",
+            "--dict-port=0",
+            "--threads=1",
+            "--upstream-timeout=500",
+            "--database=up=dict://127.0.0.1:" + std::to_string(upstreamPort) + "/remote",
+            "--database=tiny=" + base.string(),
+            "--index=local=tiny"};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        websterd_ = std::make_unique<WebsterdProcess>(arguments);
+        websterPort_ = websterd_->WaitUntilListening();
+        dictPort_ = websterd_->WaitForPortLine("listening for DICT on");
+        ASSERT_NE(websterPort_, 0) << websterd_->Stderr();
+    }
+
+    lexidor::test_support::ScratchFolder folder_;
+    std::unique_ptr<WebsterdProcess> websterd_;
+    uint16_t websterPort_ = 0;
+    uint16_t dictPort_ = 0;
+};
+
+UpstreamAnswer Held(std::string_view line) {
+    if (line.starts_with("CLIENT")) {
+        return {"250 ok\r\n"};
+    }
+    return {
+        "150 1 found\r\n151 \"pear\" remote \"Remote\"\r\npear\r\n   a fruit too\r\n.\r\n"
+        "250 ok\r\n",
+        UpstreamAnswer::Then::kHeld};
+}
+
+TEST_F(GatewayWithStandIn, ASlowUpstreamHoldsNoOtherConnectionUp) {
+    StandInUpstream upstream(Held);
+    Start(upstream.Port());
+    TestClient waiting(websterPort_);
+    waiting.Send("INDEX up\r\nDEFINE pear\r\n");
+    ASSERT_TRUE(upstream.WaitForCount("DEFINE remote \"pear\"", 1));
+    // One loop serves both; the local answer comes while the upstream holds its reply.
+    TestClient other(websterPort_);
+    other.Send("INDEX local\r\nDEFINE apple\r\n");
+    EXPECT_EQ(other.ReadReplies(2),
+              "\x80"
+              "DEFINITION 0\r\napple\r\n   a fruit\r\n\x80");
+    upstream.Release();
+    EXPECT_EQ(waiting.ReadReplies(2),
+              "\x80"
+              "DEFINITION 0\r\npear\r\n   a fruit too\r\n\x80");
+}
+
+TEST_F(GatewayWithStandIn, ManyClientsAskingAtOnceMakeOneUpstreamRequest) {
+    StandInUpstream upstream(Held);
+    Start(upstream.Port(), {"--max-connections=400", "--max-connections-per-peer=400"});
+    std::vector<std::unique_ptr<TestClient>> clients;
+    for (int client = 0; client < 200; ++client) {
+        clients.push_back(std::make_unique<TestClient>(websterPort_));
+        clients.back()->Send("INDEX up\r\nDEFINE pear\r\n");
+    }
+    ASSERT_TRUE(upstream.WaitForCount("DEFINE", 1));
+    upstream.Release();
+    for (auto& client : clients) {
+        ASSERT_EQ(client->ReadReplies(2),
+                  "\x80"
+                  "DEFINITION 0\r\npear\r\n   a fruit too\r\n\x80");
+    }
+    EXPECT_EQ(upstream.Count("DEFINE"), 1);
+}
+
+TEST_F(GatewayWithStandIn, ADeadUpstreamIsSaidPlainlyOnBothSides) {
+    const lexidor::test_support::RefusingPort refusing;
+    Start(refusing.Port());
+    const std::string cause =
+        "database up unavailable: 127.0.0.1:" + std::to_string(refusing.Port()) +
+        ": connect: Connection refused";
+    TestClient webster(websterPort_);
+    webster.Send("INDEX up\r\nDEFINE pear\r\nINDEX local\r\nDEFINE apple\r\n");
+    EXPECT_EQ(webster.ReadReplies(4),
+              "\x80"
+              "ERROR RECOVERABLE " +
+                  cause + "\r\n\x80\x80" + "DEFINITION 0\r\napple\r\n   a fruit\r\n\x80");
+    DictConversation dict(dictPort_);
+    EXPECT_EQ(dict.Ask("DEFINE up pear").substr(0, 4), "420 ");
+    const std::string all = dict.Ask("DEFINE * apple");
+    EXPECT_TRUE(all.starts_with("150 1 definitions retrieved\r\n151 \"apple\" tiny ")) << all;
+    EXPECT_TRUE(all.ends_with(
+        "\r\n.\r\n250 ok; database up unavailable: 127.0.0.1:" + std::to_string(refusing.Port()) +
+        ": not tried for 10 s after failing (connect: Connection refused)\r\n"))
+        << all;
+    EXPECT_EQ(dict.Ask("MATCH * exact pear").substr(0, 4), "420 ");
+}
+
+TEST_F(GatewayWithStandIn, ASilentUpstreamIsAnsweredForAtItsTimeOutAndThenPassedOver) {
+    StandInUpstream upstream(
+        [](std::string_view) {
+            return UpstreamAnswer{{}, UpstreamAnswer::Then::kSilent};
+        },
+        "");
+    Start(upstream.Port());
+    for (int request = 0; request < 5; ++request) {
+        TestClient client(websterPort_);
+        client.Send("INDEX up\r\nDEFINE pear\r\n");
+        const std::string reply = client.ReadReplies(2);
+        EXPECT_TRUE(
+            reply.starts_with("\x80"
+                              "ERROR RECOVERABLE database up unavailable: "))
+            << reply;
+    }
+    // One connect was tried; the host was then passed over for the back-off.
+    EXPECT_EQ(upstream.Accepted(), 1);
+}
+
+}  // namespace
+}  // namespace websterd::test_support
