@@ -9,10 +9,10 @@
 
 #include "app/dialog_keyboard.h"
 #include "app/filters/input_proc.h"
+#include "app/filters/output_proc.h"
 #include "app/list_controls.h"
 #include "app/main_window.h"
 #include "app/message_adapter.h"
-#include "app/filters/output_proc.h"
 #include "app/qt_socket_watcher.h"
 #include "app/termination_signals.h"
 #include "app/three_d_look.h"
@@ -28,8 +28,9 @@ namespace {
 
 constexpr uint16_t kSocketsVersion = 0x0101;  // 1.1: low byte major, high byte minor
 
-std::string SettingsPath(const std::string& given) {
-    return given.empty() ? LocateSettingsFile(ExecutablePath()) : given;
+std::string SettingsPath(const StartupOptions& options) {
+    return options.iniPath.empty() ? LocateSettingsFile(ExecutablePath(), options.installFolder)
+                                   : options.iniPath;
 }
 
 // The 3-D look lasts exactly as long as the program's window.
@@ -58,8 +59,8 @@ struct LexidorProgram::Parts {
           watcher(adapter),
           sockets(&watcher, options.socketWaitLimit, options.resolver),
           host(window, AppendThrough(adapter)),
-          core(host, iniPath, sockets, adapter),
-          operations(window, iniPath,
+          core(host, iniPath, sockets, adapter, options.systemIniPath.c_str()),
+          operations(window, iniPath, options.systemIniPath.c_str(),
                      ProgramHooks{[&program] { program.RestoreControlProcedures(); },
                                   [&program](int exitCode) { program.QuitMessageLoop(exitCode); }}),
           procedure(operations, host, core.requests, core.connection, iniPath),
@@ -110,7 +111,7 @@ LexidorProgram::~LexidorProgram() {
 }
 
 std::unique_ptr<LexidorProgram> StartLexidor(StartupOptions options) {
-    std::string iniPath = SettingsPath(options.iniPath);
+    std::string iniPath = SettingsPath(options);
     std::unique_ptr<LexidorProgram> program(
         new LexidorProgram(std::move(iniPath), std::move(options)));
     // The look is registered before the window is made; the window is made hidden.

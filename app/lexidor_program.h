@@ -38,8 +38,13 @@ class MainWindow;
 
 struct StartupOptions {
     // The settings file; empty for the one LocateSettingsFile chooses (beside the executable
-    // when it can be written there).
+    // when it can be written there and it is not installFolder).
     std::string iniPath;
+    // The folder the build installs the program into (absolute); empty for none.
+    std::string installFolder;
+    // The system-wide settings file whose servers stand in while the settings file names none;
+    // empty for none.
+    std::string systemIniPath;
     // Stand-ins for the sockets start-up and clean-up, for start-ups that are to fail; empty
     // for the program's own sockets layer, which a stand-in leaves unstarted. A clean-up
     // follows only a start-up that returned 0.

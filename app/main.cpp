@@ -1,14 +1,17 @@
 // The desktop program's entry: --help and --version answered without a display; otherwise,
-// with a display to open, one QApplication, then WINMAIN.
+// with a display to open, one QApplication, then WINMAIN with the folder the program is
+// installed into and the system-wide settings file.
 
 #include <QApplication>
 #include <cstdio>
+#include <utility>
 
 #include "app/command_line.h"
 #include "app/display_check.h"
 #include "app/lexidor_program.h"
 #include "resources/icons.h"
 #include "resources/resource_ids.h"
+#include "settings/settings_location.h"
 
 int main(int argc, char** argv) {
     const lexidor::CommandLineRequest request = lexidor::ReadCommandLine(argc, argv);
@@ -38,5 +41,9 @@ int main(int argc, char** argv) {
     // The program's own icon, for the desktop's view of the program; its window shows the
     // open book.
     QApplication::setWindowIcon(lexidor::LoadIcon(lexidor::IDI_PROGRAM));
-    return lexidor::WINMAIN();
+    lexidor::StartupOptions options;
+    // Installed where it was built to be, the program keeps its settings out of that folder.
+    options.installFolder = LEXIDOR_INSTALL_FOLDER;
+    options.systemIniPath = lexidor::LocateSystemSettingsFile();
+    return lexidor::WINMAIN(std::move(options));
 }

@@ -27,9 +27,10 @@ std::unique_ptr<char[]> HeapWorkBuffer(std::size_t size) {
 }  // namespace
 
 ServersDialog::ServersDialog(QWidget* owner, std::string iniPath, WorkBufferSource workBuffers,
-                             UnsavedSettingsReport* unsavedSettings)
+                             UnsavedSettingsReport* unsavedSettings, std::string systemIniPath)
     : TemplateDialog(kServersTemplate, owner),
       iniPath_(std::move(iniPath)),
+      systemIniPath_(std::move(systemIniPath)),
       workBuffers_(workBuffers ? std::move(workBuffers) : WorkBufferSource(HeapWorkBuffer)),
       ownUnsavedSettings_(this),
       unsavedSettings_(unsavedSettings != nullptr ? unsavedSettings : &ownUnsavedSettings_) {
@@ -125,6 +126,9 @@ void ServersDialog::Add() {
         ShowNotAdded();
         return;
     }
+    if (!AdoptSystemServersBeforeChange("the new server")) {
+        return;
+    }
     if (!AddServerEntry(iniPath_.c_str(), addressText.c_str(), portText.c_str())) {
         unsavedSettings_->Report(iniPath_.c_str(), "the new server");
         return;
@@ -148,16 +152,25 @@ void ServersDialog::Delete() {
     }
     // Every entry that holds the address goes, and the count is what is left, so that neither
     // a second entry of the same address nor a stale one behind the kept entries stays counted.
-    if (!DeleteServerEntries(iniPath_.c_str(), selected.get())) {
+    if (AdoptSystemServersBeforeChange("the deleted server") &&
+        !DeleteServerEntries(iniPath_.c_str(), selected.get())) {
         unsavedSettings_->Report(iniPath_.c_str(), "the deleted server");
     }
     RefillServerBox();
 }
 
+bool ServersDialog::AdoptSystemServersBeforeChange(const char* what) {
+    if (AdoptSystemServers(iniPath_.c_str(), systemIniPath_.c_str())) {
+        return true;
+    }
+    unsavedSettings_->Report(iniPath_.c_str(), what);
+    return false;
+}
+
 void ServersDialog::RefillServerBox() {
     // The reset empties the selection and the adds keep it empty: no line is selected after.
     ComboBoxControl control(built().control<QComboBox>(IDC_SERVERCOMBO));
-    FillServerList(control, CB_ADDSTRING, iniPath_.c_str());
+    FillServerList(control, CB_ADDSTRING, iniPath_.c_str(), systemIniPath_.c_str());
 }
 
 void ServersDialog::ShowMemoryError() {
@@ -174,8 +187,10 @@ void ServersDialog::ShowNotAdded() {
     box.exec();
 }
 
-int RunServersDialog(QWidget* owner, const char* iniPath, UnsavedSettingsReport* unsavedSettings) {
-    ServersDialog dialog(owner, iniPath != nullptr ? iniPath : "", {}, unsavedSettings);
+int RunServersDialog(QWidget* owner, const char* iniPath, UnsavedSettingsReport* unsavedSettings,
+                     const char* systemIniPath) {
+    ServersDialog dialog(owner, iniPath != nullptr ? iniPath : "", {}, unsavedSettings,
+                         systemIniPath != nullptr ? systemIniPath : "");
     dialog.exec();
     return 0;
 }

@@ -28,11 +28,14 @@ class ServersDialog final : public TemplateDialog {
     // Hands out Delete's work buffer; an empty pointer when no memory can be had.
     using WorkBufferSource = std::function<std::unique_ptr<char[]>(std::size_t size)>;
 
-    // The dialog edits the settings file at iniPath. Without a work buffer source, Delete takes
-    // its buffer from the heap. A change that does not reach the file goes to unsavedSettings,
-    // the program's one report; without it, to a report of the dialog's own.
+    // The dialog edits the settings file at iniPath. While that holds no server list, the
+    // dialog shows the servers of the system-wide file at systemIniPath (empty: none), and the
+    // first Add or Delete copies them into iniPath before its own change, so that none of the
+    // servers shown is lost. Without a work buffer source, Delete takes its buffer from the
+    // heap. A change that does not reach the file goes to unsavedSettings, the program's one
+    // report; without it, to a report of the dialog's own.
     ServersDialog(QWidget* owner, std::string iniPath, WorkBufferSource workBuffers = {},
-                  UnsavedSettingsReport* unsavedSettings = nullptr);
+                  UnsavedSettingsReport* unsavedSettings = nullptr, std::string systemIniPath = {});
 
     // True when the message was handled, false otherwise. In WM_COMMAND, wParam is the control
     // id and the high word of lParam the notification.
@@ -51,10 +54,13 @@ class ServersDialog final : public TemplateDialog {
     void Add();
     void Delete();
     void RefillServerBox();
+    // AdoptSystemServers before a change; false, the failure reported, when it could not.
+    bool AdoptSystemServersBeforeChange(const char* what);
     void ShowMemoryError();
     void ShowNotAdded();
 
     std::string iniPath_;
+    std::string systemIniPath_;
     WorkBufferSource workBuffers_;
     UnsavedSettingsReport ownUnsavedSettings_;
     UnsavedSettingsReport* unsavedSettings_;
@@ -62,8 +68,10 @@ class ServersDialog final : public TemplateDialog {
     bool portHasText_ = false;
 };
 
-// Runs the dialog modally over owner on the settings file at iniPath; returns 0.
+// Runs the dialog modally over owner on the settings file at iniPath, with the system-wide
+// file at systemIniPath; returns 0.
 int RunServersDialog(QWidget* owner, const char* iniPath,
-                     UnsavedSettingsReport* unsavedSettings = nullptr);
+                     UnsavedSettingsReport* unsavedSettings = nullptr,
+                     const char* systemIniPath = "");
 
 }  // namespace lexidor

@@ -16,9 +16,11 @@
 
 namespace lexidor {
 
-WindowOperations::WindowOperations(MainWindow& window, const char* iniPath, ProgramHooks hooks)
+WindowOperations::WindowOperations(MainWindow& window, const char* iniPath,
+                                   const char* systemIniPath, ProgramHooks hooks)
     : window_(window),
       iniPath_(iniPath),
+      systemIniPath_(systemIniPath),
       hooks_(std::move(hooks)),
       outputPane_(*window.outputPane()),
       repaints_(window),
@@ -71,12 +73,12 @@ void WindowOperations::ReportUnsavedSettings(const char* what) {
 }
 
 void WindowOperations::RunServersDialog() {
-    ::lexidor::RunServersDialog(&window_, iniPath_, &unsavedSettings_);
+    ::lexidor::RunServersDialog(&window_, iniPath_, &unsavedSettings_, systemIniPath_);
 }
 
 int WindowOperations::FillServerList() {
     ListBoxControl serverList(window_.serverList());
-    return ::lexidor::FillServerList(serverList, LB_ADDSTRING, iniPath_);
+    return ::lexidor::FillServerList(serverList, LB_ADDSTRING, iniPath_, systemIniPath_);
 }
 
 void WindowOperations::RunAboutDialog() {

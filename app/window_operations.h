@@ -22,8 +22,10 @@ struct ProgramHooks {
 
 class WindowOperations final : public MainWindowOps {
   public:
-    // iniPath: the settings file of the Servers dialog and of the server list.
-    WindowOperations(MainWindow& window, const char* iniPath, ProgramHooks hooks);
+    // iniPath: the settings file of the Servers dialog and of the server list; systemIniPath:
+    // the system-wide one whose servers stand in while iniPath names none (empty: none).
+    WindowOperations(MainWindow& window, const char* iniPath, const char* systemIniPath,
+                     ProgramHooks hooks);
 
     void AppendToOutputPane(const char* piece) override;
     void HoldOutputPaneAppends() override;
@@ -49,6 +51,7 @@ class WindowOperations final : public MainWindowOps {
   private:
     MainWindow& window_;
     const char* iniPath_;
+    const char* systemIniPath_;
     ProgramHooks hooks_;
     OutputPaneWriter outputPane_;
     RepaintPacer repaints_;

@@ -22,8 +22,14 @@ constexpr const char* kServiceName = "webster";
 }  // namespace
 
 ConnectionManager::ConnectionManager(Host& host, const char* iniPath, wsock::SocketsLayer& sockets,
-                                     wsock::MessageWindow& window, ResponseReader& reader)
-    : host_(host), iniPath_(iniPath), sockets_(sockets), window_(window), reader_(reader) {}
+                                     wsock::MessageWindow& window, ResponseReader& reader,
+                                     const char* systemIniPath)
+    : host_(host),
+      iniPath_(iniPath),
+      systemIniPath_(systemIniPath),
+      sockets_(sockets),
+      window_(window),
+      reader_(reader) {}
 
 wsock::SOCKET ConnectionManager::ConnectToHost(const char* host, uint16_t port,
                                                const char* service) {
@@ -55,7 +61,7 @@ void ConnectionManager::OpenServer() {
         CloseServer();
     }
 
-    const ServerChoice servers(iniPath_);
+    const ServerChoice servers(iniPath_, systemIniPath_);
     std::optional<ServerEntry> reached = servers.ForSelection(host_.GetServerListSelection());
     bool ending = false;
     if (reached) {

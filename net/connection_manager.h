@@ -21,10 +21,12 @@ namespace lexidor {
 
 class ConnectionManager : public ServerLink {
   public:
-    // iniPath: the settings file, read afresh at every search. The socket message goes to
-    // window. The reader receives what ReadServerData reads.
+    // iniPath: the settings file, read afresh at every search, with systemIniPath, the
+    // system-wide file whose servers stand in while it names none (empty: none). The socket
+    // message goes to window. The reader receives what ReadServerData reads.
     ConnectionManager(Host& host, const char* iniPath, wsock::SocketsLayer& sockets,
-                      wsock::MessageWindow& window, ResponseReader& reader);
+                      wsock::MessageWindow& window, ResponseReader& reader,
+                      const char* systemIniPath = "");
 
     // Where ReadServerData hands the lines it cuts: the interpreter, which itself closes
     // through this manager, so it is handed over once both exist.
@@ -54,6 +56,7 @@ class ConnectionManager : public ServerLink {
 
     Host& host_;
     const char* iniPath_;
+    const char* systemIniPath_;
     wsock::SocketsLayer& sockets_;
     wsock::MessageWindow& window_;
     ResponseReader& reader_;

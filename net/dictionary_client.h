@@ -16,9 +16,10 @@
 namespace lexidor {
 
 struct DictionaryClient {
+    // systemIniPath: the system-wide settings file (empty: none), as ConnectionManager takes it.
     DictionaryClient(Host& host, const char* iniPath, wsock::SocketsLayer& sockets,
-                     wsock::MessageWindow& window)
-        : connection(host, iniPath, sockets, window, reader),
+                     wsock::MessageWindow& window, const char* systemIniPath = "")
+        : connection(host, iniPath, sockets, window, reader, systemIniPath),
           requests(host, connection),
           interpreter(host, connection, requests) {
         connection.DeliverLinesTo(interpreter);

@@ -23,7 +23,8 @@ struct ServerEntry {
 // The entries of one search, as the settings file holds them now.
 class ServerChoice {
   public:
-    explicit ServerChoice(const char* iniPath) : entries_(ReadServerEntries(iniPath)) {}
+    ServerChoice(const char* iniPath, const char* systemIniPath)
+        : entries_(ReadServerEntries(iniPath, systemIniPath)) {}
 
     // The entry that the selected server-list line stands for: line k shows the k-th entry
     // with an address, in index order. nullopt when no line is selected (selection -1) or there

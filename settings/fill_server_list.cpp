@@ -6,9 +6,10 @@
 
 namespace lexidor {
 
-int FillServerList(ListControl& control, unsigned addMessage, const char* iniPath) {
+int FillServerList(ListControl& control, unsigned addMessage, const char* iniPath,
+                   const char* systemIniPath) {
     control.SendListMessage(addMessage == LB_ADDSTRING ? LB_RESETCONTENT : CB_RESETCONTENT, "");
-    const ServerEntries servers = ReadServerEntries(iniPath);
+    const ServerEntries servers = ReadServerEntries(iniPath, systemIniPath);
     for (const std::string& address : servers.addresses) {
         if (!address.empty()) {
             control.SendListMessage(addMessage, address.c_str());

@@ -18,7 +18,9 @@ class ListControl {
 
 // Empties the control (LB_RESETCONTENT for LB_ADDSTRING, else CB_RESETCONTENT) and adds every
 // non-empty server address in index order with addMessage. Returns 0 when nServers is 0 or
-// missing, 1 otherwise (also when nothing was added).
-int FillServerList(ListControl& control, unsigned addMessage, const char* iniPath);
+// missing, 1 otherwise (also when nothing was added). The entries are those ReadServerEntries
+// reads: the system-wide file's while the user's file holds no server list.
+int FillServerList(ListControl& control, unsigned addMessage, const char* iniPath,
+                   const char* systemIniPath = "");
 
 }  // namespace lexidor

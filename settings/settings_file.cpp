@@ -79,8 +79,28 @@ int ReadServerCount(const char* iniPath) {
     return profile::ReadProfileInt(profile::LoadProfile(iniPath), kSection, "nServers", 0);
 }
 
-ServerEntries ReadServerEntries(const char* iniPath) {
-    const profile::ProfileSection section(profile::LoadProfile(iniPath), kSection);
+namespace {
+
+bool HoldsServerList(const IniDocument& document) {
+    return document.Find(kSection, "nServers").has_value();
+}
+
+bool HasSystemFile(const char* systemIniPath) {
+    return systemIniPath != nullptr && *systemIniPath != '\0';
+}
+
+}  // namespace
+
+bool ServersFromSystemFile(const char* iniPath, const char* systemIniPath) {
+    return HasSystemFile(systemIniPath) && !HoldsServerList(profile::LoadProfile(iniPath));
+}
+
+ServerEntries ReadServerEntries(const char* iniPath, const char* systemIniPath) {
+    IniDocument document = profile::LoadProfile(iniPath);
+    if (!HoldsServerList(document) && HasSystemFile(systemIniPath)) {
+        document = profile::LoadProfile(systemIniPath);
+    }
+    const profile::ProfileSection section(document, kSection);
     ServerEntries servers{section.ReadInt("nServers", 0), {}, {}};
     for (int n = 0; n < servers.count; ++n) {
         servers.addresses.push_back(section.ReadText(ServerKey(n), kValueSize));
@@ -119,6 +139,29 @@ bool AddServerEntry(const char* iniPath, const char* address, const char* port) 
         return SetAll(
             document, kSection,
             {{ServerKey(n), address}, {PortKey(n), port}, {"nServers", std::to_string(n + 1)}});
+    });
+}
+
+bool AdoptSystemServers(const char* iniPath, const char* systemIniPath) {
+    if (!HasSystemFile(systemIniPath)) {
+        return true;
+    }
+    return profile::UpdateProfile(iniPath, [&](IniDocument& document) {
+        // Another instance may have made the list the user's meanwhile: the check is under the
+        // lock.
+        if (HoldsServerList(document)) {
+            return true;
+        }
+        const IniDocument system = profile::LoadProfile(systemIniPath);
+        const int count = std::max(profile::ReadProfileInt(system, kSection, "nServers", 0), 0);
+        for (int n = 0; n < count; ++n) {
+            if (!SetAll(document, kSection,
+                        {{ServerKey(n), system.Find(kSection, ServerKey(n)).value_or("")},
+                         {PortKey(n), system.Find(kSection, PortKey(n)).value_or("")}})) {
+                return false;
+            }
+        }
+        return SetAll(document, kSection, {{"nServers", std::to_string(count)}});
     });
 }
 

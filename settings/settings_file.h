@@ -38,7 +38,17 @@ struct ServerEntries {
     std::vector<std::string> addresses;
     std::vector<uint16_t> ports;
 };
-ServerEntries ReadServerEntries(const char* iniPath);
+//
+// The user's file names the servers once it holds nServers, an empty list included (the Servers
+// dialog writes it); until then the system-wide file at systemIniPath (empty: none) stands in.
+ServerEntries ReadServerEntries(const char* iniPath, const char* systemIniPath = "");
+// Whether the server entries read from iniPath are the system-wide file's.
+bool ServersFromSystemFile(const char* iniPath, const char* systemIniPath);
+// Makes the system-wide entries the user's own before the user's first change of them: while
+// iniPath holds no nServers, copies nServers and every server%d and port%d below it, as text,
+// from systemIniPath. Succeeds without a change when the user's file has its own list or there
+// is no system-wide file.
+[[nodiscard]] bool AdoptSystemServers(const char* iniPath, const char* systemIniPath);
 // Whether the file can keep this address and port as they are (no line break in either).
 bool CanStoreServerEntry(const char* address, const char* port);
 // Writes the new entry at index nServers, then raises nServers by one.

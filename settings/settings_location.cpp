@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
 #include <optional>
+#include <sstream>
 #include <vector>
 
 #include "settings/profile_store.h"
@@ -33,6 +35,12 @@ void MakeFolders(const std::string& path) {
         mkdir(path.substr(0, slash).c_str(), 0700);
     }
     mkdir(path.c_str(), 0700);
+}
+
+// path with its links resolved; path itself when it cannot be (a folder that is gone, say).
+std::string Resolved(const std::string& path) {
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
 }
 
 std::string Environment(const char* name) {
@@ -65,8 +73,11 @@ std::string ChooseSettingsFile(const std::string& besidePath, BesideExecutable b
         return besidePath;
     }
     std::string userFile = UserSettingsFile(folders);
+    if (!userFile.empty() || beside == BesideExecutable::kInstalled) {
+        return userFile;
+    }
     // Without a folder of the user's own, the file beside the executable can still be read.
-    return userFile.empty() ? besidePath : userFile;
+    return besidePath;
 }
 
 UserFolders CurrentUserFolders() {
@@ -93,15 +104,46 @@ BesideExecutable ProbeBesideExecutable(const std::string& path) {
                                                                    : BesideExecutable::kNotWritable;
 }
 
-std::string LocateSettingsFile(const std::string& executablePath) {
+bool InInstallFolder(const std::string& executablePath, const std::string& installFolder) {
+    return IsAbsolute(installFolder) && IsAbsolute(executablePath) &&
+           Resolved(FolderOf(executablePath)) == Resolved(installFolder);
+}
+
+std::string LocateSettingsFile(const std::string& executablePath,
+                               const std::string& installFolder) {
     const std::string beside = MakeIniPath(executablePath.c_str());
-    const BesideExecutable writable =
-        beside.empty() ? BesideExecutable::kNotWritable : ProbeBesideExecutable(beside);
-    std::string chosen = ChooseSettingsFile(beside, writable, CurrentUserFolders());
-    if (chosen != beside) {
+    BesideExecutable place = BesideExecutable::kNotWritable;
+    if (InInstallFolder(executablePath, installFolder)) {
+        place = BesideExecutable::kInstalled;
+    } else if (!beside.empty()) {
+        place = ProbeBesideExecutable(beside);
+    }
+    std::string chosen = ChooseSettingsFile(beside, place, CurrentUserFolders());
+    if (!chosen.empty() && chosen != beside) {
         MakeFolders(FolderOf(chosen));
     }
     return chosen;
+}
+
+std::string SystemSettingsFile(const std::string& configDirs) {
+    std::istringstream folders(configDirs.empty() ? std::string("/etc/xdg") : configDirs);
+    for (std::string folder; std::getline(folders, folder, ':');) {
+        // A relative entry would name a different folder from every working directory.
+        if (!IsAbsolute(folder)) {
+            continue;
+        }
+        const std::string path = folder + "/lexidor/lexidor.ini";
+        struct stat info {};
+        if (path.size() < static_cast<size_t>(kIniPathSize) && stat(path.c_str(), &info) == 0 &&
+            S_ISREG(info.st_mode)) {
+            return path;
+        }
+    }
+    return {};
+}
+
+std::string LocateSystemSettingsFile() {
+    return SystemSettingsFile(Environment("XDG_CONFIG_DIRS"));
 }
 
 }  // namespace lexidor

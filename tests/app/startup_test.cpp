@@ -256,6 +256,31 @@ class StartupTest : public QObject {
         QVERIFY(program->QuitRequested());
     }
 
+    // A system-wide file that names a server spares a new user the Servers dialog; the lookup
+    // goes to its server, and the user's file gets no server list of its own.
+    void systemServersStandInWhileTheUsersFileNamesNone() {
+        StandInServer server;
+        SettingsFile settings, system;
+        settings.Write(Words("old", 1));
+        system.Write(OneServer(server.Port()));
+        OnNextModal noDialogExpected([](QWidget& modal) { PressOk(modal); });
+        StartupOptions options;
+        options.iniPath = settings.Path();
+        options.systemIniPath = system.Path();
+        std::unique_ptr<LexidorProgram> program = StartLexidor(std::move(options));
+        QVERIFY(!noDialogExpected.Ran());
+        QCOMPARE(program->window().serverList()->count(), 1);
+        QCOMPARE(program->window().serverList()->item(0)->text(), QStringLiteral("127.0.0.1"));
+
+        program->host().SetWordBoxText("apple");
+        program->window().button(IDC_DEFINE)->click();
+        QVERIFY(server.WaitForReceived(std::string("INDEX dictionary\r\nDEFINE apple\r\n").size()));
+        program->window().close();
+        program.reset();
+        QVERIFY(settings.Read().find("nServers") == std::string::npos);
+        QCOMPARE(system.Read(), OneServer(server.Port()));
+    }
+
     void aConnectionLeftOpenAtCloseIsClosedAfterTheLoopWithoutAWord() {
         StandInServer server;
         SettingsFile settings;

@@ -38,13 +38,20 @@ namespace {
 // The dialog over a settings file, shown and active.
 class DialogFixture {
   public:
+    // systemFileBytes: the system-wide settings file, none when null.
     explicit DialogFixture(const QByteArray& fileBytes = {},
-                           ServersDialog::WorkBufferSource workBuffers = {}) {
+                           ServersDialog::WorkBufferSource workBuffers = {},
+                           const QByteArray& systemFileBytes = {}) {
         if (!fileBytes.isNull()) {
             writeFile(fileBytes);
         }
-        dialog =
-            std::make_unique<ServersDialog>(nullptr, path().toStdString(), std::move(workBuffers));
+        std::string systemPath;
+        if (!systemFileBytes.isNull()) {
+            systemPath = folder_.Path("system.ini");
+            test_support::WriteFile(systemPath, systemFileBytes.toStdString());
+        }
+        dialog = std::make_unique<ServersDialog>(nullptr, path().toStdString(),
+                                                 std::move(workBuffers), nullptr, systemPath);
         dialog->show();
         QApplication::setActiveWindow(dialog.get());
         (void)QTest::qWaitForWindowActive(dialog.get());
@@ -204,6 +211,9 @@ class ServersDialogTest : public QObject {
     void deleteDropsEveryEntryOfTheAddress();
     void deleteOfAnAddressNoLongerInTheFile();
     void deleteKeepsItsStateUntilTheNextSelection();
+
+    void systemServersBecomeTheUsersOnTheFirstAdd();
+    void aDeletedSystemServerStaysDeleted();
     void addressesTravelAsUtf8();
     void memoryErrorLeavesEverythingAsItWas();
     void closingKeys_data();
@@ -399,6 +409,49 @@ void ServersDialogTest::deleteWithoutSelectionChangesNothing() {
     fixture.click(IDC_DELETE);  // right after an Add
     QCOMPARE(fixture.fileBytes(), afterAdd);
     QCOMPARE(fixture.serverBoxLines(), (QStringList{"bravo", "charlie", "delta"}));
+}
+
+// While the user's file holds no server list, the system-wide file's servers are shown; the
+// first change copies them into the user's file, so that none of them goes missing.
+void ServersDialogTest::systemServersBecomeTheUsersOnTheFirstAdd() {
+    DialogFixture fixture("[LexidorWords]\nnWords=1\nw0=cat\n", {}, kThreeServers);
+    QCOMPARE(fixture.serverBoxLines(), (QStringList{"alpha", "bravo", "charlie"}));
+    fixture.add(QStringLiteral("delta"), QStringLiteral("1"));
+    QCOMPARE(fixture.fileBytes(), QByteArray("[LexidorWords]\n"
+                                             "nWords=1\n"
+                                             "w0=cat\n"
+                                             "\n"
+                                             "[Lexidor]\n"
+                                             "server0=alpha\n"
+                                             "port0=2627\n"
+                                             "server1=bravo\n"
+                                             "port1=2628\n"
+                                             "server2=charlie\n"
+                                             "port2=2629\n"
+                                             "nServers=4\n"
+                                             "server3=delta\n"
+                                             "port3=1\n"));
+    QCOMPARE(fixture.serverBoxLines(), (QStringList{"alpha", "bravo", "charlie", "delta"}));
+}
+
+// Deleting every system server leaves the user with none: they do not come back.
+void ServersDialogTest::aDeletedSystemServerStaysDeleted() {
+    DialogFixture fixture({}, {},
+                          "[Lexidor]\nnServers=2\nserver0=alpha\nport0=765\n"
+                          "server1=bravo\nport1=2628\n");
+    fixture.selectLine(0);
+    fixture.click(IDC_DELETE);
+    QCOMPARE(fixture.fileBytes(), QByteArray("[Lexidor]\n"
+                                             "server0=bravo\n"
+                                             "port0=2628\n"
+                                             "server1=bravo\n"
+                                             "port1=2628\n"
+                                             "nServers=1\n"));
+    QCOMPARE(fixture.serverBoxLines(), (QStringList{"bravo"}));
+    fixture.selectLine(0);
+    fixture.click(IDC_DELETE);
+    QCOMPARE(fixture.serverBoxLines(), QStringList());
+    QVERIFY(fixture.fileBytes().contains("nServers=0\n"));
 }
 
 void ServersDialogTest::addAfterDeleteReplacesStaleKeys() {

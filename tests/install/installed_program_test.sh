@@ -4,13 +4,19 @@
 # and the programs themselves. The installed websterd serves the system's dictionaries on a free loopback port;
 # the installed client, offscreen, with its install folder read-only, is driven through a first
 # start (the Servers dialog) and one Define, and its settings must land in the user's
-# configuration folder. A portable copy in a writable folder must keep them beside itself, and
-# keeps them too when SIGTERM, SIGHUP or SIGINT ends it instead of Quit.
+# configuration folder. So must those of a client installed into the prefix it was built for,
+# with that folder writable, run by whoever runs the test (root included). With a system-wide
+# settings file in the XDG configuration folders the first start needs no Servers dialog, and
+# the user's file gets no server list of its own. A portable copy in a writable folder must
+# keep its settings beside itself, and keeps them too when SIGTERM, SIGHUP or SIGINT ends it
+# instead of Quit.
 #
-#   installed_program_test.sh BUILD_DIR USER_DRIVER_PLUGIN
+#   installed_program_test.sh BUILD_DIR USER_DRIVER_PLUGIN BUILT_FOR_PREFIX CLIENT_BUILT_FOR_IT
 set -euo pipefail
 build=$1
 driver=$2
+built_for_prefix=$3
+client_built_for_prefix=$4
 desktop_id=org.lexidor.lexidor
 here=$(dirname "$0")
 
@@ -18,8 +24,8 @@ scratch=$(mktemp -d)
 server_pid=
 cleanup() {
     [[ -n "$server_pid" ]] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
-    chmod -R u+w "$scratch" 2>/dev/null
-    rm -rf "$scratch"
+    chmod -R u+w "$scratch" "$built_for_prefix" 2>/dev/null
+    rm -rf "$scratch" "$built_for_prefix"
 }
 trap cleanup EXIT
 fail() {
@@ -105,18 +111,23 @@ chmod 0755 "$scratch"
 chmod 0555 "$prefix/bin"
 
 # Runs a client executable through one first start and one Define of "lexicon", with the
-# given configuration folder; the report lands in report.txt.
+# given configuration folder, as nobody when the test runs as root, or as the test's own user
+# when the third argument is "self"; the report lands in report.txt. The system-wide
+# configuration folders are the scratch folder's xdg, empty unless a check puts a file there.
+mkdir -p "$scratch/xdg"
 run_client() {
-    local client=$1 config=$2
+    local client=$1 config=$2 who=${3:-}
+    local as=("${run_as[@]}")
+    [[ $who == self ]] && as=()
     mkdir -p "$config" "$scratch/home"
-    [[ ${#run_as[@]} -eq 0 ]] || chown 65534:65534 "$config" "$scratch/home" "$scratch"
+    [[ ${#as[@]} -eq 0 ]] || chown 65534:65534 "$config" "$scratch/home" "$scratch"
     rm -f "$scratch/report.txt"
-    env -i PATH="$PATH" HOME="$scratch/home" XDG_CONFIG_HOME="$config" \
+    env -i PATH="$PATH" HOME="$scratch/home" XDG_CONFIG_HOME="$config" XDG_CONFIG_DIRS="$scratch/xdg" \
         QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH="$scratch/plugins" \
         QT_QPA_GENERIC_PLUGINS=lexidoruser \
         LEXIDOR_USER_SERVER=127.0.0.1 LEXIDOR_USER_PORT="$port" LEXIDOR_USER_WORD=lexicon \
         LEXIDOR_USER_EXPECT=vocabulary LEXIDOR_USER_REPORT="$scratch/report.txt" \
-        timeout 60 "${run_as[@]}" "$client" >"$scratch/client.log" 2>&1 ||
+        timeout 60 "${as[@]}" "$client" >"$scratch/client.log" 2>&1 ||
         fail "$client ended with status $?: $(cat "$scratch/client.log" "$scratch/report.txt" 2>/dev/null)"
     [[ -f "$scratch/report.txt" ]] || fail "no report from the driven client"
 }
@@ -130,6 +141,12 @@ check_settings() {
     done
 }
 
+# The installed program in the prefix it was built for: `cmake --install` there, with the
+# client of this build replaced by the one built for that prefix.
+rm -rf "$built_for_prefix"
+cmake --install "$build" --prefix "$built_for_prefix" >/dev/null
+install -m 0755 "$client_built_for_prefix" "$built_for_prefix/bin/lexidor"
+
 echo "-- the installed client, its folder read-only"
 run_client "$prefix/bin/lexidor" "$scratch/config"
 grep -qx "desktop file: $desktop_id" "$scratch/report.txt" ||
@@ -138,9 +155,31 @@ grep -q "vocabulary" "$scratch/report.txt" || fail "no definition: $(cat "$scrat
 check_settings "$scratch/config/lexidor/lexidor.ini"
 [[ ! -e "$prefix/bin/lexidor.ini" ]] || fail "a settings file appeared in the install folder"
 
+echo "-- an installed client in the prefix it was built for, its folder writable, run by $(id -un)"
+[[ -w "$built_for_prefix/bin" ]] || fail "$built_for_prefix/bin is not writable"
+run_client "$built_for_prefix/bin/lexidor" "$scratch/self-config" self
+grep -q "vocabulary" "$scratch/report.txt" || fail "no definition: $(cat "$scratch/report.txt")"
+check_settings "$scratch/self-config/lexidor/lexidor.ini"
+[[ ! -e "$built_for_prefix/bin/lexidor.ini" && ! -e "$built_for_prefix/bin/lexidor.ini.lock" ]] ||
+    fail "the installed client wrote into its install folder: $(ls "$built_for_prefix/bin")"
+
+echo "-- the system-wide settings name the server: no Servers dialog, no server list of the user's"
+[[ -f "$built_for_prefix/etc/xdg/lexidor/lexidor.ini" ]] || fail "no system-wide settings file installed"
+mkdir -p "$scratch/xdg/lexidor"
+sed "s/^port0=.*/port0=$port/" "$built_for_prefix/etc/xdg/lexidor/lexidor.ini" >"$scratch/xdg/lexidor/lexidor.ini"
+run_client "$built_for_prefix/bin/lexidor" "$scratch/system-config" self
+grep -q "vocabulary" "$scratch/report.txt" || fail "no definition: $(cat "$scratch/report.txt")"
+user_file=$scratch/system-config/lexidor/lexidor.ini
+grep -q $'^w0=lexicon\r\\?$' "$user_file" || fail "$user_file lacks the word: $(cat "$user_file")"
+if grep -q '^nServers=' "$user_file"; then
+    fail "the Servers dialog ran, or the system's servers were copied: $(cat "$user_file")"
+fi
+rm -rf "$scratch/xdg/lexidor"
+
 echo "-- a portable copy in a writable folder"
 mkdir -p "$scratch/portable"
-cp "$prefix/bin/lexidor" "$scratch/portable/"
+# The one built for the other prefix: outside its install folder it is a portable copy.
+cp "$client_built_for_prefix" "$scratch/portable/lexidor"
 [[ ${#run_as[@]} -eq 0 ]] || chown -R 65534:65534 "$scratch/portable"
 run_client "$scratch/portable/lexidor" "$scratch/portable-config"
 check_settings "$scratch/portable/lexidor.ini"
@@ -148,7 +187,7 @@ check_settings "$scratch/portable/lexidor.ini"
 echo "-- a termination signal closes the window as Quit does"
 for signal in TERM HUP INT; do
     rm -f "$scratch/portable/lexidor.ini" "$scratch/report.txt"
-    env -i PATH="$PATH" HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/portable-config" \
+    env -i PATH="$PATH" HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/portable-config" XDG_CONFIG_DIRS="$scratch/xdg" \
         QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH="$scratch/plugins" \
         QT_QPA_GENERIC_PLUGINS=lexidoruser LEXIDOR_USER_STAY=1 \
         LEXIDOR_USER_SERVER=127.0.0.1 LEXIDOR_USER_PORT="$port" LEXIDOR_USER_WORD=lexicon \

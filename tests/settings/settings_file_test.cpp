@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -148,6 +149,83 @@ TEST(ServerEntries, ReadsCountAndAddresses) {
     EXPECT_EQ(ReadServerAddress(path.c_str(), 0), "dict.example");
     EXPECT_EQ(ReadServerAddress(path.c_str(), 1), longAddress.substr(0, 511));
     EXPECT_EQ(ReadServerAddress(path.c_str(), 2), "");
+}
+
+// ---- The system-wide file's servers ----
+
+const std::string kSystemServers =
+    "[Lexidor]\r\nnServers=2\r\nserver0=127.0.0.1\r\nport0=765\r\nserver1=dict.example\r\n"
+    "port1= 2628\r\n";
+
+struct SystemServersCase {
+    const char* name;
+    friend void PrintTo(const SystemServersCase& c, std::ostream* out) { *out << c.name; }
+    std::optional<std::string> userFile;  // nullopt: no file
+    bool fromSystem;
+    int expectedCount;
+    std::vector<std::string> expectedAddresses;
+};
+
+class SystemServersTest : public ::testing::TestWithParam<SystemServersCase> {};
+
+TEST_P(SystemServersTest, UserListWinsOnceItExists) {
+    const SystemServersCase& c = GetParam();
+    ScratchFolder dir;
+    const std::string user = dir.Path("lexidor.ini"), system = dir.Path("system.ini");
+    WriteFile(system, kSystemServers);
+    if (c.userFile) {
+        WriteFile(user, *c.userFile);
+    }
+    const ServerEntries entries = ReadServerEntries(user.c_str(), system.c_str());
+    EXPECT_EQ(entries.count, c.expectedCount);
+    EXPECT_EQ(entries.addresses, c.expectedAddresses);
+    EXPECT_EQ(ServersFromSystemFile(user.c_str(), system.c_str()), c.fromSystem);
+    // Without a system-wide file, the user's file alone counts.
+    EXPECT_EQ(ReadServerEntries(user.c_str(), "").count, ReadServerCount(user.c_str()));
+}
+
+// clang-format off
+const SystemServersCase kSystemServersCases[] = {
+    {"NoUserFile", std::nullopt, true, 2, {"127.0.0.1", "dict.example"}},
+    {"UserFileWithHistoryOnly", "[Lexidor]\nxpos=3\n[LexidorWords]\nnWords=1\nw0=cat\n", true, 2,
+     {"127.0.0.1", "dict.example"}},
+    // Entries without their count are no list: nothing reads them.
+    {"UserEntriesWithoutCount", "[Lexidor]\nserver0=mine\n", true, 2, {"127.0.0.1", "dict.example"}},
+    {"UserList", "[Lexidor]\nnServers=1\nserver0=mine\nport0=1\n", false, 1, {"mine"}},
+    // Every server deleted: the user's empty list stands, the system's do not come back.
+    {"UserEmptyList", "[Lexidor]\nnServers=0\n", false, 0, {}},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(ServerEntries, SystemServersTest, ::testing::ValuesIn(kSystemServersCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The first change copies the system's list, as text, into the user's file; later ones find
+// the user's own list and copy nothing.
+TEST(ServerEntries, AdoptSystemServersCopiesOnceAndKeepsTheRest) {
+    ScratchFolder dir;
+    const std::string user = dir.Path("lexidor.ini"), system = dir.Path("system.ini");
+    WriteFile(system, kSystemServers);
+    WriteFile(user, "[LexidorWords]\nnWords=1\nw0=cat\n");
+    ASSERT_TRUE(AdoptSystemServers(user.c_str(), system.c_str()));
+    EXPECT_EQ(ReadFile(user),
+              "[LexidorWords]\nnWords=1\nw0=cat\n\n"
+              "[Lexidor]\nserver0=127.0.0.1\nport0=765\nserver1=dict.example\nport1=2628\n"
+              "nServers=2\n");
+    ASSERT_TRUE(AddServerEntry(user.c_str(), "third", "1"));
+    WriteFile(system, "[Lexidor]\nnServers=1\nserver0=changed\n");
+    ASSERT_TRUE(AdoptSystemServers(user.c_str(), system.c_str()));
+    EXPECT_EQ(ReadServerEntries(user.c_str(), system.c_str()).addresses,
+              (std::vector<std::string>{"127.0.0.1", "dict.example", "third"}));
+}
+
+TEST(ServerEntries, AdoptWithoutSystemFileChangesNothing) {
+    ScratchFolder dir;
+    const std::string user = dir.Path("lexidor.ini");
+    EXPECT_TRUE(AdoptSystemServers(user.c_str(), ""));
+    EXPECT_TRUE(AdoptSystemServers(user.c_str(), dir.Path("missing.ini").c_str()));
+    // A system-wide path whose file is gone reads as no servers: an empty list of the user's.
+    EXPECT_EQ(ReadFile(user), "[Lexidor]\nnServers=0\n");
 }
 
 struct AddressCase {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <set>
 #include <string>
@@ -22,6 +23,7 @@ using test_support::WriteFile;
 
 constexpr BesideExecutable kWritable = BesideExecutable::kWritable;
 constexpr BesideExecutable kNotWritable = BesideExecutable::kNotWritable;
+constexpr BesideExecutable kInstalledFolder = BesideExecutable::kInstalled;
 
 // ---- The rule on gathered facts ----
 
@@ -68,6 +70,11 @@ const ChoiceCase kChoiceCases[] = {
     {"UserPathLongestThatFits", "", kNotWritable, kLongFolder, "",
      kLongFolder + "/lexidor/lexidor.ini"},
     {"UserPathOneTooLong", kInstalled, kNotWritable, kLongFolder + "c", "", kInstalled},
+    // In the folder it was installed into, the program never writes beside itself, whoever
+    // runs it; with no folder of the user's it has no file at all.
+    {"InstalledFolder", kInstalled, kInstalledFolder, "/root/cfg", "/root",
+     "/root/cfg/lexidor/lexidor.ini"},
+    {"InstalledFolderWithoutUserFolders", kInstalled, kInstalledFolder, "", "", ""},
 };
 // clang-format on
 
@@ -116,6 +123,60 @@ TEST(SettingsLocation, LinkCountsByItsTarget) {
     EXPECT_EQ(ProbeBesideExecutable(dir.Path("dangling.ini")), kWritable);
 }
 
+// The install folder as built, against where the executable is.
+TEST(SettingsLocation, InInstallFolder) {
+    ScratchFolder dir;
+    ASSERT_EQ(mkdir(dir.Path("bin").c_str(), 0755), 0);
+    ASSERT_EQ(symlink(dir.Path("bin").c_str(), dir.Path("linked-bin").c_str()), 0);
+    const std::string program = dir.Path("bin/lexidor");
+    struct Case {
+        const char* name;
+        std::string executable;
+        std::string installFolder;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"SameFolder", program, dir.Path("bin"), true},
+        {"TrailingSlash", program, dir.Path("bin/"), true},
+        {"FolderThroughLink", program, dir.Path("linked-bin"), true},
+        {"OtherFolder", dir.Path("lexidor"), dir.Path("bin"), false},
+        {"Subfolder", dir.Path("bin/sub/lexidor"), dir.Path("bin"), false},
+        {"NoInstallFolder", program, "", false},
+        {"RelativeInstallFolder", "bin/lexidor", "bin", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(InInstallFolder(c.executable, c.installFolder), c.expected) << c.name;
+    }
+}
+
+// The system-wide file: the first of the XDG configuration folders that holds one.
+TEST(SettingsLocation, SystemSettingsFile) {
+    ScratchFolder dir;
+    for (const char* folder : {"a/lexidor", "b/lexidor", "c/lexidor/lexidor.ini", "rel"}) {
+        std::filesystem::create_directories(dir.Path(folder));
+    }
+    WriteFile(dir.Path("a/lexidor/lexidor.ini"), "");
+    WriteFile(dir.Path("b/lexidor/lexidor.ini"), "");
+    const std::string a = dir.Path("a"), b = dir.Path("b"), c = dir.Path("c");
+    const std::string none = dir.Path("none");
+    struct Case {
+        const char* name;
+        std::string configDirs;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"FirstHoldingOne", none + ":" + b + ":" + a, b + "/lexidor/lexidor.ini"},
+        {"OneFolder", a, a + "/lexidor/lexidor.ini"},
+        {"EmptyEntriesPassedBy", "::" + a, a + "/lexidor/lexidor.ini"},
+        {"FolderInTheFilesPlace", c + ":" + a, a + "/lexidor/lexidor.ini"},
+        {"RelativeFolderPassedBy", "rel:" + a, a + "/lexidor/lexidor.ini"},
+        {"NoneHoldsOne", none + ":" + c, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SystemSettingsFile(c.configDirs), c.expected) << c.name;
+    }
+}
+
 // The running program: an executable in a writable folder keeps its file beside it; one in a
 // missing (so unwritable) folder gets the user's file, whose folders are made at once.
 class LocateSettingsFileTest : public ::testing::Test {
@@ -155,6 +216,18 @@ TEST_F(LocateSettingsFileTest, UserFileWhenBesideCannotBeWritten) {
     EXPECT_NE(stat(chosen.c_str(), &info), 0);
     EXPECT_TRUE(WriteWindowPosition(chosen.c_str(), {10, 20}));
     EXPECT_EQ(ReadWindowPosition(chosen.c_str()), (WindowPosition{10, 20}));
+}
+
+// Installed where it was built to be, the program keeps its settings out of that folder even
+// when it could write there (root can write every folder).
+TEST_F(LocateSettingsFileTest, UserFileInWritableInstallFolder) {
+    ScratchFolder dir;
+    ASSERT_EQ(mkdir(dir.Path("bin").c_str(), 0755), 0);
+    setenv("XDG_CONFIG_HOME", dir.Path("config").c_str(), 1);
+    EXPECT_EQ(LocateSettingsFile(dir.Path("bin/lexidor"), dir.Path("bin")),
+              dir.Path("config/lexidor/lexidor.ini"));
+    // A copy of it elsewhere is a portable one.
+    EXPECT_EQ(LocateSettingsFile(dir.Path("lexidor"), dir.Path("bin")), dir.Path("lexidor.ini"));
 }
 
 TEST_F(LocateSettingsFileTest, HomeConfigWhenConfigHomeUnset) {
