@@ -29,6 +29,9 @@ class MainWindowOps {
     // A new command has begun: the newest reply's start is no longer held in view, so that the
     // lines the command writes come into view.
     virtual void EndReplyStartHold() = 0;
+    // A command is about to send a request: the lines it writes are painted together with the
+    // reply's first receive when that comes soon enough.
+    virtual void PaintWithReply() = 0;
 
     // What WM_DESTROY saves and undoes.
     virtual bool IsMinimized() = 0;

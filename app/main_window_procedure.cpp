@@ -83,15 +83,19 @@ LRESULT MainWindowProcedure::OnCommand(int id, uint16_t notification) {
     if (notification == BN_CLICKED) {
         switch (id) {
             case IDC_DEFINE:
+                window_.PaintWithReply();
                 requests_.Define();
                 return 0;
             case IDC_COMPLETE:
+                window_.PaintWithReply();
                 requests_.Complete();
                 return 0;
             case IDC_ENDINGS:
+                window_.PaintWithReply();
                 requests_.Endings();
                 return 0;
             case IDC_THESAURUS:
+                window_.PaintWithReply();
                 requests_.Thesaurus();
                 return 0;
             case IDC_SERVERS:

@@ -27,6 +27,19 @@ RepaintPacer::~RepaintPacer() {
 
 void RepaintPacer::PaceNextRepaint() {
     paced_ = true;
+    awaitingReply_ = false;
+    if (heldForReply_) {
+        // The reply is here: the held repaint goes with its text, as the first receive's after
+        // a quiet moment, which it is.
+        heldForReply_ = false;
+        heldBackRepaint_.stop();
+        sinceRepaint_.invalidate();
+        QCoreApplication::postEvent(window_, new QEvent(QEvent::UpdateRequest));
+    }
+}
+
+void RepaintPacer::AwaitReply() {
+    awaitingReply_ = true;
 }
 
 bool RepaintPacer::eventFilter(QObject* watched, QEvent* event) {
@@ -35,6 +48,12 @@ bool RepaintPacer::eventFilter(QObject* watched, QEvent* event) {
     }
     if (heldBackRepaint_.isActive()) {
         return true;  // the held-back repaint paints this one's regions too
+    }
+    if (awaitingReply_ && !paced_) {
+        awaitingReply_ = false;
+        heldForReply_ = true;
+        heldBackRepaint_.start(interval_);
+        return true;
     }
     const auto sinceRepaint =
         sinceRepaint_.isValid() ? std::chrono::milliseconds(sinceRepaint_.elapsed()) : interval_;
@@ -54,7 +73,9 @@ bool RepaintPacer::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void RepaintPacer::RepaintHeldBack() {
-    // The interval is over: the held-back repaint goes, and counts as a receive's.
+    // The interval is over: the held-back repaint goes, and counts as a receive's unless it
+    // waited for a reply that has not come.
+    heldForReply_ = false;
     sinceRepaint_.invalidate();
     if (window_) {
         QEvent request(QEvent::UpdateRequest);

@@ -7,8 +7,12 @@
 // never longer than one interval, and the last receive's repaint always comes; the text lands in
 // the pane at each receive, and the widgets' state (text, caret, scroll bars) is untouched.
 //
+// A command that sends a request holds the window's own repaint (the lines the command wrote)
+// for its reply: it comes with the reply's first receive, or after one interval when none has
+// come by then, so that a reply that lands at once costs one repaint instead of two.
+//
 // It holds back the window's update requests, Qt's one paint of every widget that changed.
-// Outside a receive's interval nothing is held back; an expose of the window paints at once.
+// Outside these intervals nothing is held back; an expose of the window paints at once.
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -32,8 +36,12 @@ class RepaintPacer final : public QObject {
     RepaintPacer(const RepaintPacer&) = delete;
     RepaintPacer& operator=(const RepaintPacer&) = delete;
 
-    // A receive has landed: the repaint it asks for waits for the interval.
+    // A receive has landed: the repaint it asks for waits for the interval when the last
+    // repaint was a receive's too; a repaint held for the reply goes now.
     void PaceNextRepaint();
+    // A request has gone out: the window's next repaint waits for its reply, at most one
+    // interval.
+    void AwaitReply();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -46,6 +54,8 @@ class RepaintPacer final : public QObject {
     QElapsedTimer sinceRepaint_;
     bool paced_ = false;
     bool lastRepaintWasReceives_ = false;
+    bool awaitingReply_ = false;
+    bool heldForReply_ = false;  // the held-back repaint waits for a reply, not for a frame
     QTimer heldBackRepaint_;
 };
 

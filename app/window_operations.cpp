@@ -43,6 +43,10 @@ void WindowOperations::EndReplyStartHold() {
     outputPane_.EndReplyStartHold();
 }
 
+void WindowOperations::PaintWithReply() {
+    repaints_.AwaitReply();
+}
+
 bool WindowOperations::IsMinimized() {
     return window_.isMinimized();
 }

@@ -31,6 +31,7 @@ class WindowOperations final : public MainWindowOps {
     void HoldOutputPaneAppends() override;
     void LandHeldAppends() override;
     void EndReplyStartHold() override;
+    void PaintWithReply() override;
     bool IsMinimized() override;
     WindowPosition WindowTopLeft() override;
     void RestoreControlProcedures() override;

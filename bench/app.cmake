@@ -20,3 +20,10 @@ add_executable(app_startup_lexidor ${CMAKE_CURRENT_LIST_DIR}/app_startup_lexidor
 target_link_libraries(app_startup_lexidor PRIVATE lexidor_app Qt6::Test)
 add_executable(app_startup_bench ${CMAKE_CURRENT_LIST_DIR}/app_startup_bench.cpp)
 add_dependencies(app_startup_bench app_startup_bare app_startup_lexidor)
+
+# From Enter to the definition painted: the program beside a bare Qt client, in one run. The
+# bare client's socket is Qt's own (Qt Network, part of qt6-base-dev).
+find_package(Qt6 REQUIRED COMPONENTS Network)
+add_executable(app_lookup_paint_bench ${CMAKE_CURRENT_LIST_DIR}/app_lookup_paint_bench.cpp)
+target_link_libraries(app_lookup_paint_bench PRIVATE
+    lexidor_app lexidor_stand_in_server Qt6::Network Qt6::Test)

@@ -47,6 +47,7 @@
 #include "app/lexidor_program.h"
 #include "app/main_window.h"
 #include "app/transcript_layout_release.h"
+#include "bench/paint_watch.h"
 #include "bench/resident_memory.h"
 #include "resources/resource_ids.h"
 #include "tests/support/hostile_server.h"
@@ -80,25 +81,6 @@ std::string ReplyOfLines(int lines) {
     reply += '\x80';
     return reply;
 }
-
-// Calls painted whenever the widget is painted, for as long as it lives.
-class PaintWatch : public QObject {
-  public:
-    PaintWatch(QWidget& widget, std::function<void()> painted) : painted_(std::move(painted)) {
-        widget.installEventFilter(this);
-    }
-
-  protected:
-    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            painted_();
-        }
-        return false;
-    }
-
-  private:
-    std::function<void()> painted_;
-};
 
 // The real program on a settings file naming one loopback server.
 struct Program {

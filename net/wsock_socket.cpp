@@ -6,6 +6,7 @@
 // System headers after the layer's own: they define some of its names as macros.
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -88,6 +89,13 @@ SOCKET SocketsLayer::socket(int family, int type, int protocol) {
     const int s = ::socket(family, type | SOCK_CLOEXEC, protocol);
     if (s < 0) {
         return FailFromErrno();
+    }
+    if (type == SOCK_STREAM) {
+        // Every request is one line, sent whole. With Nagle's algorithm a DEFINE would wait
+        // behind the INDEX sent just before it until the server acknowledges that, and a
+        // server that answers INDEX with nothing acknowledges late (some 40 ms).
+        const int on = 1;
+        setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     }
     return s;
 }

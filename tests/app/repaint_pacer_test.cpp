@@ -1,6 +1,7 @@
 // The window's repaints while receives keep coming: the ones within an interval of the last
 // repaint are held back and come as one, the last receive's repaint always comes, and a
-// repaint that no receive asked for is not held back.
+// repaint that no receive asked for is not held back; a request's own repaint waits for its
+// reply's first receive, at most one interval.
 
 #include "app/repaint_pacer.h"
 
@@ -110,6 +111,37 @@ class RepaintPacerTest : public QObject {
         shown.Receive(pacer, 2);
         QCOMPARE(shown.view->painted, 2);
         shown.Receive(pacer, 3);
+        QCOMPARE(shown.view->painted, 2);
+    }
+
+    // A command that sends a request: what it wrote is painted with the reply's first
+    // receive, in one repaint; the receives after that are paced as a stream.
+    void aRequestsOwnRepaintWaitsForTheReply() {
+        ShownWindow shown;
+        QVERIFY(shown.Exposed());
+        RepaintPacer pacer(shown.window, kEndlessInterval);
+        const int paintsBefore = shown.view->paints;
+        pacer.AwaitReply();
+        shown.view->Show(1);  // the separator line
+        QCoreApplication::processEvents();
+        QCOMPARE(shown.view->paints, paintsBefore);
+        shown.Receive(pacer, 2);
+        QTRY_COMPARE(shown.view->painted, 2);
+        QCOMPARE(shown.view->paints, paintsBefore + 1);
+        shown.Receive(pacer, 3);
+        QCOMPARE(shown.view->painted, 2);
+    }
+
+    // A reply that does not come within the interval: what the command wrote is painted then.
+    void aRequestsOwnRepaintComesWithoutAReply() {
+        ShownWindow shown;
+        QVERIFY(shown.Exposed());
+        RepaintPacer pacer(shown.window, std::chrono::milliseconds(1));
+        pacer.AwaitReply();
+        shown.view->Show(1);
+        QTRY_COMPARE(shown.view->painted, 1);
+        // It was the window's own repaint: the next receive goes at once.
+        shown.Receive(pacer, 2);
         QCOMPARE(shown.view->painted, 2);
     }
 

@@ -4,6 +4,9 @@
 #include "net/wsock.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 #include <cstring>
 #include <string>
@@ -212,6 +215,18 @@ TEST_F(Sockets, RefusedConnect) {
               SOCKET_ERROR);
     EXPECT_EQ(layer.WSAGetLastError(), WSAECONNREFUSED);
     EXPECT_EQ(layer.closesocket(s), 0);
+}
+
+// A request goes out as it is sent, not after the acknowledgement of the one before it, which
+// a server that answers INDEX with nothing gives late: Nagle's algorithm is off.
+TEST_F(Sockets, StreamSocketsSendAtOnce) {
+    const SOCKET s = layer.socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(s, 0);
+    int noDelay = 0;
+    socklen_t size = sizeof noDelay;
+    ASSERT_EQ(getsockopt(s, IPPROTO_TCP, TCP_NODELAY, &noDelay, &size), 0);
+    EXPECT_NE(noDelay, 0);
+    layer.closesocket(s);
 }
 
 TEST_F(Sockets, ConnectTakesOnlyInternetRecordsOfSixteenBytes) {
