@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "app/dialog_keyboard.h"
+#include "app/exit_save.h"
 #include "app/filters/input_proc.h"
 #include "app/filters/output_proc.h"
 #include "app/list_controls.h"
@@ -140,6 +141,9 @@ int WINMAIN(StartupOptions options) {
     // A kill, a closed terminal or Ctrl+C closes the window as Quit does, which saves the
     // history and the window's place.
     const TerminationSignals stopSignals([&program] { program->Quit(); });
+    // A display that goes away ends the process from inside the loop (Qt's X11 platform calls
+    // exit()); the window's state is written then as its destruction would have written it.
+    const ExitTimeSave saveAtExit([&program] { program->SaveBeforeExit(); });
     return program->RunMessageLoop();
 }
 
@@ -233,6 +237,14 @@ Host& LexidorProgram::host() {
 
 void LexidorProgram::Quit() {
     parts_->adapter.SendCommand(IDC_QUIT, BN_CLICKED);
+}
+
+void LexidorProgram::SaveBeforeExit() {
+    if (quitRequested_) {
+        return;
+    }
+    parts_->operations.ReportUnsavedSettingsOnStandardErrorOnly();
+    parts_->procedure.SaveWindowState();
 }
 
 LRESULT LexidorProgram::SendMessage(unsigned message, uintptr_t wParam, intptr_t lParam) {

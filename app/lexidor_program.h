@@ -89,6 +89,10 @@ class LexidorProgram {
     Host& host();
     // The Quit command, as its button gives it.
     void Quit();
+    // What the window's destruction writes, for a process that ends while the window is still
+    // there (its display gone); failures go to the standard error stream. Nothing once the
+    // window has been destroyed.
+    void SaveBeforeExit();
     // Sends one message to the main window's procedure and returns its result.
     LRESULT SendMessage(unsigned message, uintptr_t wParam, intptr_t lParam);
 

@@ -152,6 +152,12 @@ void MainWindowProcedure::TakeChosenCandidate() {
 }
 
 void MainWindowProcedure::OnDestroy() {
+    SaveWindowState();
+    window_.RestoreControlProcedures();
+    window_.QuitMessageLoop(0);
+}
+
+void MainWindowProcedure::SaveWindowState() {
     // A window closed while minimized has no position worth keeping.
     if (!window_.IsMinimized()) {
         if (!WriteWindowPosition(iniPath_, window_.WindowTopLeft())) {
@@ -173,9 +179,6 @@ void MainWindowProcedure::OnDestroy() {
     if (!WriteWordHistory(iniPath_, words)) {
         window_.ReportUnsavedSettings("the word history");
     }
-
-    window_.RestoreControlProcedures();
-    window_.QuitMessageLoop(0);
 }
 
 LRESULT MainWindowProcedure::DefWindowProc(unsigned message) {

@@ -23,6 +23,10 @@ class MainWindowProcedure {
 
     LRESULT LEXIDORPROC(unsigned message, uintptr_t wParam, intptr_t lParam);
 
+    // WM_DESTROY's writes alone (position, no-INDEX option, history), for a run that ends
+    // without its window being destroyed.
+    void SaveWindowState();
+
   private:
     LRESULT OnCommand(int id, uint16_t notification);
     void OnDestroy();

@@ -19,6 +19,9 @@ class UnsavedSettingsReport {
     // what: the change that was lost, in words ("the new server", "the word history"). Call it
     // right after the writer that failed, while errno still tells why.
     void Report(const char* iniPath, const char* what);
+    // From now on every failure goes to the standard error stream: there is no display left
+    // to show a box on.
+    void ReportOnStandardErrorOnly() { told_ = true; }
 
   private:
     QPointer<QWidget> window_;

@@ -49,6 +49,11 @@ class WindowOperations final : public MainWindowOps {
     int WordListSelection() override;
     int GetWordListItem(int index, char* buffer, int bufferSize) override;
 
+    // For the end of a run whose display is gone: no message box any more.
+    void ReportUnsavedSettingsOnStandardErrorOnly() {
+        unsavedSettings_.ReportOnStandardErrorOnly();
+    }
+
   private:
     MainWindow& window_;
     const char* iniPath_;
