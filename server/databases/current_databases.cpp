@@ -7,10 +7,25 @@
 
 namespace websterd {
 
+namespace {
+
+std::atomic<uint64_t> currentDatabasesMade{0};
+
+// What this thread answered its last request from.
+struct ThreadHold {
+    uint64_t owner = 0;
+    uint64_t generation = 0;
+    std::shared_ptr<const Databases> databases;
+};
+thread_local ThreadHold threadHold;
+
+}  // namespace
+
 CurrentDatabases::CurrentDatabases(std::unique_ptr<const Databases> databases)
     : freeing_(std::make_shared<Freeing>()),
       freeingThread_([freeing = freeing_] { freeing->Run(); }),
-      databases_(Share(std::move(databases))) {}
+      databases_(Share(std::move(databases))),
+      id_(currentDatabasesMade.fetch_add(1, std::memory_order_relaxed) + 1) {}
 
 CurrentDatabases::~CurrentDatabases() {
     databases_.reset();
@@ -65,12 +80,28 @@ void CurrentDatabases::Replace(std::unique_ptr<const Databases> databases) {
     // The old set goes to the freeing thread when its last request lets go of it: here, if
     // none holds it now.
     std::swap(databases_, shared);
-    ++generation_;
+    generation_.fetch_add(1, std::memory_order_release);
 }
 
 CurrentDatabases::Snapshot CurrentDatabases::Take() const {
     const std::lock_guard lock(mutex_);
-    return {databases_, generation_};
+    return {databases_, generation_.load(std::memory_order_relaxed)};
+}
+
+CurrentDatabases::InUse CurrentDatabases::ForThisThread() const {
+    ThreadHold& hold = threadHold;
+    if (hold.owner != id_ || hold.generation != generation_.load(std::memory_order_acquire)) {
+        Snapshot now = Take();
+        hold = {id_, now.generation, std::move(now.databases)};  // the old set let go of here
+    }
+    return {hold.databases.get(), hold.generation};
+}
+
+void CurrentDatabases::LetGoIfReplaced() const {
+    ThreadHold& hold = threadHold;
+    if (hold.owner == id_ && hold.generation != generation_.load(std::memory_order_acquire)) {
+        hold = {};
+    }
 }
 
 }  // namespace websterd

@@ -1,12 +1,16 @@
 // The databases the service answers from now, replaced whole when they are loaded anew. A
-// request takes the current set and holds it while it is answered, no longer, so a reload drops
-// no connection and cuts no reply, and an idle connection holds no set. A new set is swapped in
+// request answers from the set current when it comes, which the thread that answers it holds
+// until its next request after a reload, so a reload drops no connection and cuts no reply, an
+// idle connection holds no set, and each thread holds at most one set beside the current one.
+// (Taking a count of the set's users for each request made every loop write the same memory:
+// a third of the throughput at 16 connections.) A new set is swapped in
 // only once everything a request may need has been built, so that the first request after a
 // reload costs what any other does. An old set is freed as soon as no request holds it, on a
 // thread of its own, never on the event loop whose request let go of it last. It does not load
 // anything itself.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -38,6 +42,19 @@ class CurrentDatabases {
     };
     Snapshot Take() const;
 
+    // The set for a request on this thread, with its generation: held by this thread until it
+    // asks again, or lets go of it (LetGoIfReplaced). Reads the current generation only, while
+    // the set has not been replaced.
+    struct InUse {
+        const Databases* databases;
+        uint64_t generation;
+    };
+    InUse ForThisThread() const;
+
+    // Lets go of the set this thread holds, when another has replaced it; for a thread about to
+    // wait, so that an old set is not kept alive by a thread with nothing to answer.
+    void LetGoIfReplaced() const;
+
   private:
     // The sets let go of, waiting for the thread that frees them.
     struct Freeing {
@@ -55,7 +72,8 @@ class CurrentDatabases {
     std::thread freeingThread_;
     mutable std::mutex mutex_;
     std::shared_ptr<const Databases> databases_;
-    uint64_t generation_ = 0;
+    std::atomic<uint64_t> generation_{0};
+    const uint64_t id_;  // tells this from another that a thread answered from before
 };
 
 }  // namespace websterd

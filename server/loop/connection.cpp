@@ -104,10 +104,10 @@ bool Connection::AnswerNext() {
     return false;
 }
 
-// The set is taken whole for each request, so that no reply mixes two sets of databases, and
-// let go of with its reply made.
+// The set is taken whole for each request, so that no reply mixes two sets of databases; the
+// connection keeps none of it between requests.
 void Connection::Answer(std::string_view line) {
-    const CurrentDatabases::Snapshot databases = current_->Take();
+    const CurrentDatabases::InUse databases = current_->ForThisThread();
     if (databases.generation != generation_) {
         session_->Rebind(*databases.databases);
         generation_ = databases.generation;

@@ -129,6 +129,9 @@ void EventLoop::Run() {
     while (!Stopping()) {
         // Connections left with work from the last turn are served at once.
         const int timeout = ready_.empty() ? WaitTimeout(now) : 0;
+        if (timeout != 0) {
+            shared_.databases.LetGoIfReplaced();  // an old set is not kept while this loop waits
+        }
         const int ready = ::epoll_wait(epoll_.Get(), events.data(), events.size(), timeout);
         now = Clock::now();
         uint32_t accept = 0;  // a bit for each listener with connections waiting

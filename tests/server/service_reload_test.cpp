@@ -246,9 +246,14 @@ class LargeReloadTest : public ReloadingTest {
 };
 
 // Each reload leaves a connection idle, as a client between two lookups does; it holds none of
-// the sets it answered from, so they are freed as the next comes in.
+// the sets it answered from, so they are freed as the next comes in. (A loop that waits holds
+// the set of its last request until it wakes: one loop, so that one set at most is held so.)
 TEST_F(LargeReloadTest, IdleConnectionsHoldNoSetOfDatabases) {
-    StartServer();
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP()
+        << "AddressSanitizer holds freed memory back, so the memory held shows no set freed";
+#endif
+    StartServer({"--threads", "1"});
     Reload();  // the set measured is one built whole, as every later one
     TestClient first(port_);
     Answered(first, "DEFINE pear");
