@@ -28,7 +28,7 @@ RepaintPacer::~RepaintPacer() {
 void RepaintPacer::PaceNextRepaint() {
     paced_ = true;
     awaitingReply_ = false;
-    if (heldForReply_) {
+    if (heldForReply_ && window_) {
         // The reply is here: the held repaint goes with its text, as the first receive's after
         // a quiet moment, which it is.
         heldForReply_ = false;

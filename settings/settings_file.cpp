@@ -91,10 +91,6 @@ bool HasSystemFile(const char* systemIniPath) {
 
 }  // namespace
 
-bool ServersFromSystemFile(const char* iniPath, const char* systemIniPath) {
-    return HasSystemFile(systemIniPath) && !HoldsServerList(profile::LoadProfile(iniPath));
-}
-
 ServerEntries ReadServerEntries(const char* iniPath, const char* systemIniPath) {
     IniDocument document = profile::LoadProfile(iniPath);
     if (!HoldsServerList(document) && HasSystemFile(systemIniPath)) {

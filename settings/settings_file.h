@@ -42,8 +42,6 @@ struct ServerEntries {
 // The user's file names the servers once it holds nServers, an empty list included (the Servers
 // dialog writes it); until then the system-wide file at systemIniPath (empty: none) stands in.
 ServerEntries ReadServerEntries(const char* iniPath, const char* systemIniPath = "");
-// Whether the server entries read from iniPath are the system-wide file's.
-bool ServersFromSystemFile(const char* iniPath, const char* systemIniPath);
 // Makes the system-wide entries the user's own before the user's first change of them: while
 // iniPath holds no nServers, copies nServers and every server%d and port%d below it, as text,
 // from systemIniPath. Succeeds without a change when the user's file has its own list or there

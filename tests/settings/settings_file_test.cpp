@@ -161,7 +161,6 @@ struct SystemServersCase {
     const char* name;
     friend void PrintTo(const SystemServersCase& c, std::ostream* out) { *out << c.name; }
     std::optional<std::string> userFile;  // nullopt: no file
-    bool fromSystem;
     int expectedCount;
     std::vector<std::string> expectedAddresses;
 };
@@ -179,21 +178,20 @@ TEST_P(SystemServersTest, UserListWinsOnceItExists) {
     const ServerEntries entries = ReadServerEntries(user.c_str(), system.c_str());
     EXPECT_EQ(entries.count, c.expectedCount);
     EXPECT_EQ(entries.addresses, c.expectedAddresses);
-    EXPECT_EQ(ServersFromSystemFile(user.c_str(), system.c_str()), c.fromSystem);
     // Without a system-wide file, the user's file alone counts.
     EXPECT_EQ(ReadServerEntries(user.c_str(), "").count, ReadServerCount(user.c_str()));
 }
 
 // clang-format off
 const SystemServersCase kSystemServersCases[] = {
-    {"NoUserFile", std::nullopt, true, 2, {"127.0.0.1", "dict.example"}},
-    {"UserFileWithHistoryOnly", "[Lexidor]\nxpos=3\n[LexidorWords]\nnWords=1\nw0=cat\n", true, 2,
+    {"NoUserFile", std::nullopt, 2, {"127.0.0.1", "dict.example"}},
+    {"UserFileWithHistoryOnly", "[Lexidor]\nxpos=3\n[LexidorWords]\nnWords=1\nw0=cat\n", 2,
      {"127.0.0.1", "dict.example"}},
     // Entries without their count are no list: nothing reads them.
-    {"UserEntriesWithoutCount", "[Lexidor]\nserver0=mine\n", true, 2, {"127.0.0.1", "dict.example"}},
-    {"UserList", "[Lexidor]\nnServers=1\nserver0=mine\nport0=1\n", false, 1, {"mine"}},
+    {"UserEntriesWithoutCount", "[Lexidor]\nserver0=mine\n", 2, {"127.0.0.1", "dict.example"}},
+    {"UserList", "[Lexidor]\nnServers=1\nserver0=mine\nport0=1\n", 1, {"mine"}},
     // Every server deleted: the user's empty list stands, the system's do not come back.
-    {"UserEmptyList", "[Lexidor]\nnServers=0\n", false, 0, {}},
+    {"UserEmptyList", "[Lexidor]\nnServers=0\n", 0, {}},
 };
 // clang-format on
 
