@@ -32,7 +32,7 @@ done
 in_list() { [[ ", $1," == *", $2"[\ ,]* ]]; }
 websterd_depends=$(field "$websterd_deb" Depends)
 [[ $websterd_depends != *qt* ]] || fail "websterd depends on Qt: $websterd_depends"
-for library in libc6 libstdc++6 zlib1g; do
+for library in libc6 libstdc++6 libdeflate0; do
     in_list "$websterd_depends" $library || fail "websterd's Depends lacks $library: $websterd_depends"
 done
 for recommended in dict-gcide dict-wn; do
