@@ -128,10 +128,17 @@ ProtocolSession::After DictGateway::Ask(Asked what, Scope scope,
     askedOf_ = std::move(asked);
     local_ = std::move(local);
     pending_ = std::make_shared<PendingAsks>();
+    command_.clear();
     for (const auto* named : askedOf_) {
         std::string line = command;
         if (const size_t mark = line.find('%'); mark != std::string::npos) {
             line.replace(mark, 1, named->database->Address().database);
+        }
+        if (scope == Scope::kOne) {
+            if (named->database->AppendKeptForm(line, KeptForm(), reply)) {
+                return After::kKeepOpen;
+            }
+            command_ = line;
         }
         pending_->Ask(*named->database, line);
     }
@@ -139,6 +146,7 @@ ProtocolSession::After DictGateway::Ask(Asked what, Scope scope,
 }
 
 ProtocolSession::After DictGateway::Finish(std::string& reply) {
+    const size_t start = reply.size();
     switch (asked_) {
         case Asked::kDefine:
             AppendDefinitions(reply);
@@ -152,6 +160,10 @@ ProtocolSession::After DictGateway::Finish(std::string& reply) {
         case Asked::kShowInformation:
             AppendInformation(reply);
             break;
+    }
+    if (!command_.empty()) {
+        askedOf_[0]->database->KeepForm(command_, KeptForm(), pending_->Results()[0].reply,
+                                        reply.substr(start));
     }
     pending_.reset();
     local_.clear();

@@ -45,6 +45,8 @@ class DictGateway final : public ProtocolSession {
     void AppendMatches(std::string& reply);
     void AppendDatabases(std::string& reply);
     void AppendInformation(std::string& reply);
+    // The name under which the reply made for this connection is kept beside the upstream's.
+    std::string_view KeptForm() const { return mime_ ? "dict with MIME" : "dict"; }
 
     std::unique_ptr<ProtocolSession> inner_;
     const UpstreamDatabases& upstreams_;
@@ -55,6 +57,7 @@ class DictGateway final : public ProtocolSession {
     Scope scope_ = Scope::kOne;
     std::vector<const UpstreamDatabases::Named*> askedOf_;
     std::string local_;
+    std::string command_;  // of a request of one database: its reply's form is kept beside it
 };
 
 }  // namespace websterd

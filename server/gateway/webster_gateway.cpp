@@ -15,6 +15,7 @@ namespace {
 
 constexpr size_t kMaxSpellingSuggestions = 20;
 constexpr size_t kMaxListedWords = 500;
+constexpr std::string_view kDefaultIndex = "dictionary";
 
 std::string_view WithoutOuterBlanks(std::string_view text) {
     constexpr std::string_view kBlanks = " \t";
@@ -81,9 +82,32 @@ std::string PatternExpression(std::string_view pattern) {
 
 }  // namespace
 
+// The name under which the webster reply made of an upstream's reply is kept beside it: one
+// upstream reply makes different webster ones (COMPLETE and ENDINGS both ask MATCH prefix).
+std::string_view WebsterGateway::KeptForm(Asked asked) {
+    switch (asked) {
+        case Asked::kDefinition:
+            return "webster DEFINE";
+        case Asked::kSpellings:
+            return "webster SPELLING";
+        case Asked::kPattern:
+            return "webster WILD";
+        case Asked::kCompletion:
+            return "webster COMPLETE";
+        case Asked::kEndings:
+            return "webster ENDINGS";
+    }
+    return {};
+}
+
 WebsterGateway::WebsterGateway(std::unique_ptr<ProtocolSession> inner, const Databases& databases,
                                const UpstreamDatabases& upstreams)
-    : inner_(std::move(inner)), databases_(&databases), upstreams_(upstreams) {}
+    : inner_(std::move(inner)), databases_(&databases), upstreams_(upstreams) {
+    // A connection starts on index "dictionary", as the session behind it does.
+    if (databases.Find(kDefaultIndex) == nullptr) {
+        selected_ = upstreams.Find(kDefaultIndex);
+    }
+}
 
 void WebsterGateway::Rebind(const Databases& databases) {
     databases_ = &databases;
@@ -137,8 +161,12 @@ ProtocolSession::After WebsterGateway::AskUpstream(Asked asked, std::string_view
         command += ' ';
     }
     AppendQuoted(word, command);
+    if (selected_->database->AppendKeptForm(command, KeptForm(asked), reply)) {
+        return After::kKeepOpen;
+    }
+    command_ = std::move(command);
     pending_ = std::make_shared<PendingAsks>();
-    pending_->Ask(*selected_->database, command);
+    pending_->Ask(*selected_->database, command_);
     return pending_->Start(waker_) ? Finish(reply) : After::kLater;
 }
 
@@ -152,14 +180,21 @@ ProtocolSession::After WebsterGateway::Finish(std::string& reply) {
         AppendFailure(reply, result);
         return After::kKeepOpen;
     }
+    if (asked_ == Asked::kDefinition && none) {
+        return AskUpstream(Asked::kSpellings, "lev", std::string(word_), reply);
+    }
+    const size_t start = reply.size();
+    AppendAnswer(*result.reply, none, reply);
+    selected_->database->KeepForm(command_, KeptForm(asked_), result.reply, reply.substr(start));
+    return After::kKeepOpen;
+}
+
+void WebsterGateway::AppendAnswer(const DictReply& answer, bool none, std::string& reply) const {
     switch (asked_) {
         case Asked::kDefinition: {
-            if (none) {
-                return AskUpstream(Asked::kSpellings, "lev", std::string(word_), reply);
-            }
             std::vector<std::shared_ptr<const std::string>> entries;
             std::string headword;
-            for (const auto& status : result.reply->statuses) {
+            for (const auto& status : answer.statuses) {
                 if (status.code == 151) {
                     entries.push_back(std::make_shared<const std::string>(status.body));
                     if (headword.empty()) {
@@ -167,29 +202,29 @@ ProtocolSession::After WebsterGateway::Finish(std::string& reply) {
                     }
                 }
             }
-            const Markup markup = MarkupOf(*result.reply);
+            const Markup markup = MarkupOf(answer);
             AppendDefinition(reply,
                              MakeDefinitionText(Rendered(headword, markup), entries, markup));
             break;
         }
         case Asked::kSpellings:
-            AppendWordList(reply, "SPELLING",
-                           none ? std::vector<std::string>()
-                                : ListedWords(*result.reply, kMaxSpellingSuggestions));
+            AppendWordList(
+                reply, "SPELLING",
+                none ? std::vector<std::string>() : ListedWords(answer, kMaxSpellingSuggestions));
             break;
         case Asked::kPattern:
             AppendWordList(
                 reply, "WILD",
-                none ? std::vector<std::string>() : ListedWords(*result.reply, kMaxListedWords));
+                none ? std::vector<std::string>() : ListedWords(answer, kMaxListedWords));
             break;
         case Asked::kEndings:
             AppendWordList(
                 reply, "MATCHS",
-                none ? std::vector<std::string>() : ListedWords(*result.reply, kMaxListedWords));
+                none ? std::vector<std::string>() : ListedWords(answer, kMaxListedWords));
             break;
         case Asked::kCompletion: {
             const std::vector<std::string> words =
-                none ? std::vector<std::string>() : ListedWords(*result.reply, SIZE_MAX);
+                none ? std::vector<std::string>() : ListedWords(answer, SIZE_MAX);
             if (words.empty()) {
                 AppendTextLine(reply, "MATCHS 0");
             } else if (words.size() == 1) {
@@ -215,7 +250,6 @@ ProtocolSession::After WebsterGateway::Finish(std::string& reply) {
             break;
         }
     }
-    return After::kKeepOpen;
 }
 
 void WebsterGateway::AppendFailure(std::string& reply, const UpstreamResult& result) const {

@@ -38,6 +38,9 @@ class WebsterGateway final : public ProtocolSession {
     After AskUpstream(Asked asked, std::string_view strategy, std::string_view word,
                       std::string& reply);
     void AppendFailure(std::string& reply, const UpstreamResult& result) const;
+    static std::string_view KeptForm(Asked asked);
+    // The reply to what was asked, made of the upstream's answer (none: it found nothing).
+    void AppendAnswer(const DictReply& answer, bool none, std::string& reply) const;
 
     std::unique_ptr<ProtocolSession> inner_;
     const Databases* databases_;
@@ -46,7 +49,8 @@ class WebsterGateway final : public ProtocolSession {
     Waker waker_;
     std::shared_ptr<PendingAsks> pending_;
     Asked asked_ = Asked::kDefinition;
-    std::string word_;  // what the pending request asked for
+    std::string word_;     // what the pending request asked for
+    std::string command_;  // and the command it asked the upstream
 };
 
 }  // namespace websterd

@@ -26,6 +26,7 @@ struct UpstreamClient::Request {
     std::string command;
     UpstreamDone done;  // empty for the CLIENT a connection sends of its own
     std::string lastFailure;
+    Clock::time_point asked;  // its reply is due within the whole-reply time-out from here
     Clock::time_point sent;
     bool resent = false;  // sent again once already, after its connection was found closed
 };
@@ -44,7 +45,11 @@ class UpstreamClient::Worker {
   public:
     explicit Worker(const UpstreamSettings& settings) : settings_(settings) {}
 
-    void Take(Request request) { Route(std::move(request), Clock::now()); }
+    void Take(Request request) {
+        const auto now = Clock::now();
+        request.asked = now;
+        Route(std::move(request), now);
+    }
 
     // Fills fds with what to watch (after the first, which the caller owns) and returns the
     // time until the nearest deadline.
@@ -85,6 +90,7 @@ class UpstreamClient::Worker {
     void Drop(Host& host, Connection& connection, const std::string& why, Blame blame,
               Clock::time_point now);
     void Failed(Request request, const std::string& why, Clock::time_point now);
+    void ExpireWaiting(Host& host, Clock::time_point now);
     std::optional<Clock::time_point> Deadline(const Connection& connection) const;
 
     const UpstreamSettings& settings_;
@@ -220,6 +226,10 @@ int UpstreamClient::Worker::Prepare(std::vector<pollfd>& fds, Clock::time_point 
                 nearest = nearest ? std::min(*nearest, *deadline) : *deadline;
             }
         }
+        for (const Request& request : host->waiting) {
+            const auto due = request.asked + settings_.wholeReplyTimeout;
+            nearest = nearest ? std::min(*nearest, due) : due;
+        }
     }
     if (!nearest) {
         return -1;
@@ -234,13 +244,13 @@ std::optional<Clock::time_point> UpstreamClient::Worker::Deadline(
         return connection.opened + settings_.connectTimeout;
     }
     if (connection.phase == Phase::kGreeting) {
-        return connection.opened + settings_.connectTimeout + settings_.firstLineTimeout;
+        return connection.opened + settings_.connectTimeout;  // the banner is part of the connect
     }
     if (connection.sent.empty()) {
         return std::nullopt;
     }
     const Request& oldest = connection.sent.front();
-    const auto whole = oldest.sent + settings_.wholeReplyTimeout;
+    const auto whole = (oldest.done ? oldest.asked : oldest.sent) + settings_.wholeReplyTimeout;
     return connection.reader.ReplyStarted()
                ? whole
                : std::min(whole, oldest.sent + settings_.firstLineTimeout);
@@ -284,7 +294,24 @@ void UpstreamClient::Worker::Handle(const std::vector<pollfd>& fds, Clock::time_
     for (auto& [key, host] : hosts_) {
         std::erase_if(host->connections,
                       [](const auto& connection) { return !connection->socket.Valid(); });
+        ExpireWaiting(*host, now);
         Dispatch(*host, now);
+    }
+}
+
+// A request still waiting for a connection when its time is up fails, whichever host it has
+// come to: a client waits the whole-reply time-out at most, however many hosts are tried.
+void UpstreamClient::Worker::ExpireWaiting(Host& host, Clock::time_point now) {
+    std::deque<Request> due;
+    std::erase_if(host.waiting, [&](Request& request) {
+        if (now < request.asked + settings_.wholeReplyTimeout) {
+            return false;
+        }
+        due.push_back(std::move(request));
+        return true;
+    });
+    for (Request& request : due) {
+        request.done({nullptr, HostText(host.address) + ": no reply in time"});
     }
 }
 

@@ -26,14 +26,53 @@ UpstreamDatabase::UpstreamDatabase(UpstreamAddress address, UpstreamClient& clie
 
 std::shared_ptr<const DictReply> UpstreamDatabase::Kept(std::string_view command) const {
     const std::shared_lock lock(keptMutex_);
-    const auto found = kept_.find(std::string(command));
+    const auto found = kept_.find(command);
     if (found == kept_.end() || keeping_.now() - found->second.at >= keeping_.maxAge) {
         return nullptr;
     }
     return found->second.reply;
 }
 
+bool UpstreamDatabase::AppendKeptForm(std::string_view command, std::string_view form,
+                                      std::string& out) const {
+    const std::shared_lock lock(keptMutex_);
+    const auto found = kept_.find(command);
+    if (found == kept_.end() || keeping_.now() - found->second.at >= keeping_.maxAge) {
+        return false;
+    }
+    for (const auto& [name, text] : found->second.forms) {
+        if (name == form) {
+            out += text;
+            return true;
+        }
+    }
+    return false;
+}
+
+void UpstreamDatabase::KeepForm(std::string_view command, std::string_view form,
+                                const std::shared_ptr<const DictReply>& reply, std::string text) {
+    const std::lock_guard lock(keptMutex_);
+    const auto found = kept_.find(command);
+    if (found == kept_.end() || found->second.reply != reply ||
+        keptBytes_ + text.size() > keeping_.budgetBytes) {
+        return;
+    }
+    for (const auto& kept : found->second.forms) {
+        if (kept.first == form) {
+            return;
+        }
+    }
+    found->second.bytes += form.size() + text.size();
+    keptBytes_ += form.size() + text.size();
+    found->second.forms.emplace_back(form, std::move(text));
+}
+
 void UpstreamDatabase::Ask(const std::string& command, UpstreamDone done) {
+    // Most asks find their reply kept, and take no lock but a reader's.
+    if (auto reply = Kept(command)) {
+        done({std::move(reply), {}});
+        return;
+    }
     std::unique_lock lock(askingMutex_);
     // Looked for again under this lock: a reply kept is kept before its askers are let go, so
     // a request that has just been answered is not asked a second time.
@@ -82,7 +121,7 @@ void UpstreamDatabase::Keep(const std::string& command, std::shared_ptr<const Di
         keptBytes_ -= old->second.bytes;
         kept_.erase(old);  // its place in keptOrder_ goes when that comes up
     }
-    kept_.emplace(command, KeptReply{std::move(reply), now, bytes});
+    kept_.emplace(command, KeptReply{std::move(reply), now, bytes, {}});
     keptOrder_.emplace_back(command, now);
     keptBytes_ += bytes;
     while (!keptOrder_.empty()) {

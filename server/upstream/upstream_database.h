@@ -4,7 +4,9 @@
 // the same command waits for that one request instead of making its own, so that many clients
 // asking for one word at once cost the upstream one request. Only answers are kept (2yz
 // replies, and the 55x of a word or database not found); failures and 4yz replies are not.
-// It does not form commands nor read what a reply means.
+// Beside a kept reply, the forms a protocol made of it can be kept (the bytes a client is
+// sent), so that a reply asked again is sent as a local one's kept reply is, not made anew; they
+// go with the reply. It does not form commands nor read what a reply means.
 #pragma once
 
 #include <chrono>
@@ -43,6 +45,14 @@ class UpstreamDatabase : public std::enable_shared_from_this<UpstreamDatabase> {
     // The reply kept for command while it is younger than the age limit; null when none is.
     std::shared_ptr<const DictReply> Kept(std::string_view command) const;
 
+    // Appends the form named form of the reply kept for command to out; false, out unchanged,
+    // when there is none (or the reply is too old).
+    bool AppendKeptForm(std::string_view command, std::string_view form, std::string& out) const;
+
+    // Keeps text as the form named form of reply, while reply is the one kept for command.
+    void KeepForm(std::string_view command, std::string_view form,
+                  const std::shared_ptr<const DictReply>& reply, std::string text);
+
     // Calls done once with the reply to command: at once, on this thread, when one is kept;
     // else from the client's thread, when the request asked for it (by this call or by an
     // earlier one still waiting) has its reply or has failed.
@@ -57,6 +67,13 @@ class UpstreamDatabase : public std::enable_shared_from_this<UpstreamDatabase> {
         std::shared_ptr<const DictReply> reply;
         Clock::time_point at;
         size_t bytes;
+        std::vector<std::pair<std::string, std::string>> forms;  // by name; there are few
+    };
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const {
+            return std::hash<std::string_view>{}(text);
+        }
     };
 
     void Answered(const std::string& command, const UpstreamResult& result);
@@ -67,7 +84,7 @@ class UpstreamDatabase : public std::enable_shared_from_this<UpstreamDatabase> {
     UpstreamKeeping keeping_;
 
     mutable std::shared_mutex keptMutex_;
-    std::unordered_map<std::string, KeptReply> kept_;
+    std::unordered_map<std::string, KeptReply, TextHash, std::equal_to<>> kept_;
     std::deque<std::pair<std::string, Clock::time_point>> keptOrder_;  // oldest first
     size_t keptBytes_ = 0;
 

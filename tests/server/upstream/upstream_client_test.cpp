@@ -178,6 +178,19 @@ TEST(UpstreamClient, AHostThatNeverAcceptsCostsOneConnectTimeOutForAllItsWaiting
               host + ": not tried for 3600 s after failing (connect timed out)");
 }
 
+TEST(UpstreamClient, ARequestFailsAtTheWholeReplyTimeOutWhateverHostItHasComeTo) {
+    const lexidor::test_support::FullAcceptQueue first;
+    const lexidor::test_support::FullAcceptQueue second;
+    UpstreamSettings settings = QuickSettings();
+    settings.wholeReplyTimeout = std::chrono::milliseconds(500);  // between one connect and two
+    UpstreamClient client(settings);
+    UpstreamResults results;
+    client.Ask({{"127.0.0.1", first.Port()}, {"127.0.0.1", second.Port()}}, "DEFINE wn word",
+               results.Collector());
+    EXPECT_EQ(results.WaitFor(1).at(0).failure,
+              "127.0.0.1:" + std::to_string(second.Port()) + ": no reply in time");
+}
+
 TEST(UpstreamClient, ADeadHostIsSkippedForTheBackOffPeriod) {
     StandInUpstream upstream(Every(Then::kStayOpen), "");  // accepts, never greets
     UpstreamClient client(QuickSettings());
