@@ -302,7 +302,6 @@ class GatewayWithStandIn : public ::testing::Test {
             "--port=0",
             "--dict-port=0",
             "--threads=1",
-            "--upstream-timeout=500",
             "--database=up=dict://127.0.0.1:" + std::to_string(upstreamPort) + "/remote",
             "--database=tiny=" + base.string(),
             "--index=local=tiny"};
@@ -394,7 +393,7 @@ TEST_F(GatewayWithStandIn, ASilentUpstreamIsAnsweredForAtItsTimeOutAndThenPassed
             return UpstreamAnswer{{}, UpstreamAnswer::Then::kSilent};
         },
         "");
-    Start(upstream.Port());
+    Start(upstream.Port(), {"--upstream-timeout=500"});
     for (int request = 0; request < 5; ++request) {
         TestClient client(websterPort_);
         client.Send("INDEX up\r\nDEFINE pear\r\n");

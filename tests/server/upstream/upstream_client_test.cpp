@@ -51,6 +51,15 @@ UpstreamSettings QuickSettings() {
     return settings;
 }
 
+// For the tests in which nothing is to time out: a test held up on a loaded machine must not
+// turn a slow reply into a failure.
+UpstreamSettings PatientSettings() {
+    UpstreamSettings settings = QuickSettings();
+    settings.connectTimeout = settings.firstLineTimeout = settings.wholeReplyTimeout =
+        std::chrono::seconds(60);
+    return settings;
+}
+
 std::vector<UpstreamHost> Local(uint16_t port) {
     return {{"127.0.0.1", port}};
 }
@@ -67,7 +76,7 @@ TEST(UpstreamClient, SendsClientOnceAndPipelinesOverOneConnection) {
         }
         return answer;
     });
-    UpstreamClient client(QuickSettings());
+    UpstreamClient client(PatientSettings());
     UpstreamResults results;
     for (const char* word : {"first", "second", "third"}) {
         client.Ask(Local(upstream.Port()), std::string("DEFINE wn ") + word, results.Collector());
@@ -91,7 +100,7 @@ TEST(UpstreamClient, SendsClientOnceAndPipelinesOverOneConnection) {
 
 TEST(UpstreamClient, ASlowReplyWithinTheTimeOutsIsAnswered) {
     StandInUpstream upstream(Every(Then::kHeld, "552 no match\r\n"));
-    UpstreamClient client(QuickSettings());
+    UpstreamClient client(PatientSettings());
     UpstreamResults results;
     client.Ask(Local(upstream.Port()), "MATCH wn prefix x", results.Collector());
     ASSERT_TRUE(upstream.WaitForCount("MATCH", 1));
@@ -225,7 +234,7 @@ TEST(UpstreamClient, RepliesFailedInARowPutTheHostInBackOff) {
 TEST(UpstreamClient, TheNextHostAnswersWhenTheFirstIsDownAndTheFirstIsThenSkipped) {
     const lexidor::test_support::RefusingPort refusing;
     StandInUpstream upstream(Answering);
-    UpstreamClient client(QuickSettings());
+    UpstreamClient client(PatientSettings());
     UpstreamResults results;
     const std::vector<UpstreamHost> hosts = {{"127.0.0.1", refusing.Port()},
                                              {"127.0.0.1", upstream.Port()}};
@@ -247,7 +256,7 @@ TEST(UpstreamClient, AnUnknownHostNameFails) {
 
 TEST(UpstreamClient, AnUpstreamRestartedIsUsedAgainWithoutAFailure) {
     StandInUpstream upstream(Answering);
-    UpstreamSettings settings = QuickSettings();
+    UpstreamSettings settings = PatientSettings();
     UpstreamClient client(settings);
     UpstreamResults results;
     client.Ask(Local(upstream.Port()), "DEFINE wn before", results.Collector());
