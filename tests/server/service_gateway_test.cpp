@@ -29,6 +29,11 @@ namespace {
 
 constexpr const char* kDictd = "/usr/sbin/dictd";
 constexpr const char* kWordNet = "/usr/share/dictd/wn";
+constexpr const char* kGcide = "/usr/share/dictd/gcide";
+
+bool GcidePresent() {
+    return std::filesystem::exists(std::string(kGcide) + ".index");
+}
 
 uint16_t FreePort() {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -57,6 +62,11 @@ class LocalDictd {
             << "\n    limit_queries 0\n    pid_file " << folder_.Path("dictd.pid")
             << "\n}\naccess { allow * }\ndatabase wn {\n    data \"" << kWordNet
             << ".dict.dz\"\n    index \"" << kWordNet << ".index\"\n}\n";
+        if (GcidePresent()) {
+            std::ofstream(folder_.Path("dictd.conf"), std::ios::app)
+                << "database gcide {\n    data \"" << kGcide << ".dict.dz\"\n    index \"" << kGcide
+                << ".index\"\n}\n";
+        }
         Start();
     }
 
@@ -202,6 +212,22 @@ TEST_F(GatewayWithDictd, WebsterDefinitionsReadAsTheLocalFilesDo) {
         const std::string local = Webster("file", std::string("DEFINE ") + word);
         ASSERT_TRUE(local.starts_with("DEFINITION ")) << local;
         EXPECT_EQ(Webster("wn", std::string("DEFINE ") + word), local);
+    }
+}
+
+// GCIDE's letter codes, seen in the upstream's text, are rendered as the local file's are.
+TEST_F(GatewayWithDictd, GcideThroughTheUpstreamReadsAsTheLocalFile) {
+    if (!GcidePresent()) {
+        GTEST_SKIP() << "dict-gcide is not installed";
+    }
+    websterd_.reset();
+    Start({"--database=gcide=dict://127.0.0.1:" + std::to_string(dictd_->Port()) + "/gcide",
+           "--database=gcidefile=" + std::string(kGcide), "--index=gcidefile=gcidefile"});
+    for (const char* request : {"DEFINE cafe", "DEFINE naive", "DEFINE apple", "DEFINE ice cream",
+                                "DEFINE zebra", "ENDINGS cafe", "COMPLETE naiv"}) {
+        SCOPED_TRACE(request);
+        const std::string local = Webster("gcidefile", request);
+        EXPECT_EQ(Webster("gcide", request), local);
     }
 }
 
