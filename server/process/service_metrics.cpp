@@ -113,7 +113,10 @@ void KeptReplies(Exposition& out, const std::vector<const LoopCounters*>& loops,
             loops, [](const LoopCounters& counters) -> auto& { return counters.keptReplyMisses; }));
 }
 
-void Process(Exposition& out, const CurrentDatabases& current, const ProcessCounters& process) {
+void Process(Exposition& out, const CurrentDatabases& current, const ProcessCounters& process,
+             const UpstreamDatabases* upstreams) {
+    const std::vector<UpstreamDatabases::Named> none;
+    const auto& remote = upstreams == nullptr ? none : upstreams->All();
     out.Family("websterd_reloads_total", Type::kCounter, "Reloads on SIGHUP, by result.");
     out.Sample("websterd_reloads_total", {{"result", "succeeded"}},
                process.reloadsSucceeded.load(std::memory_order_relaxed));
@@ -121,9 +124,10 @@ void Process(Exposition& out, const CurrentDatabases& current, const ProcessCoun
                process.reloadsFailed.load(std::memory_order_relaxed));
     const CurrentDatabases::Snapshot now = current.Take();
     out.Family("websterd_databases_served", Type::kGauge, "Databases served.");
-    out.Sample("websterd_databases_served", {}, static_cast<uint64_t>(now.databases->Count()));
-    // Every database is read from local files today, and so is up while it is served; one
-    // served from an upstream server reports its state here, 0 while unreachable.
+    out.Sample("websterd_databases_served", {},
+               static_cast<uint64_t>(now.databases->Count() + remote.size()));
+    // A database read from local files is up while it is served; one served from an upstream
+    // server is 0 while its last request found no host that answered.
     out.Family("websterd_database_up", Type::kGauge,
                "Whether a database can be answered from, by name and where it is read from.");
     for (size_t database = 0; database < now.databases->Count(); ++database) {
@@ -131,13 +135,33 @@ void Process(Exposition& out, const CurrentDatabases& current, const ProcessCoun
                    {{"database", now.databases->NameAt(database)}, {"source", "local"}},
                    uint64_t{1});
     }
+    for (const auto& named : remote) {
+        out.Sample("websterd_database_up", {{"database", named.name}, {"source", "upstream"}},
+                   uint64_t{named.database->Reachable() ? 1u : 0u});
+    }
+    if (remote.empty()) {
+        return;
+    }
+    out.Family("websterd_upstream_requests_total", Type::kCounter,
+               "Requests sent to the DICT server of an upstream database (one for all who ask "
+               "the same at once), by database.");
+    for (const auto& named : remote) {
+        out.Sample("websterd_upstream_requests_total", {{"database", named.name}},
+                   named.database->RequestsAsked());
+    }
+    out.Family("websterd_upstream_failures_total", Type::kCounter,
+               "Requests to an upstream database that no host of it answered, by database.");
+    for (const auto& named : remote) {
+        out.Sample("websterd_upstream_failures_total", {{"database", named.name}},
+                   named.database->RequestsFailed());
+    }
 }
 
 }  // namespace
 
 std::string RenderServiceMetrics(const Service& service, const ServiceOptions& options,
-                                 const CurrentDatabases& databases,
-                                 const ProcessCounters& process) {
+                                 const CurrentDatabases& databases, const ProcessCounters& process,
+                                 const UpstreamDatabases* upstreams) {
     const std::vector<const LoopCounters*> loops = service.Counters();
     Exposition out;
     Requests(out, loops);
@@ -146,7 +170,7 @@ std::string RenderServiceMetrics(const Service& service, const ServiceOptions& o
     }
     Connections(out, service, loops);
     KeptReplies(out, loops, databases);
-    Process(out, databases, process);
+    Process(out, databases, process, upstreams);
     return out.Text();
 }
 

@@ -10,6 +10,7 @@
 #include "server/databases/current_databases.h"
 #include "server/process/options.h"
 #include "server/process/service.h"
+#include "server/upstream/upstream_databases.h"
 
 namespace websterd {
 
@@ -19,7 +20,9 @@ struct ProcessCounters {
     std::atomic<uint64_t> reloadsFailed{0};
 };
 
+// upstreams: the databases answered by DICT servers elsewhere, if any.
 std::string RenderServiceMetrics(const Service& service, const ServiceOptions& options,
-                                 const CurrentDatabases& databases, const ProcessCounters& process);
+                                 const CurrentDatabases& databases, const ProcessCounters& process,
+                                 const UpstreamDatabases* upstreams = nullptr);
 
 }  // namespace websterd

@@ -280,7 +280,10 @@ int main(int argc, char** argv) {
     if (options.metrics) {
         metrics = websterd::MetricsServer::Start(
             options.metrics->address, options.metrics->port,
-            [&] { return websterd::RenderServiceMetrics(*service, options, databases, counters); },
+            [&] {
+                return websterd::RenderServiceMetrics(*service, options, databases, counters,
+                                                      &upstreams);
+            },
             error);
         if (!metrics) {
             return Fail(error);

@@ -95,6 +95,10 @@ void UpstreamDatabase::Ask(const std::string& command, UpstreamDone done) {
 }
 
 void UpstreamDatabase::Answered(const std::string& command, const UpstreamResult& result) {
+    reachable_.store(result.reply != nullptr, std::memory_order_relaxed);
+    if (!result.reply) {
+        failed_.fetch_add(1, std::memory_order_relaxed);
+    }
     std::vector<UpstreamDone> waiting;
     {
         const std::lock_guard lock(askingMutex_);

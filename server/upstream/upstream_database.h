@@ -9,6 +9,7 @@
 // go with the reply. It does not form commands nor read what a reply means.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -60,6 +61,9 @@ class UpstreamDatabase : public std::enable_shared_from_this<UpstreamDatabase> {
 
     // How many requests have been handed to the upstream, for the metrics and the tests.
     uint64_t RequestsAsked() const;
+    // How many of them failed (no reply from any host), and whether the last one answered.
+    uint64_t RequestsFailed() const { return failed_.load(std::memory_order_relaxed); }
+    bool Reachable() const { return reachable_.load(std::memory_order_relaxed); }
 
   private:
     using Clock = UpstreamKeeping::Clock;
@@ -91,6 +95,8 @@ class UpstreamDatabase : public std::enable_shared_from_this<UpstreamDatabase> {
     mutable std::mutex askingMutex_;
     std::unordered_map<std::string, std::vector<UpstreamDone>> asking_;
     uint64_t requestsAsked_ = 0;
+    std::atomic<uint64_t> failed_{0};
+    std::atomic<bool> reachable_{true};  // until a request fails
 };
 
 }  // namespace websterd

@@ -413,6 +413,25 @@ TEST_F(GatewayWithStandIn, ADeadUpstreamIsSaidPlainlyOnBothSides) {
     EXPECT_EQ(dict.Ask("MATCH * exact pear").substr(0, 4), "420 ");
 }
 
+TEST_F(GatewayWithStandIn, TheMetricsShowAnUpstreamDownAndItsRequests) {
+    const lexidor::test_support::RefusingPort refusing;
+    Start(refusing.Port(), {"--metrics=0"});
+    TestClient webster(websterPort_);
+    webster.Send("INDEX up\r\nDEFINE pear\r\n");
+    ASSERT_EQ(CountMarks(webster.ReadReplies(2)), 2u);
+    TestClient scrape(websterd_->WaitForPortLine("metrics on"));
+    ASSERT_TRUE(scrape.Send("GET /metrics HTTP/1.1\r\nHost: websterd\r\n\r\n"));
+    std::string page;
+    ASSERT_TRUE(scrape.ReadUntilClosed(page));
+    for (const char* sample : {"websterd_databases_served 2\n",
+                               "websterd_database_up{database=\"tiny\",source=\"local\"} 1\n",
+                               "websterd_database_up{database=\"up\",source=\"upstream\"} 0\n",
+                               "websterd_upstream_requests_total{database=\"up\"} 1\n",
+                               "websterd_upstream_failures_total{database=\"up\"} 1\n"}) {
+        EXPECT_NE(page.find(sample), std::string::npos) << sample << page;
+    }
+}
+
 TEST_F(GatewayWithStandIn, ASilentUpstreamIsAnsweredForAtItsTimeOutAndThenPassedOver) {
     StandInUpstream upstream(
         [](std::string_view) {
