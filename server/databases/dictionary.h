@@ -27,7 +27,6 @@
 #include "server/databases/headword_trie.h"
 #include "server/databases/suffix_index.h"
 #include "server/text/gcide_markup.h"
-#include "server/text/headword_fold.h"
 #include "server/text/text_form.h"
 
 namespace websterd {
@@ -66,12 +65,8 @@ class Dictionary {
     // The headword that folds like word.
     std::optional<size_t> Find(std::string_view word) const;
 
-    // The headwords [first, last) whose keys begin with the folded form of prefix.
-    std::pair<size_t, size_t> PrefixRange(std::string_view prefix) const {
-        return KeyRange(Fold(prefix));
-    }
-
-    // The same for a prefix folded already (folding a folded text again need not keep it).
+    // The headwords [first, last) whose keys begin with foldedPrefix, a prefix folded already
+    // (folding a folded text again need not keep it).
     std::pair<size_t, size_t> KeyRange(std::string_view foldedPrefix) const;
 
     // The text of each entry of a headword, in index order; false when one cannot be read.

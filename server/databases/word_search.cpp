@@ -31,11 +31,6 @@ bool IsPattern(std::string_view word) {
     return word.find_first_of("*?") != std::string_view::npos;
 }
 
-bool MatchesPattern(std::string_view pattern, std::string_view word) {
-    uint64_t steps = 0;
-    return WordPattern(Fold(pattern)).Matches(Fold(word), steps);
-}
-
 namespace {
 
 // The headwords whose keys end alike lie anywhere in the table, so taking one of them costs

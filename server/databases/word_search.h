@@ -16,9 +16,6 @@ namespace websterd {
 // True when word holds a wildcard: '*' stands for any run of characters, '?' for one.
 bool IsPattern(std::string_view word);
 
-// Whether word, as a whole, matches pattern, case ignored.
-bool MatchesPattern(std::string_view pattern, std::string_view word);
-
 // Every search below does a bounded amount of work, counted in steps (a headword tried, a
 // character compared, a node of the spelling trie looked at), so that no request costs much
 // more than a lookup, whatever its shape. A search that uses up its budget stops there and

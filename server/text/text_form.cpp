@@ -46,13 +46,6 @@ void AppendInForm(std::string_view text, TextForm form, std::string& out) {
     }
 }
 
-std::string InForm(std::string_view text, TextForm form) {
-    std::string out;
-    out.reserve(text.size());
-    AppendInForm(text, form, out);
-    return out;
-}
-
 std::string RenderedText(std::string_view text, Markup markup, TextForm form) {
     std::string lines;
     lines.reserve(text.size());

@@ -21,7 +21,6 @@ enum class Markup;  // gcide_markup.h
 
 // Appends text in form; line breaks are dropped with the other control characters.
 void AppendInForm(std::string_view text, TextForm form, std::string& out);
-std::string InForm(std::string_view text, TextForm form);
 
 // A database's entry (or any text of it) ready to send in form: each line as AppendInForm
 // makes it, line breaks kept as LF, and the database's markup rendered (gcide_markup.h).

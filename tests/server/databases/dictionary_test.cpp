@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "server/text/headword_fold.h"
 #include "server/webster/webster_session.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/tiny_dictionary.h"
@@ -105,7 +106,7 @@ TEST_F(DictionaryTest, AHeadwordOfManyLinesKeepsEachEntryOnceInIndexOrder) {
     EXPECT_EQ(Texts(*dictionary, 0), expected);
 }
 
-TEST_F(DictionaryTest, PrefixRangeCoversExactlyTheWordsThatBeginWithIt) {
+TEST_F(DictionaryTest, KeyRangeCoversExactlyTheWordsThatBeginWithIt) {
     std::string index;
     for (const char* word : {"a", "ab", "abc", "abd", "Abe", "b", "ba"}) {
         index += std::string(word) + "\tA\tB\n";
@@ -114,13 +115,13 @@ TEST_F(DictionaryTest, PrefixRangeCoversExactlyTheWordsThatBeginWithIt) {
     const auto dictionary = Dictionary::Load(WriteDatabase(index), error);
     ASSERT_NE(dictionary, nullptr) << error;
     using Range = std::pair<size_t, size_t>;
-    EXPECT_EQ(dictionary->PrefixRange("a"), Range(0, 5));
-    EXPECT_EQ(dictionary->PrefixRange("AB"), Range(1, 5));
-    EXPECT_EQ(dictionary->PrefixRange("abc"), Range(2, 3));
-    EXPECT_EQ(dictionary->PrefixRange("abcd"), Range(3, 3));
-    EXPECT_EQ(dictionary->PrefixRange("b"), Range(5, 7));
-    EXPECT_EQ(dictionary->PrefixRange("c"), Range(7, 7));
-    EXPECT_EQ(dictionary->PrefixRange(""), Range(0, 7));
+    EXPECT_EQ(dictionary->KeyRange(Fold("a")), Range(0, 5));
+    EXPECT_EQ(dictionary->KeyRange(Fold("AB")), Range(1, 5));
+    EXPECT_EQ(dictionary->KeyRange(Fold("abc")), Range(2, 3));
+    EXPECT_EQ(dictionary->KeyRange(Fold("abcd")), Range(3, 3));
+    EXPECT_EQ(dictionary->KeyRange(Fold("b")), Range(5, 7));
+    EXPECT_EQ(dictionary->KeyRange(Fold("c")), Range(7, 7));
+    EXPECT_EQ(dictionary->KeyRange(Fold("")), Range(0, 7));
 }
 
 TEST_F(DictionaryTest, HeadwordsThatFoldAlikeAreOneHeadwordWithItsKey) {

@@ -7,11 +7,18 @@
 #include <cstdint>
 
 #include "server/databases/word_pattern.h"
+#include "server/text/headword_fold.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/tiny_dictionary.h"
 
 namespace websterd {
 namespace {
+
+// Whether word, as a whole, matches pattern, case ignored, as the searches try each headword.
+bool MatchesPattern(std::string_view pattern, std::string_view word) {
+    uint64_t steps = 0;
+    return WordPattern(Fold(pattern)).Matches(Fold(word), steps);
+}
 
 TEST(PatternTest, StarsAndQuestionMarksMatchWholeWordsCaseBlind) {
     struct Case {

@@ -9,6 +9,12 @@
 namespace websterd {
 namespace {
 
+std::string InForm(std::string_view text, TextForm form) {
+    std::string out;
+    AppendInForm(text, form, out);
+    return out;
+}
+
 TEST(TextFormTest, OutsideTextInEachForm) {
     struct Case {
         const char* name;
