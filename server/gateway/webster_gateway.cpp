@@ -114,7 +114,31 @@ void WebsterGateway::Rebind(const Databases& databases) {
     inner_->Rebind(databases);
 }
 
+const RequestOutcome* WebsterGateway::LastOutcome() const {
+    switch (outcomeFrom_) {
+        case Outcome::kInner:
+            return inner_->LastOutcome();
+        case Outcome::kOwn:
+            return &outcome_;
+        case Outcome::kLater:
+            return nullptr;
+    }
+    return nullptr;
+}
+
 ProtocolSession::After WebsterGateway::HandleLine(std::string_view line, std::string& reply) {
+    outcomeFrom_ = Outcome::kOwn;
+    const size_t start = reply.size();
+    const After after = Answer(line, reply);
+    if (after == After::kLater) {
+        outcomeFrom_ = Outcome::kLater;
+    } else if (outcomeFrom_ == Outcome::kOwn) {
+        outcome_.reply = ReplyKindOf(std::string_view(reply).substr(start));
+    }
+    return after;
+}
+
+ProtocolSession::After WebsterGateway::Answer(std::string_view line, std::string& reply) {
     const size_t blank = line.find(' ');
     const std::string keyword = FoldCase(line.substr(0, blank));
     const std::string ascii =
@@ -126,15 +150,22 @@ ProtocolSession::After WebsterGateway::HandleLine(std::string_view line, std::st
                                    : upstreams_.Find(argument);
         selected_ = upstream;
         if (upstream == nullptr) {
+            outcomeFrom_ = Outcome::kInner;
             return inner_->HandleLine(line, reply);
         }
+        outcome_ = {RequestKind::kIndex, ReplyKind::kDone, false};
         AppendEndOfReply(reply);
         return After::kKeepOpen;
     }
     const bool word = !argument.empty() && !Fold(argument).empty();
     if (selected_ == nullptr || !word) {
+        outcomeFrom_ = Outcome::kInner;
         return inner_->HandleLine(line, reply);
     }
+    outcome_ = {keyword == "define"     ? RequestKind::kDefine
+                : keyword == "complete" ? RequestKind::kComplete
+                                        : RequestKind::kEndings,
+                ReplyKind::kError, false};
     if (keyword == "define") {
         const bool pattern = argument.find_first_of("*?") != std::string_view::npos;
         return pattern ? AskUpstream(Asked::kPattern, "re", PatternExpression(argument), reply)
@@ -146,6 +177,7 @@ ProtocolSession::After WebsterGateway::HandleLine(std::string_view line, std::st
     if (keyword == "endings") {
         return AskUpstream(Asked::kEndings, "prefix", argument, reply);
     }
+    outcomeFrom_ = Outcome::kInner;
     return inner_->HandleLine(line, reply);
 }
 
@@ -162,6 +194,7 @@ ProtocolSession::After WebsterGateway::AskUpstream(Asked asked, std::string_view
     }
     AppendQuoted(word, command);
     if (selected_->database->AppendKeptForm(command, KeptForm(asked), reply)) {
+        outcome_.keptReply = asked == Asked::kDefinition;
         return After::kKeepOpen;
     }
     command_ = std::move(command);

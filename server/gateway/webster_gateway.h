@@ -28,7 +28,9 @@ class WebsterGateway final : public ProtocolSession {
     void AppendRequestTooLong(std::string& reply) const override {
         inner_->AppendRequestTooLong(reply);
     }
-    const RequestOutcome* LastOutcome() const override { return inner_->LastOutcome(); }
+    // The session's, for a request it answered; this gateway's own for one answered at once
+    // here; none for one answered later, which the counters do not break down.
+    const RequestOutcome* LastOutcome() const override;
     void SetWaker(Waker waker) override { waker_ = std::move(waker); }
     After Finish(std::string& reply) override;
 
@@ -42,7 +44,11 @@ class WebsterGateway final : public ProtocolSession {
     // The reply to what was asked, made of the upstream's answer (none: it found nothing).
     void AppendAnswer(const DictReply& answer, bool none, std::string& reply) const;
 
+    After Answer(std::string_view line, std::string& reply);
+
     std::unique_ptr<ProtocolSession> inner_;
+    enum class Outcome { kInner, kOwn, kLater } outcomeFrom_ = Outcome::kInner;
+    RequestOutcome outcome_;
     const Databases* databases_;
     const UpstreamDatabases& upstreams_;
     const UpstreamDatabases::Named* selected_ = nullptr;

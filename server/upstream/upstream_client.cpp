@@ -484,7 +484,11 @@ void UpstreamClient::Ask(std::vector<UpstreamHost> hosts, std::string command, U
     {
         const std::lock_guard lock(mutex_);
         if (!stopping_) {
-            incoming_.push_back({std::move(hosts), 0, std::move(command), std::move(done), {}, {}});
+            Request request;
+            request.hosts = std::move(hosts);
+            request.command = std::move(command);
+            request.done = std::move(done);
+            incoming_.push_back(std::move(request));
         }
     }
     const uint64_t one = 1;

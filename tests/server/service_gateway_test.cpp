@@ -432,6 +432,31 @@ TEST_F(GatewayWithStandIn, TheMetricsShowAnUpstreamDownAndItsRequests) {
     }
 }
 
+// A request the gateway answers at once is counted as what it was; one answered later is not
+// broken down, and never counted as the request before it.
+TEST_F(GatewayWithStandIn, RequestsAnsweredAtOnceByTheGatewayAreCountedAsWhatTheyWere) {
+    StandInUpstream upstream(Held);
+    upstream.Release();
+    Start(upstream.Port(), {"--metrics=0"});
+    for (int time = 0; time < 2; ++time) {  // asked, then kept
+        TestClient client(websterPort_);
+        client.Send("INDEX up\r\nDEFINE pear\r\n");
+        ASSERT_EQ(CountMarks(client.ReadReplies(2)), 2u);
+    }
+    TestClient scrape(websterd_->WaitForPortLine("metrics on"));
+    ASSERT_TRUE(scrape.Send("GET /metrics HTTP/1.1\r\nHost: websterd\r\n\r\n"));
+    std::string page;
+    ASSERT_TRUE(scrape.ReadUntilClosed(page));
+    EXPECT_NE(page.find("websterd_requests_total{protocol=\"webster\",request=\"index\","
+                        "reply=\"done\"} 2\n"),
+              std::string::npos)
+        << page;
+    EXPECT_NE(page.find("websterd_requests_total{protocol=\"webster\",request=\"define\","
+                        "reply=\"definition\"} 1\n"),
+              std::string::npos)
+        << page;
+}
+
 TEST_F(GatewayWithStandIn, ASilentUpstreamIsAnsweredForAtItsTimeOutAndThenPassedOver) {
     StandInUpstream upstream(
         [](std::string_view) {
