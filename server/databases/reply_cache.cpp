@@ -2,6 +2,8 @@
 
 #include "server/databases/reply_cache.h"
 
+#include <iterator>
+#include <mutex>
 #include <utility>
 
 namespace websterd {
@@ -38,20 +40,24 @@ size_t ReplyCache::Footprint(std::string_view key, std::string_view reply) {
 
 bool ReplyCache::AppendTo(std::string_view key, std::string& out) {
     Shard& shard = ShardOf(key);
-    const std::lock_guard lock(shard.mutex);
+    const std::shared_lock lock(shard.mutex);
     const auto found = shard.byKey.find(key);
     if (found == shard.byKey.end()) {
         return false;
     }
-    shard.byUse.splice(shard.byUse.begin(), shard.byUse, found->second);
-    out += found->second->reply;
+    const Kept& kept = *found->second;
+    // Read first, so that a reply asked for often is not written to by every lookup.
+    if (!kept.used.load(std::memory_order_relaxed)) {
+        kept.used.store(true, std::memory_order_relaxed);
+    }
+    out += kept.reply;
     return true;
 }
 
 size_t ReplyCache::HeldBytes() {
     size_t held = 0;
     for (Shard& shard : shards_) {
-        const std::lock_guard lock(shard.mutex);
+        const std::shared_lock lock(shard.mutex);
         held += shard.bytes;
     }
     return held;
@@ -63,19 +69,26 @@ void ReplyCache::Store(std::string_view key, std::string reply) {
         return;
     }
     Shard& shard = ShardOf(key);
-    const std::lock_guard lock(shard.mutex);
+    const std::unique_lock lock(shard.mutex);
     if (shard.byKey.contains(key)) {
         return;
     }
-    shard.byUse.push_front(Kept{std::string(key), std::move(reply)});
-    shard.byKey.emplace(shard.byUse.front().key, shard.byUse.begin());
-    shard.bytes += bytes;
-    while (shard.bytes > shardBudget_) {
-        const Kept& leastUsed = shard.byUse.back();
-        shard.bytes -= Footprint(leastUsed.key, leastUsed.reply);
-        shard.byKey.erase(leastUsed.key);
+    // Room is made before the new reply goes in, so that it is never the one let go; each entry
+    // is spared at most once, so this ends.
+    while (shard.bytes + bytes > shardBudget_) {
+        Kept& oldest = shard.byUse.back();
+        if (oldest.used.load(std::memory_order_relaxed)) {
+            oldest.used.store(false, std::memory_order_relaxed);
+            shard.byUse.splice(shard.byUse.begin(), shard.byUse, std::prev(shard.byUse.end()));
+            continue;
+        }
+        shard.bytes -= Footprint(oldest.key, oldest.reply);
+        shard.byKey.erase(oldest.key);
         shard.byUse.pop_back();
     }
+    shard.byUse.emplace_front(std::string(key), std::move(reply));
+    shard.byKey.emplace(shard.byUse.front().key, shard.byUse.begin());
+    shard.bytes += bytes;
 }
 
 }  // namespace websterd

@@ -3,19 +3,23 @@
 //
 // The budget counts what an entry really holds: its key and its text as allocated, and the
 // nodes that find it and order it, so a budget of 32 MB costs about 32 MB. When a new reply
-// does not fit, the ones used least recently go first. The cache is split into shards, each
-// under a mutex of its own, so that loops on different cores seldom meet on one; a lookup
-// copies the reply out while it holds the shard, so that no count of users is written. It knows
-// nothing of what a key names; see databases.h.
+// does not fit, one not used since it was kept or last spared goes first: the clock's second
+// chance, which approximates least recently used without a lookup writing anything but a mark
+// that is set once. Lookups share a shard's lock, so the loops that serve one popular word
+// do not queue for it; only a store takes a shard alone. A lookup copies the reply out while
+// it holds the shard, so that no count of users is written. It knows nothing of what a key
+// names; see databases.h.
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <list>
-#include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 namespace websterd {
 
@@ -31,7 +35,7 @@ class ReplyCache {
     // none is.
     bool AppendTo(std::string_view key, std::string& out);
 
-    // Keeps reply under key, letting the least recently used go until it fits; a reply that
+    // Keeps reply under key, letting replies not used lately go until it fits; a reply that
     // with its key takes more than a shard's share of the budget is not kept, and a key kept
     // already keeps the reply it has.
     void Store(std::string_view key, std::string reply);
@@ -44,16 +48,21 @@ class ReplyCache {
 
   private:
     struct Kept {
+        Kept(std::string keyKept, std::string replyKept)
+            : key(std::move(keyKept)), reply(std::move(replyKept)) {}
+
         std::string key;
         std::string reply;
+        // Set by a lookup, cleared when the clock spares the entry once.
+        mutable std::atomic<bool> used = false;
     };
     struct Hash {
         using is_transparent = void;
         size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
     };
     struct Shard {
-        std::mutex mutex;
-        std::list<Kept> byUse;  // the most recently used first
+        std::shared_mutex mutex;
+        std::list<Kept> byUse;  // the newest, or the last spared, first
         // Keys seen in the list's own nodes, which stay in place while they live.
         std::unordered_map<std::string_view, std::list<Kept>::iterator, Hash, std::equal_to<>>
             byKey;
