@@ -45,6 +45,7 @@ Connection::Connection(const CurrentDatabases& databases, const CurrentDatabases
     : current_(&databases),
       generation_(current.generation),
       session_(sessions.Open(*current.databases, output_)),
+      requests_(sessions.MaxRequestLength()),
       peer_(std::move(peer)),
       opened_(now) {}
 

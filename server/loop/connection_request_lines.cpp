@@ -22,20 +22,20 @@ void RequestLines::Append(std::string_view bytes) {
 
 bool RequestLines::HasNext() const {
     const std::string_view rest = std::string_view(held_).substr(taken_);
-    return rest.find('\n') != std::string_view::npos || CountedLength(rest) > kMaxLineLength;
+    return rest.find('\n') != std::string_view::npos || CountedLength(rest) > maxLineLength_;
 }
 
 RequestLines::Next RequestLines::TakeLine(std::string_view& line) {
     const std::string_view rest = std::string_view(held_).substr(taken_);
     const size_t lineFeed = rest.find('\n');
     if (lineFeed == std::string_view::npos) {
-        return CountedLength(rest) > kMaxLineLength ? Next::kTooLong : Next::kIncomplete;
+        return CountedLength(rest) > maxLineLength_ ? Next::kTooLong : Next::kIncomplete;
     }
     line = rest.substr(0, lineFeed);
     if (line.ends_with('\r')) {
         line.remove_suffix(1);
     }
-    if (line.size() > kMaxLineLength) {
+    if (line.size() > maxLineLength_) {
         return Next::kTooLong;
     }
     taken_ += lineFeed + 1;

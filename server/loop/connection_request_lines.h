@@ -12,15 +12,15 @@ namespace websterd {
 
 class RequestLines {
   public:
-    // The longest request line, its line end not counted.
-    static constexpr size_t kMaxLineLength = 1024;
+    // maxLineLength: the longest request line the protocol allows, its line end not counted.
+    explicit RequestLines(size_t maxLineLength) : maxLineLength_(maxLineLength) {}
 
     void Append(std::string_view bytes);
 
     enum class Next { kLine, kIncomplete, kTooLong };
     // kLine: line holds the next request without its line end, valid until the next
     // call of Append or TakeLine.
-    // kTooLong: the next request is, or has already grown, longer than kMaxLineLength; the
+    // kTooLong: the next request is, or has already grown, longer than the longest allowed; the
     // connection cannot be kept in step and is to be closed.
     Next TakeLine(std::string_view& line);
 
@@ -31,6 +31,7 @@ class RequestLines {
     bool HasNext() const;
 
   private:
+    size_t maxLineLength_;
     std::string held_;
     size_t taken_ = 0;  // bytes of held_ already given out as lines
 };

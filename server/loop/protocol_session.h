@@ -52,6 +52,10 @@ class SessionMaker {
   public:
     virtual ~SessionMaker() = default;
 
+    // The longest request line the protocol allows, its line end not counted: longer ones
+    // are answered as too long, and the connection closes.
+    virtual size_t MaxRequestLength() const = 0;
+
     // The session of a new connection, answering from databases; what the protocol sends
     // before the first request (a banner) is appended to greeting.
     virtual std::unique_ptr<ProtocolSession> Open(const Databases& databases,

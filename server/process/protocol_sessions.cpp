@@ -8,14 +8,10 @@
 
 #include "server/gateway/dict_gateway.h"
 #include "server/gateway/webster_gateway.h"
-#include "server/loop/connection_request_lines.h"
 #include "server/webster/webster_session.h"
 
 namespace websterd {
 namespace {
-
-static_assert(RequestLines::kMaxLineLength == WebsterSession::kMaxRequestLength);
-static_assert(RequestLines::kMaxLineLength == DictSession::kMaxRequestLength);
 
 // A protocol's own session behind the loops' interface.
 template <typename Session>
@@ -66,6 +62,10 @@ std::string MessageIdHost(std::string_view name) {
 
 }  // namespace
 
+size_t WebsterSessions::MaxRequestLength() const {
+    return WebsterSession::kMaxRequestLength;
+}
+
 std::unique_ptr<ProtocolSession> WebsterSessions::Open(const Databases& databases,
                                                        std::string& /*greeting*/) const {
     auto session = std::make_unique<Wrapped<WebsterSession>>(databases);
@@ -73,6 +73,10 @@ std::unique_ptr<ProtocolSession> WebsterSessions::Open(const Databases& database
         return session;
     }
     return std::make_unique<WebsterGateway>(std::move(session), databases, *upstreams_);
+}
+
+size_t DictSessions::MaxRequestLength() const {
+    return DictSession::kMaxRequestLength;
 }
 
 std::unique_ptr<ProtocolSession> DictSessions::Open(const Databases& databases,

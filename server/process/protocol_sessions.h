@@ -21,6 +21,7 @@ class WebsterSessions final : public SessionMaker {
     explicit WebsterSessions(const UpstreamDatabases* upstreams = nullptr)
         : upstreams_(upstreams) {}
 
+    size_t MaxRequestLength() const override;
     std::unique_ptr<ProtocolSession> Open(const Databases& databases,
                                           std::string& greeting) const override;
 
@@ -33,6 +34,7 @@ class DictSessions final : public SessionMaker {
     explicit DictSessions(DictServerIdentity identity, const UpstreamDatabases* upstreams = nullptr)
         : identity_(std::move(identity)), upstreams_(upstreams) {}
 
+    size_t MaxRequestLength() const override;
     std::unique_ptr<ProtocolSession> Open(const Databases& databases,
                                           std::string& greeting) const override;
 

@@ -11,6 +11,9 @@
 namespace websterd {
 namespace {
 
+// The longest line of both protocols.
+constexpr size_t kMaxLineLength = 1024;
+
 struct Outcome {
     std::vector<std::string> lines;
     bool tooLong = false;
@@ -19,7 +22,7 @@ struct Outcome {
 enum class Feed { kWhole, kByteByByte };
 
 Outcome Cut(const std::string& bytes, Feed feed) {
-    RequestLines requests;
+    RequestLines requests(kMaxLineLength);
     Outcome outcome;
     const size_t step = feed == Feed::kWhole ? bytes.size() : 1;
     for (size_t at = 0; at < bytes.size() && !outcome.tooLong; at += step) {
@@ -44,7 +47,7 @@ struct Case {
     bool tooLong;
 };
 
-const std::string kLongest(RequestLines::kMaxLineLength, 'w');
+const std::string kLongest(kMaxLineLength, 'w');
 
 std::vector<Case> Cases() {
     return {
@@ -86,7 +89,7 @@ TEST(RequestLinesTest, CutsLinesWholeAndBytePerReceive) {
 }
 
 TEST(RequestLinesTest, KnowsWhetherBytesOfAnUnfinishedRequestAreHeld) {
-    RequestLines requests;
+    RequestLines requests(kMaxLineLength);
     std::string_view line;
     EXPECT_FALSE(requests.HoldsPartialLine());
     requests.Append("DEFINE a\nDEF");
