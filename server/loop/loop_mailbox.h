@@ -58,8 +58,10 @@ class LoopMailbox {
     // Takes what is left and refuses further connections.
     Mail Close();
 
-  private:
+    // From any thread: wakes the loop with nothing to take, so that it goes round once.
     void Wake();
+
+  private:
 
     base::FileDescriptor event_;
     std::mutex mutex_;

@@ -93,6 +93,10 @@ class EventLoop {
     // From any thread: asks this loop to close one of its connections to make room.
     void Evict(const ConnectionTable::Evicted& evicted);
 
+    // From any thread: wakes the loop once, so that a loop waiting with nothing to do lets go
+    // of a set of databases that has been replaced.
+    void Wake() { mailbox_->Wake(); }
+
     // How many connections the loop serves, counting those handed to it and not yet taken in.
     unsigned ConnectionCount() const { return connectionCount_.load(std::memory_order_relaxed); }
 

@@ -128,6 +128,12 @@ void Service::Drain() {
     Notify(drainEvent_.Get());
 }
 
+void Service::WakeLoops() {
+    for (const std::unique_ptr<EventLoop>& loop : loops_) {
+        loop->Wake();
+    }
+}
+
 void Service::Stop() {
     // The flag is seen between any two requests; the event wakes the loops that wait.
     shared_.stopping.store(true, std::memory_order_relaxed);

@@ -58,6 +58,9 @@ class Service {
     int EndedEvent() const { return endedEvent_.Get(); }
     // Asks every loop to close its connections and end, and waits until they have.
     void Stop();
+    // From any thread: wakes every loop once, so that none keeps a replaced set of databases
+    // while it waits for work.
+    void WakeLoops();
 
     // Once stopped: the connections that ended while the service drained, and those cut in
     // the middle of a request at the stop.

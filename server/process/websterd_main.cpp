@@ -129,7 +129,7 @@ std::unique_ptr<const websterd::Databases> LoadDatabases(const websterd::Service
 // Loads the databases anew while the old ones keep serving; only a complete new set, with all
 // that is built after loading, replaces them.
 void Reload(const websterd::ServiceOptions& options, websterd::CurrentDatabases& databases,
-            websterd::ProcessCounters& counters) {
+            websterd::Service& service, websterd::ProcessCounters& counters) {
     std::string error;
     std::unique_ptr<const websterd::Databases> reloaded = LoadDatabases(options, error);
     if (!reloaded) {
@@ -140,6 +140,7 @@ void Reload(const websterd::ServiceOptions& options, websterd::CurrentDatabases&
         return;
     }
     databases.Replace(std::move(reloaded));
+    service.WakeLoops();  // a loop that waits lets go of the old set now, not at its next request
     counters.reloadsSucceeded.fetch_add(1, std::memory_order_relaxed);
     websterd::Log("reloaded the databases on SIGHUP");
 }
@@ -301,7 +302,7 @@ int main(int argc, char** argv) {
     }
     std::fflush(stdout);
 
-    websterd::Reloader reloader([&] { Reload(options, databases, counters); });
+    websterd::Reloader reloader([&] { Reload(options, databases, *service, counters); });
     const int stopSignal = ServeUntilStopSignal(*signals, reloader);
     // The listeners close first, so that new connections go elsewhere at once; a reload
     // still running ends before the process does.

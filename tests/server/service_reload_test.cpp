@@ -246,14 +246,15 @@ class LargeReloadTest : public ReloadingTest {
 };
 
 // Each reload leaves a connection idle, as a client between two lookups does; it holds none of
-// the sets it answered from, so they are freed as the next comes in. (A loop that waits holds
-// the set of its last request until it wakes: one loop, so that one set at most is held so.)
+// the sets it answered from, so they are freed as the next comes in. The connections are
+// spread over several loops, each of which waits with nothing to do after its one request, and
+// a reload wakes them so that none keeps the set of its last request.
 TEST_F(LargeReloadTest, IdleConnectionsHoldNoSetOfDatabases) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP()
         << "AddressSanitizer holds freed memory back, so the memory held shows no set freed";
 #endif
-    StartServer({"--threads", "1"});
+    StartServer({"--threads", "4"});
     Reload();  // the set measured is one built whole, as every later one
     TestClient first(port_);
     Answered(first, "DEFINE pear");

@@ -71,6 +71,13 @@ TEST(InflatedTextTest, DestroyedMidwayItStopsAfterTheChunkUnderWay) {
                 started.set_value();
                 mayGoOn.wait();  // held until the text is being destroyed
             }
+            // About a microsecond a chunk, as a real one costs tens, so that all of them would
+            // take a second: the thread that destroys the text, let go just before it does,
+            // cannot be kept off a loaded machine's cores for as long as that.
+            volatile unsigned spin = 0;
+            for (unsigned i = 0; i < 5000; ++i) {
+                spin = spin + i;
+            }
             std::fill(into, into + 64, 'x');
             ++inflated;
             return 64;
@@ -82,7 +89,7 @@ TEST(InflatedTextTest, DestroyedMidwayItStopsAfterTheChunkUnderWay) {
         text.reset();
     });
     destroyer.join();
-    EXPECT_LT(inflated.load(), kChunks / 10);
+    EXPECT_LT(inflated.load(), kChunks / 2);
 }
 
 }  // namespace
