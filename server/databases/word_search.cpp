@@ -166,23 +166,28 @@ Completion Complete(const Dictionary& dictionary, std::string_view prefix) {
     do {
         --lastWord;
     } while (!dictionary.IsListed(lastWord));
-    const std::string_view first = dictionary.Word(firstWord);
     if (completion.matchCount == 1) {
         completion.kind = Completion::Kind::kCompleted;
-        completion.word = first;
+        completion.word = dictionary.Word(firstWord);
         return completion;
     }
-    // In sorted order, what the first and the last share is what all of them share. The
-    // shared part is found among the keys and sent as the first headword spells it.
-    const std::string_view firstKey = dictionary.Key(firstWord);
-    const std::string_view lastKey = dictionary.Key(lastWord);
+    return CompletionBetween(foldedPrefix, completion.matchCount, dictionary.Key(firstWord),
+                             dictionary.Word(firstWord), dictionary.Key(lastWord));
+}
+
+Completion CompletionBetween(std::string_view foldedPrefix, size_t matchCount,
+                             std::string_view firstKey, std::string_view firstSpelled,
+                             std::string_view lastKey) {
+    Completion completion;
+    completion.matchCount = matchCount;
+    // The shared part is found among the keys and sent as the first headword spells it.
     size_t common = static_cast<size_t>(
         std::mismatch(firstKey.begin(), firstKey.end(), lastKey.begin(), lastKey.end()).first -
         firstKey.begin());
     common = std::min(common, firstKey.find(' ', foldedPrefix.size()));
     if (common > foldedPrefix.size()) {
         completion.kind = Completion::Kind::kCompleted;
-        completion.word = first.substr(0, SpelledLengthOf(first, common));
+        completion.word = firstSpelled.substr(0, SpelledLengthOf(firstSpelled, common));
     } else {
         completion.kind = Completion::Kind::kAmbiguous;
     }

@@ -53,4 +53,11 @@ struct Completion {
 // there are.
 Completion Complete(const Dictionary& dictionary, std::string_view prefix);
 
+// The completion of foldedPrefix when matchCount headwords, more than one, begin with it, the
+// first and the last of them in folded order given by their keys (and the first as it is
+// spelled): in sorted order, what those two share is what all of them share.
+Completion CompletionBetween(std::string_view foldedPrefix, size_t matchCount,
+                             std::string_view firstKey, std::string_view firstSpelled,
+                             std::string_view lastKey);
+
 }  // namespace websterd

@@ -131,17 +131,7 @@ Completion Complete(const Databases::Index& index, std::string_view prefix) {
         completion.word = firstSpelled;
         return completion;
     }
-    size_t common = static_cast<size_t>(
-        std::mismatch(firstKey.begin(), firstKey.end(), lastKey.begin(), lastKey.end()).first -
-        firstKey.begin());
-    common = std::min(common, firstKey.find(' ', foldedPrefix.size()));
-    if (common > foldedPrefix.size()) {
-        completion.kind = Completion::Kind::kCompleted;
-        completion.word = firstSpelled.substr(0, SpelledLengthOf(firstSpelled, common));
-    } else {
-        completion.kind = Completion::Kind::kAmbiguous;
-    }
-    return completion;
+    return CompletionBetween(foldedPrefix, completion.matchCount, firstKey, firstSpelled, lastKey);
 }
 
 }  // namespace websterd
