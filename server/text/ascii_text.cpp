@@ -45,10 +45,6 @@ constexpr Spelling kOther[] = {
     {0x20AC, "EUR"}, {0x2122, "(TM)"}, {0x2212, "-"},  {0x3000, " "},
 };
 
-bool IsPlain(uint8_t byte) {
-    return byte >= 0x20 && byte < 0x7F;
-}
-
 void AppendCodePoint(char32_t c, std::string& out) {
     if (c < 0x80) {
         if (c == '\t' || (c >= 0x20 && c < 0x7F)) {
@@ -77,22 +73,7 @@ void AppendCodePoint(char32_t c, std::string& out) {
 }  // namespace
 
 void AppendAscii(std::string_view text, std::string& out) {
-    size_t at = 0;
-    while (at < text.size()) {
-        // Dictionary text is mostly plain printable ASCII, taken over as it stands.
-        size_t plainEnd = at;
-        while (plainEnd < text.size() && IsPlain(static_cast<uint8_t>(text[plainEnd]))) {
-            ++plainEnd;
-        }
-        out.append(text, at, plainEnd - at);
-        at = plainEnd;
-        if (at == text.size()) {
-            break;
-        }
-        char32_t codePoint = 0;
-        at += ReadCharacter(text, at, codePoint);
-        AppendCodePoint(codePoint, out);
-    }
+    AppendCharacters(text, out, AppendCodePoint);
 }
 
 std::string ToAscii(std::string_view text) {

@@ -18,4 +18,26 @@ size_t ReadCharacter(std::string_view text, size_t at, char32_t& codePoint);
 // Appends codePoint (a Unicode scalar value) in UTF-8.
 void AppendUtf8(char32_t codePoint, std::string& out);
 
+// Appends text to out, its runs of printable ASCII as they stand, since dictionary text is
+// mostly those, and each other character as appendOther(codePoint, out) makes it.
+template <typename AppendOther>
+void AppendCharacters(std::string_view text, std::string& out, AppendOther appendOther) {
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t plainEnd = at;
+        while (plainEnd < text.size() && static_cast<unsigned char>(text[plainEnd]) >= 0x20 &&
+               static_cast<unsigned char>(text[plainEnd]) < 0x7F) {
+            ++plainEnd;
+        }
+        out.append(text, at, plainEnd - at);
+        at = plainEnd;
+        if (at == text.size()) {
+            break;
+        }
+        char32_t codePoint = 0;
+        at += ReadCharacter(text, at, codePoint);
+        appendOther(codePoint, out);
+    }
+}
+
 }  // namespace websterd

@@ -15,25 +15,11 @@ bool IsControl(char32_t c) {
 }
 
 void AppendUtf8Text(std::string_view text, std::string& out) {
-    size_t at = 0;
-    while (at < text.size()) {
-        // Most text is printable ASCII, taken over as it stands.
-        size_t plainEnd = at;
-        while (plainEnd < text.size() && static_cast<uint8_t>(text[plainEnd]) >= 0x20 &&
-               static_cast<uint8_t>(text[plainEnd]) < 0x7F) {
-            ++plainEnd;
-        }
-        out.append(text, at, plainEnd - at);
-        at = plainEnd;
-        if (at == text.size()) {
-            break;
-        }
-        char32_t codePoint = 0;
-        at += ReadCharacter(text, at, codePoint);
+    AppendCharacters(text, out, [](char32_t codePoint, std::string& utf8) {
         if (!IsControl(codePoint)) {
-            AppendUtf8(codePoint, out);
+            AppendUtf8(codePoint, utf8);
         }
-    }
+    });
 }
 
 }  // namespace
