@@ -115,9 +115,9 @@ class Databases {
         return replies_.AppendTo(key.View(), reply);
     }
 
-    // Keeps reply under key, within the budget.
-    void KeepReply(const ReplyCacheKey& key, std::string reply) const {
-        replies_.Store(key.View(), std::move(reply));
+    // Offers a reply made afresh to be kept under key, within the budget (ReplyCache::Offer).
+    void OfferReply(const ReplyCacheKey& key, std::string_view reply) const {
+        replies_.Offer(key.View(), reply);
     }
     // What the kept replies take from their budget now, for the metrics page.
     size_t KeptReplyBytes() const { return replies_.HeldBytes(); }

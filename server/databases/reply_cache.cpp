@@ -2,6 +2,7 @@
 
 #include "server/databases/reply_cache.h"
 
+#include <algorithm>
 #include <iterator>
 #include <mutex>
 #include <utility>
@@ -28,6 +29,14 @@ size_t HeapOf(size_t length) {
 
 }  // namespace
 
+ReplyCache::ReplyCache(size_t budgetBytes) : shardBudget_(budgetBytes / kShards) {
+    constexpr size_t kFewestRemembered = 64;
+    const size_t remembered = std::max(kFewestRemembered, shardBudget_ / kTypicalFootprint);
+    for (Shard& shard : shards_) {
+        shard.missedOnce = std::vector<std::atomic<size_t>>(remembered);
+    }
+}
+
 size_t ReplyCache::Footprint(std::string_view key, std::string_view reply) {
     // A list node (two links and the entry), a map node (a link, the key's view, the list's
     // place and the hash kept beside them) and a bucket's pointer.
@@ -39,7 +48,7 @@ size_t ReplyCache::Footprint(std::string_view key, std::string_view reply) {
 }
 
 bool ReplyCache::AppendTo(std::string_view key, std::string& out) {
-    Shard& shard = ShardOf(key);
+    Shard& shard = ShardOf(Hash{}(key));
     const std::shared_lock lock(shard.mutex);
     const auto found = shard.byKey.find(key);
     if (found == shard.byKey.end()) {
@@ -63,12 +72,29 @@ size_t ReplyCache::HeldBytes() {
     return held;
 }
 
-void ReplyCache::Store(std::string_view key, std::string reply) {
+bool ReplyCache::MissedBefore(Shard& shard, size_t hash) {
+    // The shard took the hash's low part; the slot comes from the rest. An empty slot holds
+    // 0, which no remembered hash is.
+    const size_t remembered = hash | 1;
+    std::atomic<size_t>& slot = shard.missedOnce[hash / kShards % shard.missedOnce.size()];
+    if (slot.load(std::memory_order_relaxed) == remembered) {
+        slot.store(0, std::memory_order_relaxed);
+        return true;
+    }
+    slot.store(remembered, std::memory_order_relaxed);
+    return false;
+}
+
+void ReplyCache::Offer(std::string_view key, std::string_view reply) {
     const size_t bytes = Footprint(key, reply);
     if (bytes > shardBudget_) {
         return;
     }
-    Shard& shard = ShardOf(key);
+    const size_t hash = Hash{}(key);
+    Shard& shard = ShardOf(hash);
+    if (!MissedBefore(shard, hash)) {
+        return;
+    }
     const std::unique_lock lock(shard.mutex);
     if (shard.byKey.contains(key)) {
         return;
@@ -86,7 +112,7 @@ void ReplyCache::Store(std::string_view key, std::string reply) {
         shard.byKey.erase(oldest.key);
         shard.byUse.pop_back();
     }
-    shard.byUse.emplace_front(std::string(key), std::move(reply));
+    shard.byUse.emplace_front(std::string(key), std::string(reply));
     shard.byKey.emplace(shard.byUse.front().key, shard.byUse.begin());
     shard.bytes += bytes;
 }

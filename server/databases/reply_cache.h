@@ -5,9 +5,12 @@
 // nodes that find it and order it, so a budget of 32 MB costs about 32 MB. When a new reply
 // does not fit, one not used since it was kept or last spared goes first: the clock's second
 // chance, which approximates least recently used without a lookup writing anything but a mark
-// that is set once. Lookups share a shard's lock, so the loops that serve one popular word
-// do not queue for it; only a store takes a shard alone. A lookup copies the reply out while
-// it holds the shard, so that no count of users is written. It knows nothing of what a key
+// that is set once. A reply is kept only at its key's second miss within a while (the misses
+// of about as many keys as the budget holds replies): in a stream of different words, most
+// are asked once, and keeping each would cost its copy, its allocation and the letting go of
+// one that is asked again, for nothing. Lookups share a shard's lock, so the loops that serve one
+// popular word do not queue for it; only a store takes a shard alone. A lookup copies the reply out
+// while it holds the shard, so that no count of users is written. It knows nothing of what a key
 // names; see databases.h.
 #pragma once
 
@@ -20,6 +23,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace websterd {
 
@@ -27,7 +31,10 @@ class ReplyCache {
   public:
     static constexpr size_t kShards = 16;
 
-    explicit ReplyCache(size_t budgetBytes) : shardBudget_(budgetBytes / kShards) {}
+    // About what a kept reply takes, which sizes the memory of keys that missed once.
+    static constexpr size_t kTypicalFootprint = 1024;
+
+    explicit ReplyCache(size_t budgetBytes);
     ReplyCache(const ReplyCache&) = delete;
     ReplyCache& operator=(const ReplyCache&) = delete;
 
@@ -35,10 +42,11 @@ class ReplyCache {
     // none is.
     bool AppendTo(std::string_view key, std::string& out);
 
-    // Keeps reply under key, letting replies not used lately go until it fits; a reply that
-    // with its key takes more than a shard's share of the budget is not kept, and a key kept
-    // already keeps the reply it has.
-    void Store(std::string_view key, std::string reply);
+    // The reply to key was made afresh: keeps a copy when key missed once before lately,
+    // letting replies not used lately go until it fits, and otherwise remembers that key
+    // missed. A reply that with its key takes more than a shard's share of the budget is not
+    // kept, and a key kept already keeps the reply it has.
+    void Offer(std::string_view key, std::string_view reply);
 
     // What the kept replies take from the budget now.
     size_t HeldBytes();
@@ -67,9 +75,16 @@ class ReplyCache {
         std::unordered_map<std::string_view, std::list<Kept>::iterator, Hash, std::equal_to<>>
             byKey;
         size_t bytes = 0;
+        // The hashes of keys that missed once, each in the slot its hash picks, so that a key
+        // is forgotten once another takes its slot. Read and written without the lock: a
+        // lost write only keeps a reply one miss later.
+        std::vector<std::atomic<size_t>> missedOnce;
     };
 
-    Shard& ShardOf(std::string_view key) { return shards_[Hash{}(key) % kShards]; }
+    // True when key missed once before and is still remembered; otherwise remembers it.
+    static bool MissedBefore(Shard& shard, size_t hash);
+
+    Shard& ShardOf(size_t hash) { return shards_[hash % kShards]; }
 
     size_t shardBudget_;
     std::array<Shard, kShards> shards_;

@@ -211,7 +211,7 @@ void DictSession::Define(std::string_view database, std::string_view word, std::
     }
     const size_t start = reply.size();
     if (AppendDefinitions(selected, database == "!", asked, reply)) {
-        databases_->KeepReply(replyKey_, reply.substr(start));
+        databases_->OfferReply(replyKey_, std::string_view(reply).substr(start));
     }
 }
 
@@ -279,7 +279,7 @@ void DictSession::Match(std::string_view database, std::string_view strategyName
     }
     const size_t start = reply.size();
     AppendMatches(selected, database == "!", *strategy, word, reply);
-    databases_->KeepReply(replyKey_, reply.substr(start));
+    databases_->OfferReply(replyKey_, std::string_view(reply).substr(start));
 }
 
 void DictSession::AppendMatches(const std::vector<size_t>& selected, bool firstOnly,

@@ -116,7 +116,7 @@ void WebsterSession::Define(const Databases::Index& index, std::string_view word
     }
     const size_t start = reply.size();
     if (AppendDefinition(index, word, reply)) {
-        databases_->KeepReply(replyKey_, reply.substr(start));
+        databases_->OfferReply(replyKey_, std::string_view(reply).substr(start));
     }
 }
 

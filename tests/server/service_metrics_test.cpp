@@ -52,21 +52,22 @@ class MetricsTest : public ServiceTest {
 };
 
 TEST_F(MetricsTest, PageCountsRequestsConnectionsKeptRepliesAndReloads) {
-    const std::vector<std::string> requests = {"DEFINE apple", "DEFINE apple", "DEFINE zebra",
-                                               "COMPLETE app", "INDEX nowhere"};
+    // apple's reply is kept when it is asked again, and found the third time.
+    const std::vector<std::string> requests = {"DEFINE apple", "DEFINE apple", "DEFINE apple",
+                                               "DEFINE zebra", "COMPLETE app", "INDEX nowhere"};
     TestClient client(port_);
     std::string sent;
     for (const std::string& request : requests) {
         sent += request + "\r\n";
     }
     ASSERT_TRUE(client.Send(sent));
-    ASSERT_EQ(client.ReadReplies(5), ExpectedReplies(requests));
+    ASSERT_EQ(client.ReadReplies(static_cast<int>(requests.size())), ExpectedReplies(requests));
     {
         TestClient closed(port_);
         closed.Close();
     }
     ASSERT_TRUE(server_->WaitForStderr("closed (client closed)"));
-    EXPECT_GT(KeptReplyBytes(Scrape()), 0u) << "two replies are kept";
+    EXPECT_GT(KeptReplyBytes(Scrape()), 0u) << "apple's reply is kept";
     server_->Signal(SIGHUP);
     ASSERT_TRUE(server_->WaitForStderr("reloaded the databases on SIGHUP"));
 
@@ -74,19 +75,19 @@ TEST_F(MetricsTest, PageCountsRequestsConnectionsKeptRepliesAndReloads) {
     for (const char* line : {
              "websterd_requests_total{protocol=\"webster\",request=\"define\",reply=\"definition\"}"
              " "
-             "2\n",
+             "3\n",
              "websterd_requests_total{protocol=\"webster\",request=\"define\",reply=\"spelling\"} "
              "1\n",
              "websterd_requests_total{protocol=\"webster\",request=\"complete\",reply="
              "\"completion\"} 1\n",
              "websterd_requests_total{protocol=\"webster\",request=\"index\",reply=\"error\"} 1\n",
-             "websterd_request_duration_seconds_count{protocol=\"webster\"} 5\n",
+             "websterd_request_duration_seconds_count{protocol=\"webster\"} 6\n",
              "websterd_connections_open 1\n",
              "websterd_connections_accepted_total 2\n",
              "websterd_connections_closed_total{reason=\"client_closed\"} 1\n",
              "websterd_connections_closed_total{reason=\"closed_to_make_room\"} 0\n",
              "websterd_reply_cache_hits_total 1\n",
-             "websterd_reply_cache_misses_total 2\n",
+             "websterd_reply_cache_misses_total 3\n",
              "websterd_reloads_total{result=\"succeeded\"} 1\n",
              "websterd_reloads_total{result=\"failed\"} 0\n",
              "websterd_databases_served 1\n",

@@ -98,10 +98,11 @@ class ReloadTest : public ReloadingTest {
 
 TEST_F(ReloadTest, OpenConnectionsAndNewOnesAnswerFromTheReloadedDatabases) {
     TestClient open(port_);
-    // pear's reply is now kept with the databases; the new ones must not give it again.
-    ASSERT_TRUE(open.Send("DEFINE cherry\r\nDEFINE pear\r\n"));
-    const std::string before = open.ReadReplies(2);
-    ASSERT_EQ(before, RepliesNow({"DEFINE cherry", "DEFINE pear"}));
+    // pear's reply, asked twice, is now kept with the databases; the new ones must not give it
+    // again.
+    ASSERT_TRUE(open.Send("DEFINE cherry\r\nDEFINE pear\r\nDEFINE pear\r\n"));
+    const std::string before = open.ReadReplies(3);
+    ASSERT_EQ(before, RepliesNow({"DEFINE cherry", "DEFINE pear", "DEFINE pear"}));
     ASSERT_TRUE(before.starts_with("SPELLING")) << before;
     // Half a request is in when the reload lands; the rest comes after it.
     ASSERT_TRUE(open.Send("DEFINE che"));

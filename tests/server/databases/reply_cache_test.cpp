@@ -1,5 +1,6 @@
-// The kept replies: their budget (everything an entry holds counted in it), the least recently
-// used let go first, and many threads reading and filling them at once.
+// The kept replies: kept at a key's second miss, their budget (everything an entry holds counted
+// in it), the least recently used let go first, and many threads reading and filling them at
+// once.
 #include "server/databases/reply_cache.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,12 @@ std::string Kept(ReplyCache& cache, std::string_view key) {
     return cache.AppendTo(key, out) ? out.substr(1) : "none";
 }
 
+// A reply offered at its key's second miss, which keeps it.
+void Keep(ReplyCache& cache, std::string_view key, std::string_view reply) {
+    cache.Offer(key, reply);
+    cache.Offer(key, reply);
+}
+
 // Keys that fall into one shard, so that a test can fill that shard's share of the budget.
 std::vector<std::string> KeysOfOneShard(size_t count) {
     std::vector<std::string> keys;
@@ -30,16 +37,36 @@ std::vector<std::string> KeysOfOneShard(size_t count) {
     return keys;
 }
 
+TEST(ReplyCacheTest, AReplyIsKeptAtItsKeysSecondMissWhileTheFirstIsRemembered) {
+    ReplyCache cache(1 << 20);
+    cache.Offer("pear", "once");
+    EXPECT_EQ(Kept(cache, "pear"), "none") << "a word asked once is not kept";
+    cache.Offer("pear", "twice");
+    EXPECT_EQ(Kept(cache, "pear"), "twice");
+
+    // A miss is remembered among about as many as the budget holds replies: one that many
+    // other keys' misses came after is forgotten, and its next miss is a first again.
+    cache.Offer("plum", "once");
+    const size_t others = 64 * (1 << 20) / ReplyCache::kTypicalFootprint;
+    for (size_t i = 0; i < others; ++i) {
+        cache.Offer("word " + std::to_string(i), "once");
+    }
+    cache.Offer("plum", "again, long after");
+    EXPECT_EQ(Kept(cache, "plum"), "none");
+    cache.Offer("plum", "soon after");
+    EXPECT_EQ(Kept(cache, "plum"), "soon after");
+}
+
 TEST(ReplyCacheTest, TheLeastRecentlyUsedGoesFirstNotTheOldest) {
     const std::vector<std::string> keys = KeysOfOneShard(4);
     const std::string reply(100, 'r');
     const size_t each = ReplyCache::Footprint(keys[0], reply);
     ReplyCache cache(ReplyCache::kShards * (3 * each + each / 2));  // three fit in a shard
-    cache.Store(keys[0], reply + "0");
-    cache.Store(keys[1], reply + "1");
-    cache.Store(keys[2], reply + "2");
+    Keep(cache, keys[0], reply + "0");
+    Keep(cache, keys[1], reply + "1");
+    Keep(cache, keys[2], reply + "2");
     EXPECT_EQ(Kept(cache, keys[0]), reply + "0");  // the oldest, now used last
-    cache.Store(keys[3], reply + "3");
+    Keep(cache, keys[3], reply + "3");
     EXPECT_EQ(Kept(cache, keys[1]), "none") << "the least recently used went";
     EXPECT_EQ(Kept(cache, keys[0]), reply + "0");
     EXPECT_EQ(Kept(cache, keys[2]), reply + "2");
@@ -53,19 +80,19 @@ TEST(ReplyCacheTest, HeldBytesCountWhatIsKeptNow) {
     const size_t each = ReplyCache::Footprint(keys[0], reply);
     ReplyCache cache(ReplyCache::kShards * (2 * each + each / 2));  // two fit in a shard
     EXPECT_EQ(cache.HeldBytes(), 0u);
-    cache.Store(keys[0], reply);
+    Keep(cache, keys[0], reply);
     EXPECT_EQ(cache.HeldBytes(), each);
-    cache.Store(keys[1], reply);
-    cache.Store(keys[1], reply);  // kept already: nothing more held
+    Keep(cache, keys[1], reply);
+    Keep(cache, keys[1], reply);  // kept already: nothing more held
     EXPECT_EQ(cache.HeldBytes(), 2 * each);
-    cache.Store(keys[2], reply);  // the first goes
+    Keep(cache, keys[2], reply);  // the first goes
     EXPECT_EQ(cache.HeldBytes(), 2 * each);
 }
 
 TEST(ReplyCacheTest, AKeyKeptAlreadyKeepsItsReply) {
     ReplyCache cache(1 << 20);
-    cache.Store("pear", "first");
-    cache.Store("pear", "second");
+    Keep(cache, "pear", "first");
+    Keep(cache, "pear", "second");
     EXPECT_EQ(Kept(cache, "pear"), "first");
     EXPECT_EQ(Kept(cache, "Pear"), "none");
 }
@@ -80,8 +107,8 @@ TEST(ReplyCacheTest, EverythingAnEntryHoldsCountsAgainstTheBudget) {
 
     // A reply too large for a shard's share is not kept, and pushes nothing out.
     ReplyCache cache(ReplyCache::kShards * 1000);
-    cache.Store("kept", "a reply");
-    cache.Store("large", std::string(1000, 'r'));
+    Keep(cache, "kept", "a reply");
+    Keep(cache, "large", std::string(1000, 'r'));
     EXPECT_EQ(Kept(cache, "large"), "none");
     EXPECT_EQ(Kept(cache, "kept"), "a reply");
 
@@ -89,7 +116,7 @@ TEST(ReplyCacheTest, EverythingAnEntryHoldsCountsAgainstTheBudget) {
     // budget takes, and among them the newest.
     const auto keyOf = [](int i) { return "request " + std::to_string(i); };
     for (int i = 0; i < 2000; ++i) {
-        cache.Store(keyOf(i), keyOf(i) + " reply");
+        Keep(cache, keyOf(i), keyOf(i) + " reply");
     }
     size_t held = 0;
     for (int i = 0; i < 2000; ++i) {
@@ -116,7 +143,7 @@ TEST(ReplyCacheTest, ManyThreadsReadAndFillItAtOnce) {
                 const std::string reply(100, static_cast<char>('a' + i % 500 % 26));
                 out.clear();
                 if (!cache.AppendTo(key, out)) {
-                    cache.Store(key, reply);
+                    cache.Offer(key, reply);
                 } else if (out != reply) {
                     ++wrong;
                 }

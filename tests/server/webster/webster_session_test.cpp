@@ -301,9 +301,12 @@ TEST(ReplyCacheTest, WordsThatFoldAlikeShareOneKeptReply) {
     ASSERT_NE(databases, nullptr) << error;
     WebsterSession session(*databases);
     const std::string kept = "DEFINITION 0\r\nbanana\r\n   A long fruit.\r\n\x80";
-    std::string reply;
-    session.HandleLine("DEFINE banana", reply);
-    ASSERT_EQ(reply, kept);
+    // A reply is kept when its word is asked again.
+    for (int ask = 0; ask < 2; ++ask) {
+        std::string reply;
+        session.HandleLine("DEFINE banana", reply);
+        ASSERT_EQ(reply, kept);
+    }
     // The text changed under the server, in place: a reply made afresh would show it.
     std::vector<TinyEntry> changed = kDictionary;
     for (TinyEntry& entry : changed) {
@@ -315,7 +318,7 @@ TEST(ReplyCacheTest, WordsThatFoldAlikeShareOneKeptReply) {
         }
     }
     WriteTinyDictionary(scratch.Path(), "tiny", changed, DataFormat::kPlain);
-    reply.clear();
+    std::string reply;
     session.HandleLine("DEFINE maple", reply);
     ASSERT_EQ(reply, "DEFINITION 0\r\nmaple\r\n   A tall.\r\n\x80") << "made afresh";
     for (const char* request : {"DEFINE Banana", "DEFINE BANANA", "define ban'ana"}) {
