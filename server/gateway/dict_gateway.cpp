@@ -61,9 +61,19 @@ bool Answered(const UpstreamResult& result) {
 }  // namespace
 
 DictGateway::DictGateway(std::unique_ptr<ProtocolSession> inner, const UpstreamDatabases& upstreams)
-    : inner_(std::move(inner)), upstreams_(upstreams) {}
+    : inner_(std::move(inner)), upstreams_(upstreams), served_(upstreams.Current()) {}
+
+void DictGateway::Rebind(const Databases& databases) {
+    inner_->Rebind(databases);
+    served_ = upstreams_.Current();
+}
 
 ProtocolSession::After DictGateway::HandleLine(std::string_view line, std::string& reply) {
+    // With no upstream database, nothing but OPTION MIME is this gateway's to look at (a reload
+    // may add one); the rest goes by unread.
+    if (served_->Empty() && FoldCase(line.substr(0, 6)) != "option") {
+        return inner_->HandleLine(line, reply);
+    }
     const auto parts = SplitCommandLine(line);
     if (!parts || parts->empty()) {
         return inner_->HandleLine(line, reply);
@@ -77,7 +87,7 @@ ProtocolSession::After DictGateway::HandleLine(std::string_view line, std::strin
         return after;
     }
     std::vector<const UpstreamDatabases::Named*> all;
-    for (const auto& named : upstreams_.All()) {
+    for (const auto& named : served_->All()) {
         all.push_back(&named);
     }
     const bool define = command == "define" && count == 3;
@@ -87,7 +97,7 @@ ProtocolSession::After DictGateway::HandleLine(std::string_view line, std::strin
         std::string asked = define ? "DEFINE % " : "MATCH % " + (*parts)[2] + " ";
         AppendQuoted((*parts)[count - 1], asked);
         const Asked what = define ? Asked::kDefine : Asked::kMatch;
-        if (const auto* named = upstreams_.Find(database)) {
+        if (const auto* named = served_->Find(database)) {
             return Ask(what, Scope::kOne, {named}, asked, {}, reply);
         }
         if ((database == "*" || database == "!") && !all.empty()) {
@@ -111,7 +121,7 @@ ProtocolSession::After DictGateway::HandleLine(std::string_view line, std::strin
             return Ask(Asked::kShowDatabases, Scope::kAll, all, "SHOW DB", std::move(local), reply);
         }
         if (what == "info" && count == 3) {
-            if (const auto* named = upstreams_.Find((*parts)[2])) {
+            if (const auto* named = served_->Find((*parts)[2])) {
                 return Ask(Asked::kShowInformation, Scope::kOne, {named}, "SHOW INFO %", {}, reply);
             }
         }

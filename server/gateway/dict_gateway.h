@@ -24,7 +24,8 @@ class DictGateway final : public ProtocolSession {
   public:
     DictGateway(std::unique_ptr<ProtocolSession> inner, const UpstreamDatabases& upstreams);
 
-    void Rebind(const Databases& databases) override { inner_->Rebind(databases); }
+    // The upstream databases are taken anew with the local ones: a reload replaces both.
+    void Rebind(const Databases& databases) override;
     After HandleLine(std::string_view line, std::string& reply) override;
     void AppendRequestTooLong(std::string& reply) const override {
         inner_->AppendRequestTooLong(reply);
@@ -50,6 +51,7 @@ class DictGateway final : public ProtocolSession {
 
     std::unique_ptr<ProtocolSession> inner_;
     const UpstreamDatabases& upstreams_;
+    std::shared_ptr<const UpstreamDatabases::Set> served_;  // held while a request is on its way
     bool mime_ = false;
     Waker waker_;
     std::shared_ptr<PendingAsks> pending_;

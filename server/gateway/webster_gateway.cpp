@@ -102,16 +102,22 @@ std::string_view WebsterGateway::KeptForm(Asked asked) {
 
 WebsterGateway::WebsterGateway(std::unique_ptr<ProtocolSession> inner, const Databases& databases,
                                const UpstreamDatabases& upstreams)
-    : inner_(std::move(inner)), databases_(&databases), upstreams_(upstreams) {
+    : inner_(std::move(inner)),
+      databases_(&databases),
+      upstreams_(upstreams),
+      served_(upstreams.Current()) {
     // A connection starts on index "dictionary", as the session behind it does.
     if (databases.Find(kDefaultIndex) == nullptr) {
-        selected_ = upstreams.Find(kDefaultIndex);
+        selected_ = served_->Find(kDefaultIndex);
+        selectedName_ = selected_ == nullptr ? "" : kDefaultIndex;
     }
 }
 
 void WebsterGateway::Rebind(const Databases& databases) {
     databases_ = &databases;
     inner_->Rebind(databases);
+    served_ = upstreams_.Current();
+    selected_ = selectedName_.empty() ? nullptr : served_->Find(selectedName_);
 }
 
 const RequestOutcome* WebsterGateway::LastOutcome() const {
@@ -127,6 +133,10 @@ const RequestOutcome* WebsterGateway::LastOutcome() const {
 }
 
 ProtocolSession::After WebsterGateway::HandleLine(std::string_view line, std::string& reply) {
+    if (served_->Empty() && selectedName_.empty()) {
+        outcomeFrom_ = Outcome::kInner;
+        return inner_->HandleLine(line, reply);
+    }
     outcomeFrom_ = Outcome::kOwn;
     const size_t start = reply.size();
     const After after = Answer(line, reply);
@@ -147,8 +157,9 @@ ProtocolSession::After WebsterGateway::Answer(std::string_view line, std::string
     if (keyword == "index") {
         const auto* upstream = argument.empty() || databases_->Find(argument) != nullptr
                                    ? nullptr
-                                   : upstreams_.Find(argument);
+                                   : served_->Find(argument);
         selected_ = upstream;
+        selectedName_ = upstream == nullptr ? "" : upstream->name;
         if (upstream == nullptr) {
             outcomeFrom_ = Outcome::kInner;
             return inner_->HandleLine(line, reply);
@@ -158,7 +169,8 @@ ProtocolSession::After WebsterGateway::Answer(std::string_view line, std::string
         return After::kKeepOpen;
     }
     const bool word = !argument.empty() && !Fold(argument).empty();
-    if (selected_ == nullptr || !word) {
+    const bool asked = keyword == "define" || keyword == "complete" || keyword == "endings";
+    if (!word || !asked || (selected_ == nullptr && selectedName_.empty())) {
         outcomeFrom_ = Outcome::kInner;
         return inner_->HandleLine(line, reply);
     }
@@ -166,19 +178,17 @@ ProtocolSession::After WebsterGateway::Answer(std::string_view line, std::string
                 : keyword == "complete" ? RequestKind::kComplete
                                         : RequestKind::kEndings,
                 ReplyKind::kError, false};
+    if (selected_ == nullptr) {  // a reload took it away
+        AppendRecoverableError(reply, "no index selected");
+        return After::kKeepOpen;
+    }
     if (keyword == "define") {
         const bool pattern = argument.find_first_of("*?") != std::string_view::npos;
         return pattern ? AskUpstream(Asked::kPattern, "re", PatternExpression(argument), reply)
                        : AskUpstream(Asked::kDefinition, {}, argument, reply);
     }
-    if (keyword == "complete") {
-        return AskUpstream(Asked::kCompletion, "prefix", argument, reply);
-    }
-    if (keyword == "endings") {
-        return AskUpstream(Asked::kEndings, "prefix", argument, reply);
-    }
-    outcomeFrom_ = Outcome::kInner;
-    return inner_->HandleLine(line, reply);
+    return AskUpstream(keyword == "complete" ? Asked::kCompletion : Asked::kEndings, "prefix",
+                       argument, reply);
 }
 
 ProtocolSession::After WebsterGateway::AskUpstream(Asked asked, std::string_view strategy,

@@ -1,5 +1,6 @@
 // The webster side of the gateway: a webster session in front of which each upstream database
-// is an index of its own name (unless a local index has that name). While one is selected,
+// is an index of its own name (unless a local index has that name), found again by its name
+// after a reload, and none selected when the reload took it away. While one is selected,
 // DEFINE is the upstream's DEFINE (a word not found: SPELLING from its MATCH lev; a word with
 // "*" or "?": WILD from its MATCH re), and COMPLETE and ENDINGS come from its MATCH prefix.
 // The text is rendered as a local database's is, by what it contains (GCIDE's letter codes or
@@ -51,6 +52,9 @@ class WebsterGateway final : public ProtocolSession {
     RequestOutcome outcome_;
     const Databases* databases_;
     const UpstreamDatabases& upstreams_;
+    std::shared_ptr<const UpstreamDatabases::Set> served_;  // held while a request is on its way
+    // The upstream database chosen as the index, by name, so that a reload finds it again.
+    std::string selectedName_;
     const UpstreamDatabases::Named* selected_ = nullptr;
     Waker waker_;
     std::shared_ptr<PendingAsks> pending_;

@@ -69,7 +69,7 @@ size_t WebsterSessions::MaxRequestLength() const {
 std::unique_ptr<ProtocolSession> WebsterSessions::Open(const Databases& databases,
                                                        std::string& /*greeting*/) const {
     auto session = std::make_unique<Wrapped<WebsterSession>>(databases);
-    if (upstreams_ == nullptr || upstreams_->Empty()) {
+    if (upstreams_ == nullptr) {
         return session;
     }
     return std::make_unique<WebsterGateway>(std::move(session), databases, *upstreams_);
@@ -84,7 +84,7 @@ std::unique_ptr<ProtocolSession> DictSessions::Open(const Databases& databases,
     const uint64_t number = opened_.fetch_add(1, std::memory_order_relaxed) + 1;
     auto session = std::make_unique<Wrapped<DictSession>>(databases, identity_, number);
     session->Inner().AppendGreeting(greeting);
-    if (upstreams_ == nullptr || upstreams_->Empty()) {
+    if (upstreams_ == nullptr) {
         return session;
     }
     return std::make_unique<DictGateway>(std::move(session), *upstreams_);

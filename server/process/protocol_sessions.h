@@ -14,8 +14,9 @@
 
 namespace websterd {
 
-// Each maker puts the gateway (server/gateway/) in front of its sessions when upstream
-// databases are served.
+// Each maker puts the gateway (server/gateway/) in front of its sessions when it is given the
+// upstream databases, even while there are none, since a reload may add some; a gateway with
+// none passes each request straight on.
 class WebsterSessions final : public SessionMaker {
   public:
     explicit WebsterSessions(const UpstreamDatabases* upstreams = nullptr)

@@ -56,7 +56,7 @@ void LogSkippedLines(const websterd::Databases& databases) {
     }
 }
 
-using UpstreamList = std::vector<std::pair<std::string, websterd::UpstreamAddress>>;
+using websterd::UpstreamList;
 
 // Takes the databases that upstream DICT servers answer (a dict:// address for a path) out of
 // plan, and out of the webster indexes that name them, into upstreams. False, with error, for
@@ -87,11 +87,11 @@ bool TakeUpstreams(websterd::DatabasePlan& plan, UpstreamList& upstreams, std::s
 }
 
 // At the start and at every reload alike: the configuration file is read and the installed
-// databases are looked for each time, so that one installed since is served. The upstream
-// databases are taken at the start only (into upstreams, when given).
+// databases are looked for each time, so that one installed since is served; the upstream
+// databases named go into upstreams.
 std::unique_ptr<const websterd::Databases> LoadDatabases(const websterd::ServiceOptions& options,
                                                          std::string& error,
-                                                         UpstreamList* upstreams = nullptr) {
+                                                         UpstreamList& upstreams) {
     websterd::DatabasePlan plan;
     std::vector<std::string> notes;
     if (!websterd::PlanDatabases({options.databases, options.indexes},
@@ -100,12 +100,9 @@ std::unique_ptr<const websterd::Databases> LoadDatabases(const websterd::Service
                                  plan, notes, error)) {
         return nullptr;
     }
-    UpstreamList taken;
-    if (!TakeUpstreams(plan, taken, error)) {
+    upstreams.clear();
+    if (!TakeUpstreams(plan, upstreams, error)) {
         return nullptr;
-    }
-    if (upstreams != nullptr) {
-        *upstreams = std::move(taken);
     }
     std::unique_ptr<websterd::Databases> loaded =
         websterd::Databases::Load(plan, error, notes, options.replyCacheBytes);
@@ -116,7 +113,7 @@ std::unique_ptr<const websterd::Databases> LoadDatabases(const websterd::Service
         LogSkippedLines(*loaded);
         loaded->ReportProblemsTo(
             [](const std::string& line) { websterd::Log(websterd::LogPriority::kWarning, line); });
-        if (loaded->All().empty() && (upstreams == nullptr || upstreams->empty())) {
+        if (loaded->All().empty() && upstreams.empty()) {
             websterd::Log(websterd::LogPriority::kWarning,
                           plan.databases.empty()
                               ? "no databases found in " + options.databaseFolder + ": serving none"
@@ -126,12 +123,32 @@ std::unique_ptr<const websterd::Databases> LoadDatabases(const websterd::Service
     return loaded;
 }
 
+// Says where each upstream database of names is answered, and what that means for privacy.
+void LogUpstreams(const UpstreamList& upstreams, const std::vector<std::string>& names) {
+    for (const auto& [name, address] : upstreams) {
+        if (std::ranges::find(names, name) == names.end()) {
+            continue;
+        }
+        std::string hosts;
+        for (const auto& host : address.hosts) {
+            hosts += (hosts.empty() ? "" : ",") + websterd::HostText(host);
+        }
+        websterd::Log("database " + name + ": " + address.database + " of the DICT server " +
+                      hosts + "; every word looked up in it is sent there");
+    }
+}
+
 // Loads the databases anew while the old ones keep serving; only a complete new set, with all
-// that is built after loading, replaces them.
+// that is built after loading, replaces them. The upstream databases are replaced first, so
+// that a session taking the new local set with its next request takes the new upstream set
+// with it.
 void Reload(const websterd::ServiceOptions& options, websterd::CurrentDatabases& databases,
-            websterd::Service& service, websterd::ProcessCounters& counters) {
+            websterd::UpstreamDatabases& upstreams, websterd::Service& service,
+            websterd::ProcessCounters& counters) {
     std::string error;
-    std::unique_ptr<const websterd::Databases> reloaded = LoadDatabases(options, error);
+    UpstreamList upstreamList;
+    std::unique_ptr<const websterd::Databases> reloaded =
+        LoadDatabases(options, error, upstreamList);
     if (!reloaded) {
         counters.reloadsFailed.fetch_add(1, std::memory_order_relaxed);
         websterd::Log(
@@ -139,6 +156,7 @@ void Reload(const websterd::ServiceOptions& options, websterd::CurrentDatabases&
             "reload on SIGHUP failed, still serving the databases loaded before: " + error);
         return;
     }
+    LogUpstreams(upstreamList, upstreams.Replace(upstreamList));
     databases.Replace(std::move(reloaded));
     service.WakeLoops();  // a loop that waits lets go of the old set now, not at its next request
     counters.reloadsSucceeded.fetch_add(1, std::memory_order_relaxed);
@@ -245,8 +263,7 @@ int main(int argc, char** argv) {
         options.maxConnections,
         static_cast<unsigned>(std::max(listeners.sockets.size(), dictListeners.sockets.size())));
     UpstreamList upstreamList;
-    std::unique_ptr<const websterd::Databases> loaded =
-        LoadDatabases(options, error, &upstreamList);
+    std::unique_ptr<const websterd::Databases> loaded = LoadDatabases(options, error, upstreamList);
     if (!loaded) {
         return Fail(error);
     }
@@ -257,15 +274,8 @@ int main(int argc, char** argv) {
     upstreamSettings.backOff = options.upstreamBackOff;
     websterd::UpstreamKeeping keeping;
     keeping.maxAge = options.upstreamMaxAge;
-    const websterd::UpstreamDatabases upstreams(upstreamSettings, upstreamList, keeping);
-    for (const auto& [name, address] : upstreamList) {
-        std::string hosts;
-        for (const auto& host : address.hosts) {
-            hosts += (hosts.empty() ? "" : ",") + websterd::HostText(host);
-        }
-        websterd::Log("database " + name + ": " + address.database + " of the DICT server " +
-                      hosts + "; every word looked up in it is sent there");
-    }
+    websterd::UpstreamDatabases upstreams(upstreamSettings, {}, keeping);
+    LogUpstreams(upstreamList, upstreams.Replace(upstreamList));
     websterd::CurrentDatabases databases(std::move(loaded));
     std::optional<websterd::ServiceSignals> signals = websterd::ServiceSignals::Open(error);
     if (!signals) {
@@ -302,7 +312,7 @@ int main(int argc, char** argv) {
     }
     std::fflush(stdout);
 
-    websterd::Reloader reloader([&] { Reload(options, databases, *service, counters); });
+    websterd::Reloader reloader([&] { Reload(options, databases, upstreams, *service, counters); });
     const int stopSignal = ServeUntilStopSignal(*signals, reloader);
     // The listeners close first, so that new connections go elsewhere at once; a reload
     // still running ends before the process does.

@@ -121,6 +121,9 @@ void UpstreamDatabase::Keep(const std::string& command, std::shared_ptr<const Di
     }
     const auto now = keeping_.now();
     const std::lock_guard lock(keptMutex_);
+    if (retired_) {
+        return;
+    }
     if (const auto old = kept_.find(command); old != kept_.end()) {
         keptBytes_ -= old->second.bytes;
         kept_.erase(old);  // its place in keptOrder_ goes when that comes up
@@ -141,6 +144,14 @@ void UpstreamDatabase::Keep(const std::string& command, std::shared_ptr<const Di
         }
         keptOrder_.pop_front();
     }
+}
+
+void UpstreamDatabase::Retire() {
+    const std::lock_guard lock(keptMutex_);
+    retired_ = true;
+    kept_.clear();
+    keptOrder_.clear();
+    keptBytes_ = 0;
 }
 
 uint64_t UpstreamDatabase::RequestsAsked() const {

@@ -65,6 +65,10 @@ class UpstreamDatabase : public std::enable_shared_from_this<UpstreamDatabase> {
     uint64_t RequestsFailed() const { return failed_.load(std::memory_order_relaxed); }
     bool Reachable() const { return reachable_.load(std::memory_order_relaxed); }
 
+    // No longer served (a reload removed it or moved it elsewhere): what it keeps is let go of
+    // and nothing more is kept, while the requests on their way are still answered.
+    void Retire();
+
   private:
     using Clock = UpstreamKeeping::Clock;
     struct KeptReply {
@@ -91,6 +95,7 @@ class UpstreamDatabase : public std::enable_shared_from_this<UpstreamDatabase> {
     std::unordered_map<std::string, KeptReply, TextHash, std::equal_to<>> kept_;
     std::deque<std::pair<std::string, Clock::time_point>> keptOrder_;  // oldest first
     size_t keptBytes_ = 0;
+    bool retired_ = false;
 
     mutable std::mutex askingMutex_;
     std::unordered_map<std::string, std::vector<UpstreamDone>> asking_;

@@ -317,6 +317,85 @@ TEST_F(GatewayWithDictd, AnUpstreamRestartedMidLoadIsUsedAgain) {
     EXPECT_FALSE(websterd_->WaitForExit(std::chrono::milliseconds(0)));
 }
 
+// A stand-in whose definitions say which upstream they came from; held back until released
+// when held is set.
+StandInUpstream::Script Saying(std::string from, bool held) {
+    return [from = std::move(from), held](std::string_view line) {
+        if (!line.starts_with("DEFINE")) {
+            return UpstreamAnswer{"250 ok\r\n"};
+        }
+        const size_t open = line.find('"');
+        const std::string word(line.substr(open + 1, line.rfind('"') - open - 1));
+        return UpstreamAnswer{"150 1 found\r\n151 \"" + word + "\" remote \"Remote\"\r\n" + word +
+                                  "\r\n   from " + from + "\r\n.\r\n250 ok\r\n",
+                              held ? UpstreamAnswer::Then::kHeld : UpstreamAnswer::Then::kStayOpen};
+    };
+}
+
+std::string DefinitionFrom(std::string_view word, std::string_view from) {
+    return "DEFINITION 0\r\n" + std::string(word) + "\r\n   from " + std::string(from) + "\r\n\x80";
+}
+
+// A reload takes the upstream databases of the configuration file as it is then: one added is
+// served, one removed is not, one moved asks its new address, on connections open across the
+// reload as on new ones; a request on its way to the old address is answered from there.
+TEST(GatewayReload, UpstreamDatabasesFollowTheConfigurationFile) {
+    StandInUpstream before(Saying("before", true));
+    StandInUpstream after(Saying("after", false));
+    after.Release();
+    lexidor::test_support::ScratchFolder folder;
+    const auto at = [](const StandInUpstream& upstream) {
+        return "dict://127.0.0.1:" + std::to_string(upstream.Port()) + "/remote";
+    };
+    const std::string config = folder.Path("websterd.conf");
+    std::ofstream(config) << "database moved " << at(before) << "\ndatabase removed " << at(before)
+                          << "\n";
+    WebsterdProcess websterd(
+        {"--port=0", "--dict-port=0", "--upstream-timeout=60000", "--config=" + config});
+    const uint16_t websterPort = websterd.WaitUntilListening();
+    const uint16_t dictPort = websterd.WaitForPortLine("listening for DICT on");
+    ASSERT_NE(websterPort, 0) << websterd.Stderr();
+
+    TestClient inFlight(websterPort);
+    inFlight.Send("INDEX moved\r\nDEFINE plum\r\n");
+    ASSERT_TRUE(before.WaitForCount("DEFINE remote \"plum\"", 1));
+    TestClient acrossOnMoved(websterPort);
+    acrossOnMoved.Send("INDEX moved\r\n");
+    TestClient acrossOnRemoved(websterPort);
+    acrossOnRemoved.Send("INDEX removed\r\n");
+    ASSERT_EQ(acrossOnMoved.ReadReplies(1), "\x80");
+    ASSERT_EQ(acrossOnRemoved.ReadReplies(1), "\x80");
+    DictConversation dictAcross(dictPort);
+    ASSERT_TRUE(dictAcross.Banner().starts_with("220 "));
+
+    std::ofstream(config) << "database moved " << at(after) << "\ndatabase added " << at(after)
+                          << "\n";
+    websterd.Signal(SIGHUP);
+    ASSERT_TRUE(websterd.WaitForStderr("reloaded the databases on SIGHUP")) << websterd.Stderr();
+    EXPECT_TRUE(websterd.WaitForStderr("database added: remote of the DICT server 127.0.0.1:" +
+                                       std::to_string(after.Port())));
+
+    before.Release();
+    EXPECT_EQ(inFlight.ReadReplies(2), "\x80" + DefinitionFrom("plum", "before"));
+    acrossOnMoved.Send("DEFINE pear\r\n");
+    EXPECT_EQ(acrossOnMoved.ReadReplies(1), DefinitionFrom("pear", "after"));
+    acrossOnRemoved.Send("DEFINE pear\r\n");
+    EXPECT_EQ(acrossOnRemoved.ReadReplies(1), "ERROR RECOVERABLE no index selected\r\n\x80");
+    TestClient fresh(websterPort);
+    fresh.Send("INDEX added\r\nDEFINE fig\r\nINDEX removed\r\n");
+    EXPECT_EQ(fresh.ReadReplies(3), "\x80" + DefinitionFrom("fig", "after") +
+                                        "ERROR RECOVERABLE unknown index removed\r\n\x80");
+    DictConversation dictFresh(dictPort);
+    for (DictConversation* dict : {&dictAcross, &dictFresh}) {
+        SCOPED_TRACE(dict == &dictFresh ? "opened after the reload" : "open across the reload");
+        EXPECT_EQ(dict->Ask("DEFINE removed pear").substr(0, 4), "550 ");
+        EXPECT_NE(dict->Ask("DEFINE moved pear").find("\r\npear\r\n   from after\r\n"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(before.Count("DEFINE"), 1);
+    EXPECT_EQ(after.Count("DEFINE"), 2);  // the DICT side found pear kept
+}
+
 // The scripted upstreams: a local tiny dictionary beside them, to show the loop free.
 class GatewayWithStandIn : public ::testing::Test {
   protected:
