@@ -91,6 +91,9 @@ enum LongOnly : int {
     kReplyCache,
     kUpstreamMaxAge,
     kUpstreamTimeout,
+    kUpstreamConnectTimeout,
+    kUpstreamFirstLineTimeout,
+    kUpstreamReplyTimeout,
     kUpstreamBackOff,
     kFirstRequestTimeout,
     kMaxConnectionsPerPeer,
@@ -120,6 +123,9 @@ constexpr option kOptions[] = {
     {"reply-cache", required_argument, nullptr, kReplyCache},
     {"upstream-max-age", required_argument, nullptr, kUpstreamMaxAge},
     {"upstream-timeout", required_argument, nullptr, kUpstreamTimeout},
+    {"upstream-connect-timeout", required_argument, nullptr, kUpstreamConnectTimeout},
+    {"upstream-first-line-timeout", required_argument, nullptr, kUpstreamFirstLineTimeout},
+    {"upstream-reply-timeout", required_argument, nullptr, kUpstreamReplyTimeout},
     {"upstream-backoff", required_argument, nullptr, kUpstreamBackOff},
     {"drain-timeout", required_argument, nullptr, kDrainTimeout},
     {"metrics", required_argument, nullptr, kMetrics},
@@ -316,10 +322,21 @@ ParseResult ParseOptions(const std::vector<std::string>& arguments, ServiceOptio
                 options.upstreamMaxAge = std::chrono::seconds(number);
                 break;
             case kUpstreamTimeout:
+            case kUpstreamConnectTimeout:
+            case kUpstreamFirstLineTimeout:
+            case kUpstreamReplyTimeout:
                 if (!ParseUnsigned(value, 600'000, number) || number == 0) {
                     return invalid("a number of milliseconds from 1 to 600000");
                 }
-                options.upstreamTimeout = std::chrono::milliseconds(number);
+                if (const std::chrono::milliseconds timeout(number); found == kUpstreamTimeout) {
+                    options.upstreamTimeout = timeout;
+                } else if (found == kUpstreamConnectTimeout) {
+                    options.upstreamConnectTimeout = timeout;
+                } else if (found == kUpstreamFirstLineTimeout) {
+                    options.upstreamFirstLineTimeout = timeout;
+                } else {
+                    options.upstreamReplyTimeout = timeout;
+                }
                 break;
             case kUpstreamBackOff:
                 if (!ParseUnsigned(value, 3'600'000, number)) {
@@ -405,6 +422,11 @@ std::string UsageText() {
            "                               (default " +
            std::to_string(d.upstreamTimeout.count()) +
            ")\n"
+           "      --upstream-connect-timeout=MS  the same for the connect and banner alone\n"
+           "      --upstream-first-line-timeout=MS  for a reply's first line alone, from\n"
+           "                               when its request was sent\n"
+           "      --upstream-reply-timeout=MS  for the whole reply alone, from when its\n"
+           "                               request was asked\n"
            "      --upstream-backoff=MS    how long a DICT server that failed is passed\n"
            "                               over before it is tried again (default " +
            std::to_string(d.upstreamBackOff.count()) +

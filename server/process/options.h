@@ -56,8 +56,11 @@ struct ServiceOptions {
     // How long a reply from an upstream DICT server (a database given as dict://...) is kept.
     std::chrono::seconds upstreamMaxAge{24 * 60 * 60};
     // How long an upstream may take to accept a connection, to send the first line of a reply,
-    // and the whole reply.
+    // and the whole reply; each of the three may be set apart, whatever the order given.
     std::chrono::milliseconds upstreamTimeout{10000};
+    std::optional<std::chrono::milliseconds> upstreamConnectTimeout;
+    std::optional<std::chrono::milliseconds> upstreamFirstLineTimeout;
+    std::optional<std::chrono::milliseconds> upstreamReplyTimeout;
     // How long a DICT server that failed is passed over before it is tried again.
     std::chrono::milliseconds upstreamBackOff{10000};
     // After SIGTERM or SIGINT, how long the connections have to finish the requests they

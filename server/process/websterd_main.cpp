@@ -268,9 +268,12 @@ int main(int argc, char** argv) {
         return Fail(error);
     }
     websterd::UpstreamSettings upstreamSettings;
-    upstreamSettings.connectTimeout = options.upstreamTimeout;
-    upstreamSettings.firstLineTimeout = options.upstreamTimeout;
-    upstreamSettings.wholeReplyTimeout = options.upstreamTimeout;
+    upstreamSettings.connectTimeout =
+        options.upstreamConnectTimeout.value_or(options.upstreamTimeout);
+    upstreamSettings.firstLineTimeout =
+        options.upstreamFirstLineTimeout.value_or(options.upstreamTimeout);
+    upstreamSettings.wholeReplyTimeout =
+        options.upstreamReplyTimeout.value_or(options.upstreamTimeout);
     upstreamSettings.backOff = options.upstreamBackOff;
     websterd::UpstreamKeeping keeping;
     keeping.maxAge = options.upstreamMaxAge;

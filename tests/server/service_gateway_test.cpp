@@ -536,6 +536,43 @@ TEST_F(GatewayWithStandIn, RequestsAnsweredAtOnceByTheGatewayAreCountedAsWhatThe
         << page;
 }
 
+// Each phase's own time-out bounds it, whatever the order of the options: the others are left
+// at a minute, past the client's wait, so a time-out that did not take would fail the read.
+TEST_F(GatewayWithStandIn, EachPhaseIsBoundedByItsOwnTimeOut) {
+    struct Case {
+        const char* name;
+        std::string banner;
+        std::string reply;  // to DEFINE, sent, and then nothing more
+        const char* option;
+        const char* cause;
+    };
+    const std::vector<Case> cases = {
+        {"connect", "", "", "--upstream-connect-timeout=200", "no banner in time"},
+        {"first line", std::string(StandInUpstream::kBanner), "",
+         "--upstream-first-line-timeout=200", "no reply in time"},
+        {"whole reply", std::string(StandInUpstream::kBanner),
+         "150 1 found\r\n151 \"pear\" remote \"Remote\"\r\npear\r\n",
+         "--upstream-reply-timeout=200", "reply not whole in time"},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        StandInUpstream upstream(
+            [&](std::string_view line) {
+                return line.starts_with("DEFINE") ? UpstreamAnswer{testCase.reply}
+                                                  : UpstreamAnswer{"250 ok\r\n"};
+            },
+            testCase.banner);
+        Start(upstream.Port(), {testCase.option, "--upstream-timeout=60000"});
+        TestClient client(websterPort_);
+        client.Send("INDEX up\r\nDEFINE pear\r\n");
+        EXPECT_EQ(client.ReadReplies(2),
+                  "\x80"
+                  "ERROR RECOVERABLE database up unavailable: 127.0.0.1:" +
+                      std::to_string(upstream.Port()) + ": " + testCase.cause + "\r\n\x80");
+        websterd_.reset();
+    }
+}
+
 TEST_F(GatewayWithStandIn, ASilentUpstreamIsAnsweredForAtItsTimeOutAndThenPassedOver) {
     StandInUpstream upstream(
         [](std::string_view) {

@@ -274,5 +274,28 @@ TEST(OptionsTest, RefusesBadDatabaseOptionsSayingWhich) {
     }
 }
 
+// The three phases' time-outs each override --upstream-timeout, given before it or after; a
+// phase not given follows it.
+TEST(OptionsTest, UpstreamPhaseTimeOutsOverrideTheCommonOne) {
+    ServiceOptions options;
+    std::string error;
+    ASSERT_EQ(ParseOptions({"--upstream-reply-timeout=5", "--upstream-timeout=7",
+                            "--upstream-first-line-timeout=6"},
+                           options, error),
+              ParseResult::kRun)
+        << error;
+    EXPECT_EQ(options.upstreamTimeout, std::chrono::milliseconds(7));
+    EXPECT_EQ(options.upstreamReplyTimeout, std::chrono::milliseconds(5));
+    EXPECT_EQ(options.upstreamFirstLineTimeout, std::chrono::milliseconds(6));
+    EXPECT_FALSE(options.upstreamConnectTimeout);
+    for (const char* refused : {"--upstream-connect-timeout=0", "--upstream-reply-timeout=600001",
+                                "--upstream-first-line-timeout=soon"}) {
+        SCOPED_TRACE(refused);
+        ServiceOptions other;
+        EXPECT_EQ(ParseOptions({refused}, other, error), ParseResult::kError);
+        EXPECT_NE(error.find("from 1 to 600000"), std::string::npos) << error;
+    }
+}
+
 }  // namespace
 }  // namespace websterd
