@@ -9,6 +9,7 @@
 #include "server/text/headword_fold.h"
 #include "server/webster/definition_text.h"
 #include "server/webster/reply_lines.h"
+#include "server/webster/webster_session.h"
 
 namespace websterd {
 namespace {
@@ -80,6 +81,11 @@ std::string PatternExpression(std::string_view pattern) {
     return expression + "$";
 }
 
+// A local database as an index of its own, for the searches of one member.
+Databases::Index AsIndex(const Dictionary* dictionary) {
+    return {{}, {dictionary}};
+}
+
 }  // namespace
 
 // The name under which the webster reply made of an upstream's reply is kept beside it: one
@@ -105,19 +111,50 @@ WebsterGateway::WebsterGateway(std::unique_ptr<ProtocolSession> inner, const Dat
     : inner_(std::move(inner)),
       databases_(&databases),
       upstreams_(upstreams),
-      served_(upstreams.Current()) {
+      served_(upstreams.Current()),
+      selectedName_(kDefaultIndex) {
     // A connection starts on index "dictionary", as the session behind it does.
-    if (databases.Find(kDefaultIndex) == nullptr) {
-        selected_ = served_->Find(kDefaultIndex);
-        selectedName_ = selected_ == nullptr ? "" : kDefaultIndex;
+    Resolve();
+    if (members_.empty()) {
+        selectedName_.clear();
     }
+}
+
+void WebsterGateway::Resolve() {
+    members_.clear();
+    if (const UpstreamIndex* index = served_->FindIndex(selectedName_)) {
+        for (const std::string& name : index->databases) {
+            if (const auto* upstream = served_->Find(name)) {
+                members_.push_back({nullptr, upstream});
+            } else if (const auto* local = databases_->FindDatabase(name)) {
+                members_.push_back({local->dictionary.get(), nullptr});
+            }
+        }
+    } else if (databases_->Find(selectedName_) == nullptr) {
+        if (const auto* upstream = served_->Find(selectedName_)) {
+            members_.push_back({nullptr, upstream});
+        }
+    }
+}
+
+const UpstreamDatabases::Named* WebsterGateway::Sole() const {
+    return members_.size() == 1 ? members_[0].upstream : nullptr;
 }
 
 void WebsterGateway::Rebind(const Databases& databases) {
     databases_ = &databases;
     inner_->Rebind(databases);
     served_ = upstreams_.Current();
-    selected_ = selectedName_.empty() ? nullptr : served_->Find(selectedName_);
+    if (selectedName_.empty()) {
+        return;
+    }
+    Resolve();
+    if (members_.empty() && databases.Find(selectedName_) != nullptr) {
+        // The reload left the index with local databases alone: the session behind takes it.
+        std::string done;
+        inner_->HandleLine("INDEX " + selectedName_, done);
+        selectedName_.clear();
+    }
 }
 
 const RequestOutcome* WebsterGateway::LastOutcome() const {
@@ -155,12 +192,10 @@ ProtocolSession::After WebsterGateway::Answer(std::string_view line, std::string
         blank == std::string_view::npos ? std::string() : ToAscii(line.substr(blank + 1));
     const std::string_view argument = WithoutOuterBlanks(ascii);
     if (keyword == "index") {
-        const auto* upstream = argument.empty() || databases_->Find(argument) != nullptr
-                                   ? nullptr
-                                   : served_->Find(argument);
-        selected_ = upstream;
-        selectedName_ = upstream == nullptr ? "" : upstream->name;
-        if (upstream == nullptr) {
+        selectedName_ = argument;
+        Resolve();
+        if (members_.empty()) {
+            selectedName_.clear();
             outcomeFrom_ = Outcome::kInner;
             return inner_->HandleLine(line, reply);
         }
@@ -170,7 +205,7 @@ ProtocolSession::After WebsterGateway::Answer(std::string_view line, std::string
     }
     const bool word = !argument.empty() && !Fold(argument).empty();
     const bool asked = keyword == "define" || keyword == "complete" || keyword == "endings";
-    if (!word || !asked || (selected_ == nullptr && selectedName_.empty())) {
+    if (!word || !asked || selectedName_.empty()) {
         outcomeFrom_ = Outcome::kInner;
         return inner_->HandleLine(line, reply);
     }
@@ -178,96 +213,189 @@ ProtocolSession::After WebsterGateway::Answer(std::string_view line, std::string
                 : keyword == "complete" ? RequestKind::kComplete
                                         : RequestKind::kEndings,
                 ReplyKind::kError, false};
-    if (selected_ == nullptr) {  // a reload took it away
+    if (members_.empty()) {  // a reload took it away
         AppendRecoverableError(reply, "no index selected");
         return After::kKeepOpen;
     }
     if (keyword == "define") {
         const bool pattern = argument.find_first_of("*?") != std::string_view::npos;
-        return pattern ? AskUpstream(Asked::kPattern, "re", PatternExpression(argument), reply)
-                       : AskUpstream(Asked::kDefinition, {}, argument, reply);
+        return AskUpstream(pattern ? Asked::kPattern : Asked::kDefinition, argument, reply);
     }
-    return AskUpstream(keyword == "complete" ? Asked::kCompletion : Asked::kEndings, "prefix",
-                       argument, reply);
+    return AskUpstream(keyword == "complete" ? Asked::kCompletion : Asked::kEndings, argument,
+                       reply);
 }
 
-ProtocolSession::After WebsterGateway::AskUpstream(Asked asked, std::string_view strategy,
-                                                   std::string_view word, std::string& reply) {
+ProtocolSession::After WebsterGateway::AskUpstream(Asked asked, std::string_view word,
+                                                   std::string& reply) {
     asked_ = asked;
     word_ = word;
-    std::string command = strategy.empty() ? "DEFINE " : "MATCH ";
-    command += selected_->database->Address().database;
-    command += ' ';
-    if (!strategy.empty()) {
-        command += strategy;
-        command += ' ';
+    askedOf_.clear();
+    command_.clear();
+    localDefinition_.reset();
+    // Upstream members after the first local one that has the word are not asked.
+    size_t askedUntil = members_.size();
+    for (size_t at = 0; asked == Asked::kDefinition && at < members_.size(); ++at) {
+        if (members_[at].local != nullptr) {
+            localDefinition_ = FindFirst(AsIndex(members_[at].local), word);
+            if (localDefinition_) {
+                askedUntil = at;
+                break;
+            }
+        }
     }
-    AppendQuoted(word, command);
-    if (selected_->database->AppendKeptForm(command, KeptForm(asked), reply)) {
-        outcome_.keptReply = asked == Asked::kDefinition;
-        return After::kKeepOpen;
-    }
-    command_ = std::move(command);
+    const UpstreamDatabases::Named* sole = Sole();
     pending_ = std::make_shared<PendingAsks>();
-    pending_->Ask(*selected_->database, command_);
+    for (size_t at = 0; at < askedUntil; ++at) {
+        const UpstreamDatabases::Named* upstream = members_[at].upstream;
+        if (upstream == nullptr) {
+            continue;
+        }
+        std::string command = asked == Asked::kDefinition ? "DEFINE " : "MATCH ";
+        command += upstream->database->Address().database;
+        command += asked == Asked::kDefinition  ? " "
+                   : asked == Asked::kSpellings ? " lev "
+                   : asked == Asked::kPattern   ? " re "
+                                                : " prefix ";
+        AppendQuoted(asked == Asked::kPattern ? PatternExpression(word) : std::string(word),
+                     command);
+        if (sole != nullptr) {
+            if (sole->database->AppendKeptForm(command, KeptForm(asked), reply)) {
+                outcome_.keptReply = asked == Asked::kDefinition;
+                pending_.reset();
+                return After::kKeepOpen;
+            }
+            command_ = command;
+        }
+        pending_->Ask(*upstream->database, command);
+        askedOf_.push_back(upstream);
+    }
     return pending_->Start(waker_) ? Finish(reply) : After::kLater;
 }
 
 ProtocolSession::After WebsterGateway::Finish(std::string& reply) {
-    const UpstreamResult result = pending_->Results().at(0);
+    const std::vector<UpstreamResult> results = pending_->Results();
     pending_.reset();
-    const int code = result.reply ? result.reply->FinalCode() : 0;
-    const bool found = code >= 200 && code < 300;
-    const bool none = code == 552;
-    if (!found && !none) {
-        AppendFailure(reply, result);
-        return After::kKeepOpen;
-    }
-    if (asked_ == Asked::kDefinition && none) {
-        return AskUpstream(Asked::kSpellings, "lev", std::string(word_), reply);
-    }
     const size_t start = reply.size();
-    AppendAnswer(*result.reply, none, reply);
-    selected_->database->KeepForm(command_, KeptForm(asked_), result.reply, reply.substr(start));
+    const UpstreamResult* kept = nullptr;  // the sole upstream's reply the one made is kept by
+    if (asked_ == Asked::kDefinition) {
+        std::optional<size_t> failed;
+        for (size_t at = 0; at < results.size() && kept == nullptr; ++at) {
+            const int code = results[at].reply ? results[at].reply->FinalCode() : 0;
+            if (code >= 200 && code < 300) {
+                AppendDefinitionOf(*results[at].reply, reply);
+                kept = &results[at];
+            } else if (code != 552 && !failed) {
+                failed = at;
+            }
+        }
+        if (kept == nullptr && localDefinition_) {
+            AppendFoundDefinition(*databases_, *localDefinition_, reply);
+            return After::kKeepOpen;
+        }
+        if (kept == nullptr && failed) {
+            AppendFailure(reply, askedOf_[*failed]->name, results[*failed]);
+            return After::kKeepOpen;
+        }
+        if (kept == nullptr) {
+            return AskUpstream(Asked::kSpellings, std::string(word_), reply);
+        }
+    } else {
+        std::vector<std::string> words;
+        std::optional<size_t> failed;
+        size_t answer = 0;
+        for (const Member& member : members_) {
+            const UpstreamResult* result = member.upstream ? &results.at(answer++) : nullptr;
+            if (!MemberWords(member, result, words) && !failed) {
+                failed = answer - 1;
+            }
+        }
+        if (words.empty() && failed) {
+            AppendFailure(reply, askedOf_[*failed]->name, results[*failed]);
+            return After::kKeepOpen;
+        }
+        AppendWords(words, reply);
+        kept = results.empty() ? nullptr : &results[0];
+    }
+    if (const auto* sole = Sole(); sole != nullptr && kept != nullptr) {
+        sole->database->KeepForm(command_, KeptForm(asked_), kept->reply, reply.substr(start));
+    }
     return After::kKeepOpen;
 }
 
-void WebsterGateway::AppendAnswer(const DictReply& answer, bool none, std::string& reply) const {
-    switch (asked_) {
-        case Asked::kDefinition: {
-            std::vector<std::shared_ptr<const std::string>> entries;
-            std::string headword;
-            for (const auto& status : answer.statuses) {
-                if (status.code == 151) {
-                    entries.push_back(std::make_shared<const std::string>(status.body));
-                    if (headword.empty()) {
-                        headword = DefinedWord(status);
-                    }
-                }
+void WebsterGateway::AppendDefinitionOf(const DictReply& answer, std::string& reply) const {
+    std::vector<std::shared_ptr<const std::string>> entries;
+    std::string headword;
+    for (const auto& status : answer.statuses) {
+        if (status.code == 151) {
+            entries.push_back(std::make_shared<const std::string>(status.body));
+            if (headword.empty()) {
+                headword = DefinedWord(status);
             }
-            const Markup markup = MarkupOf(answer);
-            AppendDefinition(reply,
-                             MakeDefinitionText(Rendered(headword, markup), entries, markup));
-            break;
         }
+    }
+    const Markup markup = MarkupOf(answer);
+    AppendDefinition(reply, MakeDefinitionText(Rendered(headword, markup), entries, markup));
+}
+
+bool WebsterGateway::MemberWords(const Member& member, const UpstreamResult* result,
+                                 std::vector<std::string>& words) const {
+    std::vector<std::string> found;
+    if (member.local != nullptr) {
+        const Databases::Index index = AsIndex(member.local);
+        found = asked_ == Asked::kSpellings
+                    ? SuggestSpellings(index, word_, kMaxSpellingSuggestions)
+                : asked_ == Asked::kPattern ? FindPatternMatches(index, word_, kMaxListedWords)
+                                            : FindEndings(index, word_, kMaxListedWords);
+    } else {
+        const int code = result->reply ? result->reply->FinalCode() : 0;
+        if (code == 552) {
+            return true;
+        }
+        if (code < 200 || code >= 300) {
+            return false;
+        }
+        found = ListedWords(*result->reply, SIZE_MAX);
+    }
+    if (members_.size() == 1) {
+        words = std::move(found);
+        return true;
+    }
+    // Over several databases each word once, compared folded, spelled as the first has it.
+    for (std::string& word : found) {
+        const std::string folded = Fold(word);
+        if (std::ranges::none_of(words,
+                                 [&](const std::string& had) { return Fold(had) == folded; })) {
+            words.push_back(std::move(word));
+        }
+    }
+    return true;
+}
+
+void WebsterGateway::AppendWords(const std::vector<std::string>& found, std::string& reply) const {
+    std::vector<std::string> words = found;
+    if (members_.size() > 1 && asked_ != Asked::kSpellings) {
+        // In folded order, as a local index over several databases lists them.
+        std::ranges::stable_sort(words, {}, [](const std::string& word) { return Fold(word); });
+    }
+    const size_t limit = asked_ == Asked::kSpellings    ? kMaxSpellingSuggestions
+                         : asked_ == Asked::kCompletion ? SIZE_MAX
+                                                        : kMaxListedWords;
+    if (words.size() > limit) {
+        words.resize(limit);
+    }
+    switch (asked_) {
+        case Asked::kDefinition:
+            break;
         case Asked::kSpellings:
-            AppendWordList(
-                reply, "SPELLING",
-                none ? std::vector<std::string>() : ListedWords(answer, kMaxSpellingSuggestions));
+            AppendWordList(reply, "SPELLING", words);
             break;
         case Asked::kPattern:
-            AppendWordList(
-                reply, "WILD",
-                none ? std::vector<std::string>() : ListedWords(answer, kMaxListedWords));
+            AppendWordList(reply, "WILD", words);
             break;
         case Asked::kEndings:
-            AppendWordList(
-                reply, "MATCHS",
-                none ? std::vector<std::string>() : ListedWords(answer, kMaxListedWords));
+            AppendWordList(reply, "MATCHS", words);
             break;
         case Asked::kCompletion: {
-            const std::vector<std::string> words =
-                none ? std::vector<std::string>() : ListedWords(answer, SIZE_MAX);
             if (words.empty()) {
                 AppendTextLine(reply, "MATCHS 0");
             } else if (words.size() == 1) {
@@ -295,8 +423,9 @@ void WebsterGateway::AppendAnswer(const DictReply& answer, bool none, std::strin
     }
 }
 
-void WebsterGateway::AppendFailure(std::string& reply, const UpstreamResult& result) const {
-    AppendRecoverableError(reply, ToAscii(WhyNoAnswer(selected_->name, result)));
+void WebsterGateway::AppendFailure(std::string& reply, std::string_view name,
+                                   const UpstreamResult& result) const {
+    AppendRecoverableError(reply, ToAscii(WhyNoAnswer(name, result)));
 }
 
 }  // namespace websterd

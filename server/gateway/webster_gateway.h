@@ -1,21 +1,27 @@
-// The webster side of the gateway: a webster session in front of which each upstream database
-// is an index of its own name (unless a local index has that name), found again by its name
-// after a reload, and none selected when the reload took it away. While one is selected,
-// DEFINE is the upstream's DEFINE (a word not found: SPELLING from its MATCH lev; a word with
-// "*" or "?": WILD from its MATCH re), and COMPLETE and ENDINGS come from its MATCH prefix.
-// The text is rendered as a local database's is, by what it contains (GCIDE's letter codes or
-// plain text). Every other request goes to the webster session behind it. A request whose
-// reply is not kept is answered later, without holding the loop; an upstream that fails is
-// said in a recoverable error that names the database and the cause.
+// The webster side of the gateway: a webster session in front of which upstream databases are
+// indexes: each under its own name (unless a local index has that name), and each index the
+// admin made that names one, beside local databases or not. A selected index is found again
+// by its name after a reload, and none is selected when the reload took it away. While one is
+// selected, a DEFINE is answered by the first of its databases that has the word (an
+// upstream's DEFINE); a word none has gets spelling suggestions from them all (an upstream's
+// MATCH lev), a word with "*" or "?" the matches of them all (MATCH re), and COMPLETE and
+// ENDINGS come from them all (MATCH prefix), each word once. An upstream's text is rendered as
+// a local database's is, by what it contains (GCIDE's letter codes or plain text). Every other
+// request goes to the webster session behind it. A request whose reply is not kept is
+// answered later, without holding the loop; an upstream that fails, where no other database
+// answered, is said in a recoverable error that names the database and the cause.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "server/gateway/pending_asks.h"
 #include "server/loop/protocol_session.h"
 #include "server/upstream/upstream_databases.h"
+#include "server/webster/index_search.h"
 
 namespace websterd {
 
@@ -37,13 +43,29 @@ class WebsterGateway final : public ProtocolSession {
 
   private:
     enum class Asked { kDefinition, kSpellings, kPattern, kCompletion, kEndings };
+    // One database of the selected index: a local one or an upstream one.
+    struct Member {
+        const Dictionary* local = nullptr;
+        const UpstreamDatabases::Named* upstream = nullptr;
+    };
 
-    After AskUpstream(Asked asked, std::string_view strategy, std::string_view word,
-                      std::string& reply);
-    void AppendFailure(std::string& reply, const UpstreamResult& result) const;
+    // The databases of the index named selectedName_ in the sets served now; none when it
+    // is no index of this gateway's.
+    void Resolve();
+    // The upstream database that is the whole selected index, if it is one: its replies made
+    // are kept beside its upstream's.
+    const UpstreamDatabases::Named* Sole() const;
+
+    After AskUpstream(Asked asked, std::string_view word, std::string& reply);
+    void AppendFailure(std::string& reply, std::string_view name,
+                       const UpstreamResult& result) const;
     static std::string_view KeptForm(Asked asked);
-    // The reply to what was asked, made of the upstream's answer (none: it found nothing).
-    void AppendAnswer(const DictReply& answer, bool none, std::string& reply) const;
+    void AppendDefinitionOf(const DictReply& answer, std::string& reply) const;
+    // The words a member found for the request pending: a local one's own search, an
+    // upstream's from its result (none when it found nothing). False when it failed.
+    bool MemberWords(const Member& member, const UpstreamResult* result,
+                     std::vector<std::string>& words) const;
+    void AppendWords(const std::vector<std::string>& words, std::string& reply) const;
 
     After Answer(std::string_view line, std::string& reply);
 
@@ -53,14 +75,18 @@ class WebsterGateway final : public ProtocolSession {
     const Databases* databases_;
     const UpstreamDatabases& upstreams_;
     std::shared_ptr<const UpstreamDatabases::Set> served_;  // held while a request is on its way
-    // The upstream database chosen as the index, by name, so that a reload finds it again.
+    // The index chosen, when it is this gateway's, by name, so that a reload finds it again.
     std::string selectedName_;
-    const UpstreamDatabases::Named* selected_ = nullptr;
+    std::vector<Member> members_;
     Waker waker_;
     std::shared_ptr<PendingAsks> pending_;
     Asked asked_ = Asked::kDefinition;
     std::string word_;     // what the pending request asked for
-    std::string command_;  // and the command it asked the upstream
+    std::string command_;  // and the command it asked the sole upstream
+    // The upstream members asked, in the order of their results.
+    std::vector<const UpstreamDatabases::Named*> askedOf_;
+    // For a DEFINE, the word found in a local member after the upstream ones asked.
+    std::optional<FoundHeadword> localDefinition_;
 };
 
 }  // namespace websterd

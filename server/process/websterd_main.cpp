@@ -56,12 +56,20 @@ void LogSkippedLines(const websterd::Databases& databases) {
     }
 }
 
+using websterd::UpstreamIndexes;
 using websterd::UpstreamList;
 
+// What upstream DICT servers answer: the databases, and the webster indexes that name them.
+struct Upstreams {
+    UpstreamList databases;
+    UpstreamIndexes indexes;
+};
+
 // Takes the databases that upstream DICT servers answer (a dict:// address for a path) out of
-// plan, and out of the webster indexes that name them, into upstreams. False, with error, for
-// an address that cannot be read.
-bool TakeUpstreams(websterd::DatabasePlan& plan, UpstreamList& upstreams, std::string& error) {
+// plan into upstreams, and each webster index that names one into upstreams whole; plan keeps
+// such an index with its local databases alone, or not at all when it has none. False, with
+// error, for an address that cannot be read.
+bool TakeUpstreams(websterd::DatabasePlan& plan, Upstreams& upstreams, std::string& error) {
     std::vector<websterd::DatabasePlan::Database> local;
     for (auto& database : plan.databases) {
         if (!websterd::IsUpstreamAddress(database.basePath)) {
@@ -74,13 +82,18 @@ bool TakeUpstreams(websterd::DatabasePlan& plan, UpstreamList& upstreams, std::s
             error = "database " + database.name + ": " + database.basePath + ": " + why;
             return false;
         }
-        upstreams.emplace_back(database.name, std::move(*address));
+        upstreams.databases.emplace_back(database.name, std::move(*address));
     }
     plan.databases = std::move(local);
+    const auto upstream = [&](const std::string& name) {
+        return std::ranges::any_of(upstreams.databases,
+                                   [&](const auto& named) { return named.first == name; });
+    };
     for (auto& index : plan.indexes) {
-        std::erase_if(index.databases, [&](const std::string& name) {
-            return std::ranges::any_of(upstreams, [&](const auto& up) { return up.first == name; });
-        });
+        if (std::ranges::any_of(index.databases, upstream)) {
+            upstreams.indexes.push_back({index.name, index.databases});
+            std::erase_if(index.databases, upstream);
+        }
     }
     std::erase_if(plan.indexes, [](const auto& index) { return index.databases.empty(); });
     return true;
@@ -90,8 +103,7 @@ bool TakeUpstreams(websterd::DatabasePlan& plan, UpstreamList& upstreams, std::s
 // databases are looked for each time, so that one installed since is served; the upstream
 // databases named go into upstreams.
 std::unique_ptr<const websterd::Databases> LoadDatabases(const websterd::ServiceOptions& options,
-                                                         std::string& error,
-                                                         UpstreamList& upstreams) {
+                                                         std::string& error, Upstreams& upstreams) {
     websterd::DatabasePlan plan;
     std::vector<std::string> notes;
     if (!websterd::PlanDatabases({options.databases, options.indexes},
@@ -100,7 +112,7 @@ std::unique_ptr<const websterd::Databases> LoadDatabases(const websterd::Service
                                  plan, notes, error)) {
         return nullptr;
     }
-    upstreams.clear();
+    upstreams = {};
     if (!TakeUpstreams(plan, upstreams, error)) {
         return nullptr;
     }
@@ -113,7 +125,7 @@ std::unique_ptr<const websterd::Databases> LoadDatabases(const websterd::Service
         LogSkippedLines(*loaded);
         loaded->ReportProblemsTo(
             [](const std::string& line) { websterd::Log(websterd::LogPriority::kWarning, line); });
-        if (loaded->All().empty() && upstreams.empty()) {
+        if (loaded->All().empty() && upstreams.databases.empty()) {
             websterd::Log(websterd::LogPriority::kWarning,
                           plan.databases.empty()
                               ? "no databases found in " + options.databaseFolder + ": serving none"
@@ -146,9 +158,8 @@ void Reload(const websterd::ServiceOptions& options, websterd::CurrentDatabases&
             websterd::UpstreamDatabases& upstreams, websterd::Service& service,
             websterd::ProcessCounters& counters) {
     std::string error;
-    UpstreamList upstreamList;
-    std::unique_ptr<const websterd::Databases> reloaded =
-        LoadDatabases(options, error, upstreamList);
+    Upstreams named;
+    std::unique_ptr<const websterd::Databases> reloaded = LoadDatabases(options, error, named);
     if (!reloaded) {
         counters.reloadsFailed.fetch_add(1, std::memory_order_relaxed);
         websterd::Log(
@@ -156,7 +167,7 @@ void Reload(const websterd::ServiceOptions& options, websterd::CurrentDatabases&
             "reload on SIGHUP failed, still serving the databases loaded before: " + error);
         return;
     }
-    LogUpstreams(upstreamList, upstreams.Replace(upstreamList));
+    LogUpstreams(named.databases, upstreams.Replace(named.databases, std::move(named.indexes)));
     databases.Replace(std::move(reloaded));
     service.WakeLoops();  // a loop that waits lets go of the old set now, not at its next request
     counters.reloadsSucceeded.fetch_add(1, std::memory_order_relaxed);
@@ -262,8 +273,8 @@ int main(int argc, char** argv) {
     websterd::ReserveServiceDescriptors(
         options.maxConnections,
         static_cast<unsigned>(std::max(listeners.sockets.size(), dictListeners.sockets.size())));
-    UpstreamList upstreamList;
-    std::unique_ptr<const websterd::Databases> loaded = LoadDatabases(options, error, upstreamList);
+    Upstreams named;
+    std::unique_ptr<const websterd::Databases> loaded = LoadDatabases(options, error, named);
     if (!loaded) {
         return Fail(error);
     }
@@ -278,7 +289,7 @@ int main(int argc, char** argv) {
     websterd::UpstreamKeeping keeping;
     keeping.maxAge = options.upstreamMaxAge;
     websterd::UpstreamDatabases upstreams(upstreamSettings, {}, keeping);
-    LogUpstreams(upstreamList, upstreams.Replace(upstreamList));
+    LogUpstreams(named.databases, upstreams.Replace(named.databases, std::move(named.indexes)));
     websterd::CurrentDatabases databases(std::move(loaded));
     std::optional<websterd::ServiceSignals> signals = websterd::ServiceSignals::Open(error);
     if (!signals) {

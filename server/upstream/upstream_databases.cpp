@@ -21,12 +21,18 @@ const UpstreamDatabases::Named* UpstreamDatabases::Set::Find(std::string_view na
     return found == databases_.end() ? nullptr : &*found;
 }
 
+const UpstreamIndex* UpstreamDatabases::Set::FindIndex(std::string_view name) const {
+    const auto found = std::ranges::find_if(
+        indexes_, [name](const UpstreamIndex& index) { return SameName(index.name, name); });
+    return found == indexes_.end() ? nullptr : &*found;
+}
+
 UpstreamDatabases::UpstreamDatabases(UpstreamSettings settings, const UpstreamList& databases,
-                                     const UpstreamKeeping& keeping)
+                                     const UpstreamKeeping& keeping, UpstreamIndexes indexes)
     : client_(std::make_unique<UpstreamClient>(std::move(settings))),
       keeping_(keeping),
       current_(std::make_shared<const Set>()) {
-    Replace(databases);
+    Replace(databases, std::move(indexes));
 }
 
 std::shared_ptr<const UpstreamDatabases::Set> UpstreamDatabases::Current() const {
@@ -34,9 +40,11 @@ std::shared_ptr<const UpstreamDatabases::Set> UpstreamDatabases::Current() const
     return current_;
 }
 
-std::vector<std::string> UpstreamDatabases::Replace(const UpstreamList& databases) {
+std::vector<std::string> UpstreamDatabases::Replace(const UpstreamList& databases,
+                                                    UpstreamIndexes indexes) {
     const std::shared_ptr<const Set> old = Current();
     auto fresh = std::make_shared<Set>();
+    fresh->indexes_ = std::move(indexes);
     std::vector<std::string> made;
     for (const auto& [name, address] : databases) {
         const Named* before = old->Find(name);

@@ -21,6 +21,14 @@ namespace websterd {
 // NAME -> address, in the order they are listed.
 using UpstreamList = std::vector<std::pair<std::string, UpstreamAddress>>;
 
+// A webster index that names upstream databases, beside local ones or not: every database it
+// names, in the order they are asked.
+struct UpstreamIndex {
+    std::string name;
+    std::vector<std::string> databases;
+};
+using UpstreamIndexes = std::vector<UpstreamIndex>;
+
 class UpstreamDatabases {
   public:
     struct Named {
@@ -28,21 +36,24 @@ class UpstreamDatabases {
         std::shared_ptr<UpstreamDatabase> database;
     };
 
-    // The databases served between two reloads.
+    // The databases served between two reloads, and the indexes that name them.
     class Set {
       public:
         const std::vector<Named>& All() const { return databases_; }
         bool Empty() const { return databases_.empty(); }
         // The database of that name, case ignored; null if none.
         const Named* Find(std::string_view name) const;
+        // The index of that name, case ignored; null if none names an upstream database.
+        const UpstreamIndex* FindIndex(std::string_view name) const;
 
       private:
         friend class UpstreamDatabases;
         std::vector<Named> databases_;
+        UpstreamIndexes indexes_;
     };
 
     UpstreamDatabases(UpstreamSettings settings, const UpstreamList& databases,
-                      const UpstreamKeeping& keeping = {});
+                      const UpstreamKeeping& keeping = {}, UpstreamIndexes indexes = {});
     UpstreamDatabases(const UpstreamDatabases&) = delete;
     UpstreamDatabases& operator=(const UpstreamDatabases&) = delete;
 
@@ -51,7 +62,7 @@ class UpstreamDatabases {
 
     // Serves databases from here on. Returns the names of those made anew (added, or at an
     // address of their own now), for the log.
-    std::vector<std::string> Replace(const UpstreamList& databases);
+    std::vector<std::string> Replace(const UpstreamList& databases, UpstreamIndexes indexes = {});
 
     // A copy of the current set's databases, for a reader now and then (the metrics page).
     std::vector<Named> All() const { return Current()->All(); }

@@ -39,6 +39,20 @@ std::string_view WithoutOuterBlanks(std::string_view text) {
 
 }  // namespace
 
+bool AppendFoundDefinition(const Databases& databases, const FoundHeadword& found,
+                           std::string& reply) {
+    const Dictionary& dictionary = *found.dictionary;
+    std::vector<std::shared_ptr<const std::string>> entries;
+    if (!dictionary.ReadEntries(found.word, entries)) {
+        databases.ReportUnreadable(dictionary, found.word);
+        AppendRecoverableError(reply, "the definition cannot be read");
+        return false;
+    }
+    AppendDefinition(
+        reply, MakeDefinitionText(dictionary.Word(found.word), entries, dictionary.TextMarkup()));
+    return true;
+}
+
 WebsterSession::WebsterSession(const Databases& databases)
     : databases_(&databases), selected_(databases.Find(selectedName_)) {}
 
@@ -131,16 +145,7 @@ bool WebsterSession::AppendDefinition(const Databases::Index& index, std::string
         AppendWordList(reply, "SPELLING", SuggestSpellings(index, word, kMaxSpellingSuggestions));
         return true;
     }
-    const Dictionary& dictionary = *found->dictionary;
-    std::vector<std::shared_ptr<const std::string>> entries;
-    if (!dictionary.ReadEntries(found->word, entries)) {
-        databases_->ReportUnreadable(dictionary, found->word);
-        AppendRecoverableError(reply, "the definition cannot be read");
-        return false;
-    }
-    websterd::AppendDefinition(
-        reply, MakeDefinitionText(dictionary.Word(found->word), entries, dictionary.TextMarkup()));
-    return true;
+    return AppendFoundDefinition(*databases_, *found, reply);
 }
 
 void WebsterSession::CompleteWord(const Databases::Index& index, std::string_view prefix,

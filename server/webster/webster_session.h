@@ -10,9 +10,15 @@
 #include <string_view>
 
 #include "server/databases/databases.h"
+#include "server/webster/index_search.h"
 #include "server/webster/request_outcome.h"
 
 namespace websterd {
+
+// Appends the DEFINE reply of found, a headword of one of databases; when its text cannot be
+// read, says so (once a headword, in the log) and returns false: the reply is not to be kept.
+bool AppendFoundDefinition(const Databases& databases, const FoundHeadword& found,
+                           std::string& reply);
 
 class WebsterSession {
   public:

@@ -573,6 +573,82 @@ TEST_F(GatewayWithStandIn, EachPhaseIsBoundedByItsOwnTimeOut) {
     }
 }
 
+// An upstream for the indexes that list it beside the local tiny dictionary: it defines pear
+// and apple (its own text), and matches a few words by each strategy.
+UpstreamAnswer Beside(std::string_view line) {
+    const auto definition = [](std::string_view word) {
+        return UpstreamAnswer{"150 1 found\r\n151 \"" + std::string(word) +
+                              "\" remote \"Remote\"\r\n" + std::string(word) +
+                              "\r\n   upstream's own\r\n.\r\n250 ok\r\n"};
+    };
+    const auto matches = [](std::vector<std::string> words) {
+        std::string reply = "152 " + std::to_string(words.size()) + " matches found\r\n";
+        for (const auto& word : words) {
+            reply += "remote \"" + word + "\"\r\n";
+        }
+        return UpstreamAnswer{reply + ".\r\n250 ok\r\n"};
+    };
+    if (line == "DEFINE remote \"pear\"" || line == "DEFINE remote \"apple\"") {
+        return definition(line.substr(15, line.size() - 16));
+    }
+    if (line == "MATCH remote prefix \"ap\"" || line == "MATCH remote re \"^ap.*$\"") {
+        return matches({"apricot", "Apple"});
+    }
+    if (line == "MATCH remote prefix \"apr\"") {
+        return matches({"apricot"});
+    }
+    if (line == "MATCH remote lev \"appel\"") {
+        return matches({"appeal", "apple"});
+    }
+    return {line.starts_with("CLIENT") ? "250 ok\r\n" : "552 no match\r\n"};
+}
+
+// An index may list upstream databases beside local ones: a DEFINE is answered by the first
+// in its order that has the word, and the word lists come from them all, each word once.
+// An upstream that cannot be reached leaves the others' answers, and is said where there are
+// none.
+TEST_F(GatewayWithStandIn, AnIndexListsUpstreamDatabasesBesideLocalOnes) {
+    StandInUpstream upstream(Beside);
+    const lexidor::test_support::RefusingPort refusing;
+    Start(upstream.Port(),
+          {"--database=dead=dict://127.0.0.1:" + std::to_string(refusing.Port()) + "/remote",
+           "--index=both=tiny,up", "--index=upfirst=up,tiny", "--index=withdead=tiny,dead",
+           "--upstream-backoff=0"});
+    const std::string localApple = "DEFINITION 0\r\napple\r\n   a fruit\r\n\x80";
+    const std::string dead = "ERROR RECOVERABLE database dead unavailable: 127.0.0.1:" +
+                             std::to_string(refusing.Port()) + ": connect: Connection refused" +
+                             "\r\n\x80";
+    struct Case {
+        const char* index;
+        const char* request;
+        std::string reply;
+    };
+    const std::vector<Case> cases = {
+        {"both", "DEFINE apple", localApple},
+        {"upfirst", "DEFINE apple", "DEFINITION 0\r\napple\r\n   upstream's own\r\n\x80"},
+        {"both", "DEFINE pear", "DEFINITION 0\r\npear\r\n   upstream's own\r\n\x80"},
+        {"both", "ENDINGS ap", "MATCHS\r\n1 apple\r\n2 apricot\r\n\x80"},
+        {"upfirst", "ENDINGS ap", "MATCHS\r\n1 Apple\r\n2 apricot\r\n\x80"},
+        {"both", "DEFINE ap*", "WILD\r\n1 apple\r\n2 apricot\r\n\x80"},
+        {"both", "COMPLETE ap", "AMBIGUOUS 2\r\n\x80"},
+        {"both", "COMPLETE apr", "COMPLETION apricot\r\n\x80"},
+        {"both", "DEFINE appel", "SPELLING\r\n1 apple\r\n2 appeal\r\n\x80"},
+        {"both", "DEFINE zzzz", "SPELLING 0\r\n\x80"},
+        {"withdead", "DEFINE apple", localApple},
+        {"withdead", "ENDINGS ap", "MATCHS\r\n1 apple\r\n\x80"},
+        {"withdead", "DEFINE pear", dead},
+        {"withdead", "COMPLETE zz", dead},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(std::string(testCase.index) + ": " + testCase.request);
+        TestClient client(websterPort_);
+        client.Send("INDEX " + std::string(testCase.index) + "\r\n" + testCase.request + "\r\n");
+        EXPECT_EQ(client.ReadReplies(2), "\x80" + testCase.reply);
+    }
+    // A local database before the upstream that has the word spares the upstream the request.
+    EXPECT_EQ(upstream.Count("DEFINE remote \"apple\""), 1);
+}
+
 TEST_F(GatewayWithStandIn, ASilentUpstreamIsAnsweredForAtItsTimeOutAndThenPassedOver) {
     StandInUpstream upstream(
         [](std::string_view) {
