@@ -5,6 +5,7 @@
 
 #include "server/dict/command_line.h"
 #include "server/dict/match_strategies.h"
+#include "server/dict/reply_result.h"
 #include "server/text/ascii_text.h"
 #include "server/text/headword_fold.h"
 #include "server/text/text_form.h"
@@ -79,6 +80,43 @@ Command CommandNamed(std::string_view word) {
     return Command::kUnknown;
 }
 
+DictRequest RequestOf(Command command, const std::vector<std::string>& parts) {
+    switch (command) {
+        case Command::kDefine:
+            return DictRequest::kDefine;
+        case Command::kMatch:
+            return DictRequest::kMatch;
+        case Command::kShow: {
+            const std::string subject = parts.size() > 1 ? FoldCase(parts[1]) : std::string();
+            if (subject == "db" || subject == "databases") {
+                return DictRequest::kShowDatabases;
+            }
+            if (subject == "strat" || subject == "strategies") {
+                return DictRequest::kShowStrategies;
+            }
+            if (subject == "info") {
+                return DictRequest::kShowInformation;
+            }
+            return subject == "server" ? DictRequest::kShowServer : DictRequest::kShowOther;
+        }
+        case Command::kClient:
+            return DictRequest::kClient;
+        case Command::kStatus:
+            return DictRequest::kStatus;
+        case Command::kHelp:
+            return DictRequest::kHelp;
+        case Command::kOption:
+            return DictRequest::kOption;
+        case Command::kQuit:
+            return DictRequest::kQuit;
+        case Command::kAuthentication:
+            return DictRequest::kAuthentication;
+        case Command::kUnknown:
+            break;
+    }
+    return DictRequest::kUnknown;
+}
+
 void AppendSyntaxError(std::string& reply) {
     AppendStatusLine(reply, "501 syntax error, illegal parameters");
 }
@@ -118,7 +156,16 @@ void DictSession::AppendRequestTooLong(std::string& reply) {
 }
 
 DictSession::After DictSession::HandleLine(std::string_view line, std::string& reply) {
+    lastOutcome_ = {};
+    const size_t start = reply.size();
+    const After after = Answer(line, reply);
+    lastOutcome_.result = DictResultOf(std::string_view(reply).substr(start));
+    return after;
+}
+
+DictSession::After DictSession::Answer(std::string_view line, std::string& reply) {
     if (line.size() > kMaxRequestLength) {
+        lastOutcome_.request = DictRequest::kTooLong;
         AppendRequestTooLong(reply);
         return After::kClose;
     }
@@ -128,6 +175,7 @@ DictSession::After DictSession::HandleLine(std::string_view line, std::string& r
         return After::kKeepOpen;
     }
     const Command command = parts->empty() ? Command::kUnknown : CommandNamed(parts->front());
+    lastOutcome_.request = RequestOf(command, *parts);
     const size_t parameterCount = parts->empty() ? 0 : parts->size() - 1;
     switch (command) {
         case Command::kUnknown:
@@ -207,6 +255,7 @@ void DictSession::Define(std::string_view database, std::string_view word, std::
     databases_->MakeDictReplyKey("define", database, header_ == TextHeader::kMime, Fold(asked),
                                  replyKey_);
     if (databases_->AppendKeptReply(replyKey_, reply)) {
+        lastOutcome_.keptReply = true;
         return;
     }
     const size_t start = reply.size();

@@ -15,6 +15,7 @@
 #include "server/databases/databases.h"
 #include "server/dict/match_strategies.h"
 #include "server/dict/reply_text.h"
+#include "server/outcome/request_outcome.h"
 
 namespace websterd {
 
@@ -49,7 +50,11 @@ class DictSession {
     // The reply to a line longer than kMaxRequestLength; the caller closes after sending it.
     static void AppendRequestTooLong(std::string& reply);
 
+    // What the last HandleLine was asked and how it answered, for the server's counters.
+    const DictOutcome& LastOutcome() const { return lastOutcome_; }
+
   private:
+    After Answer(std::string_view line, std::string& reply);
     void Define(std::string_view database, std::string_view word, std::string& reply);
     // The reply to a DEFINE made afresh; false when it is an error of the moment (a text that
     // cannot be read), not to be kept.
@@ -76,6 +81,7 @@ class DictSession {
     uint64_t connectionNumber_;
     TextHeader header_ = TextHeader::kNone;
     ReplyCacheKey replyKey_;  // the key of the reply looked for, its buffer kept for the next
+    DictOutcome lastOutcome_;
 };
 
 }  // namespace websterd

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "server/dict/command_line.h"
+#include "server/dict/reply_result.h"
 #include "server/dict/reply_text.h"
 #include "server/gateway/upstream_replies.h"
 #include "server/text/ascii_text.h"
@@ -68,7 +69,25 @@ void DictGateway::Rebind(const Databases& databases) {
     served_ = upstreams_.Current();
 }
 
+RequestOutcome DictGateway::LastOutcome() const {
+    return ownOutcome_ ? RequestOutcome(outcome_) : inner_->LastOutcome();
+}
+
 ProtocolSession::After DictGateway::HandleLine(std::string_view line, std::string& reply) {
+    ownOutcome_ = false;
+    const size_t start = reply.size();
+    const After after = Answer(line, reply);
+    return Counted(after, reply, start);
+}
+
+ProtocolSession::After DictGateway::Counted(After after, std::string_view reply, size_t start) {
+    if (ownOutcome_ && after != After::kLater) {
+        outcome_.result = DictResultOf(reply.substr(start));
+    }
+    return after;
+}
+
+ProtocolSession::After DictGateway::Answer(std::string_view line, std::string& reply) {
     // With no upstream database, nothing but OPTION MIME is this gateway's to look at (a reload
     // may add one); the rest goes by unread.
     if (served_->Empty() && FoldCase(line.substr(0, 6)) != "option") {
@@ -133,6 +152,12 @@ ProtocolSession::After DictGateway::Ask(Asked what, Scope scope,
                                         std::vector<const UpstreamDatabases::Named*> asked,
                                         const std::string& command, std::string local,
                                         std::string& reply) {
+    ownOutcome_ = true;
+    outcome_ = {what == Asked::kDefine          ? DictRequest::kDefine
+                : what == Asked::kMatch         ? DictRequest::kMatch
+                : what == Asked::kShowDatabases ? DictRequest::kShowDatabases
+                                                : DictRequest::kShowInformation,
+                DictResult::kError, false};
     asked_ = what;
     scope_ = scope;
     askedOf_ = std::move(asked);
@@ -146,16 +171,23 @@ ProtocolSession::After DictGateway::Ask(Asked what, Scope scope,
         }
         if (scope == Scope::kOne) {
             if (named->database->AppendKeptForm(line, KeptForm(), reply)) {
+                outcome_.keptReply = what == Asked::kDefine;
                 return After::kKeepOpen;
             }
             command_ = line;
         }
         pending_->Ask(*named->database, line);
     }
-    return pending_->Start(waker_) ? Finish(reply) : After::kLater;
+    return pending_->Start(waker_) ? Gather(reply) : After::kLater;
 }
 
 ProtocolSession::After DictGateway::Finish(std::string& reply) {
+    const size_t start = reply.size();
+    const After after = Gather(reply);
+    return Counted(after, reply, start);
+}
+
+ProtocolSession::After DictGateway::Gather(std::string& reply) {
     const size_t start = reply.size();
     switch (asked_) {
         case Asked::kDefine:

@@ -30,13 +30,21 @@ class DictGateway final : public ProtocolSession {
     void AppendRequestTooLong(std::string& reply) const override {
         inner_->AppendRequestTooLong(reply);
     }
-    const RequestOutcome* LastOutcome() const override { return inner_->LastOutcome(); }
+    // The session's, for a command it answered; this gateway's own for one answered here, at
+    // once or later.
+    RequestOutcome LastOutcome() const override;
     void SetWaker(Waker waker) override { waker_ = std::move(waker); }
     After Finish(std::string& reply) override;
 
   private:
     enum class Asked { kDefine, kMatch, kShowDatabases, kShowInformation };
     enum class Scope { kOne, kAll, kFirst };
+
+    After Answer(std::string_view line, std::string& reply);
+    // The upstreams' answers gathered, the local one included.
+    After Gather(std::string& reply);
+    // Takes the class of the reply appended from start, once it is whole.
+    After Counted(After after, std::string_view reply, size_t start);
 
     // Asks command (with "%" for the upstream's database name) of each of asked, behind what
     // the local databases answered (local, a whole DICT reply, or empty).
@@ -52,6 +60,8 @@ class DictGateway final : public ProtocolSession {
     std::unique_ptr<ProtocolSession> inner_;
     const UpstreamDatabases& upstreams_;
     std::shared_ptr<const UpstreamDatabases::Set> served_;  // held while a request is on its way
+    bool ownOutcome_ = false;  // the last command was answered here, not by the session
+    DictOutcome outcome_;
     bool mime_ = false;
     Waker waker_;
     std::shared_ptr<PendingAsks> pending_;

@@ -8,6 +8,7 @@
 #include "server/text/gcide_markup.h"
 #include "server/text/headword_fold.h"
 #include "server/webster/definition_text.h"
+#include "server/webster/reply_kind.h"
 #include "server/webster/reply_lines.h"
 #include "server/webster/webster_session.h"
 
@@ -157,30 +158,24 @@ void WebsterGateway::Rebind(const Databases& databases) {
     }
 }
 
-const RequestOutcome* WebsterGateway::LastOutcome() const {
-    switch (outcomeFrom_) {
-        case Outcome::kInner:
-            return inner_->LastOutcome();
-        case Outcome::kOwn:
-            return &outcome_;
-        case Outcome::kLater:
-            return nullptr;
-    }
-    return nullptr;
+RequestOutcome WebsterGateway::LastOutcome() const {
+    return ownOutcome_ ? RequestOutcome(outcome_) : inner_->LastOutcome();
 }
 
 ProtocolSession::After WebsterGateway::HandleLine(std::string_view line, std::string& reply) {
     if (served_->Empty() && selectedName_.empty()) {
-        outcomeFrom_ = Outcome::kInner;
+        ownOutcome_ = false;
         return inner_->HandleLine(line, reply);
     }
-    outcomeFrom_ = Outcome::kOwn;
+    ownOutcome_ = true;
     const size_t start = reply.size();
     const After after = Answer(line, reply);
-    if (after == After::kLater) {
-        outcomeFrom_ = Outcome::kLater;
-    } else if (outcomeFrom_ == Outcome::kOwn) {
-        outcome_.reply = ReplyKindOf(std::string_view(reply).substr(start));
+    return Counted(after, reply, start);
+}
+
+ProtocolSession::After WebsterGateway::Counted(After after, std::string_view reply, size_t start) {
+    if (ownOutcome_ && after != After::kLater) {
+        outcome_.reply = WebsterReplyOf(reply.substr(start));
     }
     return after;
 }
@@ -196,23 +191,23 @@ ProtocolSession::After WebsterGateway::Answer(std::string_view line, std::string
         Resolve();
         if (members_.empty()) {
             selectedName_.clear();
-            outcomeFrom_ = Outcome::kInner;
+            ownOutcome_ = false;
             return inner_->HandleLine(line, reply);
         }
-        outcome_ = {RequestKind::kIndex, ReplyKind::kDone, false};
+        outcome_ = {WebsterRequest::kIndex, WebsterReply::kDone, false};
         AppendEndOfReply(reply);
         return After::kKeepOpen;
     }
     const bool word = !argument.empty() && !Fold(argument).empty();
     const bool asked = keyword == "define" || keyword == "complete" || keyword == "endings";
     if (!word || !asked || selectedName_.empty()) {
-        outcomeFrom_ = Outcome::kInner;
+        ownOutcome_ = false;
         return inner_->HandleLine(line, reply);
     }
-    outcome_ = {keyword == "define"     ? RequestKind::kDefine
-                : keyword == "complete" ? RequestKind::kComplete
-                                        : RequestKind::kEndings,
-                ReplyKind::kError, false};
+    outcome_ = {keyword == "define"     ? WebsterRequest::kDefine
+                : keyword == "complete" ? WebsterRequest::kComplete
+                                        : WebsterRequest::kEndings,
+                WebsterReply::kError, false};
     if (members_.empty()) {  // a reload took it away
         AppendRecoverableError(reply, "no index selected");
         return After::kKeepOpen;
@@ -269,10 +264,16 @@ ProtocolSession::After WebsterGateway::AskUpstream(Asked asked, std::string_view
         pending_->Ask(*upstream->database, command);
         askedOf_.push_back(upstream);
     }
-    return pending_->Start(waker_) ? Finish(reply) : After::kLater;
+    return pending_->Start(waker_) ? Continue(reply) : After::kLater;
 }
 
 ProtocolSession::After WebsterGateway::Finish(std::string& reply) {
+    const size_t start = reply.size();
+    const After after = Continue(reply);
+    return Counted(after, reply, start);
+}
+
+ProtocolSession::After WebsterGateway::Continue(std::string& reply) {
     const std::vector<UpstreamResult> results = pending_->Results();
     pending_.reset();
     const size_t start = reply.size();

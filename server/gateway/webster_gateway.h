@@ -35,9 +35,9 @@ class WebsterGateway final : public ProtocolSession {
     void AppendRequestTooLong(std::string& reply) const override {
         inner_->AppendRequestTooLong(reply);
     }
-    // The session's, for a request it answered; this gateway's own for one answered at once
-    // here; none for one answered later, which the counters do not break down.
-    const RequestOutcome* LastOutcome() const override;
+    // The session's, for a request it answered; this gateway's own for one answered here, at
+    // once or later.
+    RequestOutcome LastOutcome() const override;
     void SetWaker(Waker waker) override { waker_ = std::move(waker); }
     After Finish(std::string& reply) override;
 
@@ -68,10 +68,14 @@ class WebsterGateway final : public ProtocolSession {
     void AppendWords(const std::vector<std::string>& words, std::string& reply) const;
 
     After Answer(std::string_view line, std::string& reply);
+    // The answers to the request asked upstream, or a second request made of them.
+    After Continue(std::string& reply);
+    // Takes the kind of the reply appended from start, once it is whole.
+    After Counted(After after, std::string_view reply, size_t start);
 
     std::unique_ptr<ProtocolSession> inner_;
-    enum class Outcome { kInner, kOwn, kLater } outcomeFrom_ = Outcome::kInner;
-    RequestOutcome outcome_;
+    bool ownOutcome_ = false;  // the last request was answered here, not by the session
+    WebsterOutcome outcome_;
     const Databases* databases_;
     const UpstreamDatabases& upstreams_;
     std::shared_ptr<const UpstreamDatabases::Set> served_;  // held while a request is on its way

@@ -121,9 +121,9 @@ void Connection::Answer(std::string_view line) {
     }
 }
 
-void Connection::Resume() {
+bool Connection::Resume() {
     if (!waiting_) {
-        return;
+        return false;
     }
     waiting_ = false;
     output_.erase(0, sent_);
@@ -134,6 +134,7 @@ void Connection::Resume() {
     } else if (after == ProtocolSession::After::kClose) {
         Close(EndReason::kSessionClosed);
     }
+    return !waiting_;
 }
 
 void Connection::Close(EndReason reason) {

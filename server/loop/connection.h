@@ -71,14 +71,15 @@ class Connection {
     }
 
     // A reply that comes later (ProtocolSession::kLater): waker is called, from any thread, once
-    // it is ready; then Resume appends it, and requests are answered again.
+    // it is ready; then Resume appends it, and requests are answered again. Resume is true when
+    // it appended that reply, false when there was none to wait for or it comes later still.
     void SetWaker(ProtocolSession::Waker waker) { session_->SetWaker(std::move(waker)); }
     bool WaitingForReply() const { return waiting_; }
-    void Resume();
+    bool Resume();
     uint64_t RequestCount() const { return requestCount_; }
-    // What the request AnswerNext answered last asked and got; null when the protocol's
-    // requests are not broken down.
-    const RequestOutcome* LastOutcome() const { return session_->LastOutcome(); }
+    // What the request answered last asked and got: the one AnswerNext answered, or the one
+    // whose reply Resume appended.
+    RequestOutcome LastOutcome() const { return session_->LastOutcome(); }
     // Nothing more will be sent: the socket can be closed once the client has been given the
     // chance to take what was sent.
     bool Done() const { return phase_ == Phase::kClosing && Unsent().empty(); }

@@ -2,8 +2,8 @@
 // alike without knowing either: a session per connection that answers one request line at a
 // time with the whole reply, and a maker of sessions for each listener, which may greet a new
 // connection first. The protocols' own sessions are wrapped to this shape where the process is
-// put together (server/process/); nothing here knows a request, beyond the webster kinds that
-// the counters break requests down by.
+// put together (server/process/); nothing here knows a request, beyond the kinds each protocol
+// reports its requests in for the counters (server/outcome/).
 #pragma once
 
 #include <functional>
@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "server/databases/databases.h"
-#include "server/webster/request_outcome.h"
+#include "server/outcome/request_outcome.h"
 
 namespace websterd {
 
@@ -43,9 +43,9 @@ class ProtocolSession {
     // The reply to a line over the limit; the connection closes after sending it.
     virtual void AppendRequestTooLong(std::string& reply) const = 0;
 
-    // What the request HandleLine answered last asked and got, for the counters; null for a
-    // protocol whose requests they do not break down.
-    virtual const RequestOutcome* LastOutcome() const = 0;
+    // What the request answered last asked and got, for the counters: the one HandleLine
+    // answered, or, once Finish has appended its reply, the one answered later.
+    virtual RequestOutcome LastOutcome() const = 0;
 };
 
 class SessionMaker {

@@ -400,13 +400,20 @@ void EventLoop::AnswerOne(Client& client, Clock::time_point now) {
     if (!client.connection.AnswerNext()) {
         return;
     }
-    if (shared_.timeRequests) {
-        counters_.websterLatency.Record(Clock::now() - started);
-    }
-    if (const RequestOutcome* outcome = client.connection.LastOutcome()) {
-        counters_.CountRequest(*outcome);
+    if (client.connection.WaitingForReply()) {
+        client.askedAt = started;  // counted when its reply comes
+    } else {
+        CountAnswered(client, started);
     }
     client.activity->RequestCompleted(now);
+}
+
+void EventLoop::CountAnswered(const Client& client, Clock::time_point started) {
+    const RequestOutcome outcome = client.connection.LastOutcome();
+    counters_.CountRequest(outcome);
+    if (shared_.timeRequests) {
+        counters_.RecordLatency(ProtocolOf(outcome), Clock::now() - started);
+    }
 }
 
 void EventLoop::Flush(Client& client, Clock::time_point now) {
@@ -514,7 +521,9 @@ void EventLoop::Resume(const std::vector<LoopMailbox::Resumption>& resumptions,
         if (found == nullptr || found->sequence != sequence) {
             continue;  // the connection it was for has ended
         }
-        found->connection.Resume();
+        if (found->connection.Resume()) {
+            CountAnswered(*found, found->askedAt);
+        }
         Settle(*found, now);
     }
 }

@@ -119,8 +119,9 @@ class EventLoop {
         bool lingering = false;
         bool queued = false;  // in ready_, to be served again next turn
         bool readWhileDraining = false;
-        uint64_t drained = 0;  // bytes thrown away while lingering
-        uint32_t events = 0;   // what epoll is asked to report
+        uint64_t drained = 0;         // bytes thrown away while lingering
+        uint32_t events = 0;          // what epoll is asked to report
+        Clock::time_point askedAt{};  // of the request whose reply comes later, when timed
     };
 
     Client* FindClient(int socket);
@@ -144,6 +145,8 @@ class EventLoop {
     void ServeReady(Clock::time_point now);
     void Receive(Client& client, Clock::time_point now);
     void AnswerOne(Client& client, Clock::time_point now);
+    // The request answered last on this connection, taken at started, into the counters.
+    void CountAnswered(const Client& client, Clock::time_point started);
     void Flush(Client& client, Clock::time_point now);
     void Settle(Client& client, Clock::time_point now);
     void End(int socket, EndReason reason);

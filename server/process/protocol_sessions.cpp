@@ -4,7 +4,6 @@
 
 #include <cctype>
 #include <ctime>
-#include <type_traits>
 
 #include "server/gateway/dict_gateway.h"
 #include "server/gateway/webster_gateway.h"
@@ -33,13 +32,7 @@ class Wrapped final : public ProtocolSession {
         Session::AppendRequestTooLong(reply);
     }
 
-    const RequestOutcome* LastOutcome() const override {
-        if constexpr (std::is_same_v<Session, WebsterSession>) {
-            return &session_.LastOutcome();
-        } else {
-            return nullptr;  // DICT requests are not broken down yet
-        }
-    }
+    RequestOutcome LastOutcome() const override { return session_.LastOutcome(); }
 
   private:
     Session session_;

@@ -2,6 +2,7 @@
 
 #include "server/process/service_metrics.h"
 
+#include <array>
 #include <numeric>
 #include <vector>
 
@@ -32,40 +33,54 @@ std::string ReasonLabel(EndReason reason) {
     return label;
 }
 
-void Requests(Exposition& out, const std::vector<const LoopCounters*>& loops) {
-    out.Family("websterd_requests_total", Type::kCounter,
-               "Requests answered, by protocol, request and reply.");
-    for (size_t request = 0; request < kRequestKinds; ++request) {
-        for (size_t reply = 0; reply < kReplyKinds; ++reply) {
+// One protocol's table of requests by kind and reply, a sample for each pair seen.
+template <typename Request, typename Reply, size_t kRequests, size_t kReplies>
+void RequestSamples(Exposition& out, const std::vector<const LoopCounters*>& loops,
+                    Protocol protocol,
+                    std::array<std::array<LoopCounter, kReplies>, kRequests> LoopCounters::*table) {
+    for (size_t request = 0; request < kRequests; ++request) {
+        for (size_t reply = 0; reply < kReplies; ++reply) {
             const uint64_t count = Sum(
                 loops, [&](const LoopCounters& counters) -> auto& {
-                    return counters.websterRequests[request][reply];
+                    return (counters.*table)[request][reply];
                 });
             if (count != 0) {
                 out.Sample("websterd_requests_total",
-                           {{"protocol", "webster"},
-                            {"request", RequestKindName(static_cast<RequestKind>(request))},
-                            {"reply", ReplyKindName(static_cast<ReplyKind>(reply))}},
+                           {{"protocol", Label(protocol)},
+                            {"request", Label(static_cast<Request>(request))},
+                            {"reply", Label(static_cast<Reply>(reply))}},
                            count);
             }
         }
     }
 }
 
+void Requests(Exposition& out, const std::vector<const LoopCounters*>& loops) {
+    out.Family("websterd_requests_total", Type::kCounter,
+               "Requests answered, by protocol, request and reply.");
+    RequestSamples<WebsterRequest, WebsterReply>(out, loops, Protocol::kWebster,
+                                                 &LoopCounters::websterRequests);
+    RequestSamples<DictRequest, DictResult>(out, loops, Protocol::kDict,
+                                            &LoopCounters::dictRequests);
+}
+
 void Latency(Exposition& out, const std::vector<const LoopCounters*>& loops) {
     const auto& bounds = LatencyHistogram::kBoundsSeconds;
-    std::vector<uint64_t> counts(bounds.size() + 1, 0);
-    double sum = 0;
-    for (const LoopCounters* counters : loops) {
-        for (size_t bucket = 0; bucket < counts.size(); ++bucket) {
-            counts[bucket] += counters->websterLatency.Bucket(bucket);
-        }
-        sum += counters->websterLatency.SumSeconds();
-    }
     out.Family("websterd_request_duration_seconds", Type::kHistogram,
                "Time to answer a request, from taking it to its reply made.");
-    out.Histogram("websterd_request_duration_seconds", {{"protocol", "webster"}},
-                  std::vector<double>(bounds.begin(), bounds.end()), counts, sum);
+    for (const Protocol protocol : {Protocol::kWebster, Protocol::kDict}) {
+        const size_t at = static_cast<size_t>(protocol);
+        std::vector<uint64_t> counts(bounds.size() + 1, 0);
+        double sum = 0;
+        for (const LoopCounters* counters : loops) {
+            for (size_t bucket = 0; bucket < counts.size(); ++bucket) {
+                counts[bucket] += counters->latency[at].Bucket(bucket);
+            }
+            sum += counters->latency[at].SumSeconds();
+        }
+        out.Histogram("websterd_request_duration_seconds", {{"protocol", Label(protocol)}},
+                      std::vector<double>(bounds.begin(), bounds.end()), counts, sum);
+    }
 }
 
 void Connections(Exposition& out, const Service& service,

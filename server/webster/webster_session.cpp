@@ -4,6 +4,7 @@
 #include "server/text/headword_fold.h"
 #include "server/webster/definition_text.h"
 #include "server/webster/index_search.h"
+#include "server/webster/reply_kind.h"
 #include "server/webster/reply_lines.h"
 
 namespace websterd {
@@ -14,18 +15,18 @@ constexpr size_t kMaxSpellingSuggestions = 20;
 // as "*" would otherwise send every headword.
 constexpr size_t kMaxListedWords = 500;
 
-RequestKind RequestNamed(std::string_view keyword) {
+WebsterRequest RequestNamed(std::string_view keyword) {
     const std::string folded = FoldCase(keyword);
     if (folded == "index") {
-        return RequestKind::kIndex;
+        return WebsterRequest::kIndex;
     }
     if (folded == "define") {
-        return RequestKind::kDefine;
+        return WebsterRequest::kDefine;
     }
     if (folded == "complete") {
-        return RequestKind::kComplete;
+        return WebsterRequest::kComplete;
     }
-    return folded == "endings" ? RequestKind::kEndings : RequestKind::kUnknown;
+    return folded == "endings" ? WebsterRequest::kEndings : WebsterRequest::kUnknown;
 }
 
 std::string_view WithoutOuterBlanks(std::string_view text) {
@@ -70,37 +71,37 @@ WebsterSession::After WebsterSession::HandleLine(std::string_view line, std::str
     lastOutcome_ = {};
     const size_t start = reply.size();
     const After after = Answer(line, reply);
-    lastOutcome_.reply = ReplyKindOf(std::string_view(reply).substr(start));
+    lastOutcome_.reply = WebsterReplyOf(std::string_view(reply).substr(start));
     return after;
 }
 
 WebsterSession::After WebsterSession::Answer(std::string_view line, std::string& reply) {
     if (line.size() > kMaxRequestLength) {
-        lastOutcome_.request = RequestKind::kTooLong;
+        lastOutcome_.request = WebsterRequest::kTooLong;
         AppendRequestTooLong(reply);
         return After::kClose;
     }
     const size_t blank = line.find(' ');
-    const RequestKind request = RequestNamed(line.substr(0, blank));
+    const WebsterRequest request = RequestNamed(line.substr(0, blank));
     lastOutcome_.request = request;
     // The argument is the client's word as typed, made 7-bit, case and inner blanks kept; the
     // blanks around it are not part of it (a client may send what was typed).
     const std::string ascii =
         blank == std::string_view::npos ? std::string() : ToAscii(line.substr(blank + 1));
     const std::string_view argument = WithoutOuterBlanks(ascii);
-    if (request == RequestKind::kUnknown) {
+    if (request == WebsterRequest::kUnknown) {
         AppendRecoverableError(reply, "unknown request");
-    } else if (argument.empty() || (request != RequestKind::kIndex && Fold(argument).empty())) {
+    } else if (argument.empty() || (request != WebsterRequest::kIndex && Fold(argument).empty())) {
         // A word that folds to nothing (an apostrophe) is no word either.
         AppendRecoverableError(
-            reply, request == RequestKind::kIndex ? "no index name given" : "no word given");
-    } else if (request == RequestKind::kIndex) {
+            reply, request == WebsterRequest::kIndex ? "no index name given" : "no word given");
+    } else if (request == WebsterRequest::kIndex) {
         SelectIndex(argument, reply);
     } else if (selected_ == nullptr) {
         AppendRecoverableError(reply, "no index selected");
-    } else if (request == RequestKind::kDefine) {
+    } else if (request == WebsterRequest::kDefine) {
         Define(*selected_, argument, reply);
-    } else if (request == RequestKind::kComplete) {
+    } else if (request == WebsterRequest::kComplete) {
         CompleteWord(*selected_, argument, reply);
     } else {
         ListEndings(*selected_, argument, reply);

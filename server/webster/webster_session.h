@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "server/databases/databases.h"
+#include "server/outcome/request_outcome.h"
 #include "server/webster/index_search.h"
-#include "server/webster/request_outcome.h"
 
 namespace websterd {
 
@@ -41,7 +41,7 @@ class WebsterSession {
     static void AppendRequestTooLong(std::string& reply);
 
     // What the last HandleLine was asked and how it answered, for the server's counters.
-    const RequestOutcome& LastOutcome() const { return lastOutcome_; }
+    const WebsterOutcome& LastOutcome() const { return lastOutcome_; }
 
   private:
     After Answer(std::string_view line, std::string& reply);
@@ -60,7 +60,7 @@ class WebsterSession {
     std::string selectedName_ = "dictionary";
     const Databases::Index* selected_;
     ReplyCacheKey replyKey_;  // the key of the reply looked for, its buffer kept for the next
-    RequestOutcome lastOutcome_;
+    WebsterOutcome lastOutcome_;
 };
 
 }  // namespace websterd

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/server/metrics_page.h"
 #include "tests/server/service_fixture.h"
 #include "tests/server/upstream/dict_conversation.h"
 #include "tests/server/upstream/stand_in_upstream.h"
@@ -498,10 +499,7 @@ TEST_F(GatewayWithStandIn, TheMetricsShowAnUpstreamDownAndItsRequests) {
     TestClient webster(websterPort_);
     webster.Send("INDEX up\r\nDEFINE pear\r\n");
     ASSERT_EQ(CountMarks(webster.ReadReplies(2)), 2u);
-    TestClient scrape(websterd_->WaitForPortLine("metrics on"));
-    ASSERT_TRUE(scrape.Send("GET /metrics HTTP/1.1\r\nHost: websterd\r\n\r\n"));
-    std::string page;
-    ASSERT_TRUE(scrape.ReadUntilClosed(page));
+    const std::string page = ScrapeMetrics(websterd_->WaitForPortLine("metrics on"));
     for (const char* sample : {"websterd_databases_served 2\n",
                                "websterd_database_up{database=\"tiny\",source=\"local\"} 1\n",
                                "websterd_database_up{database=\"up\",source=\"upstream\"} 0\n",
@@ -511,29 +509,37 @@ TEST_F(GatewayWithStandIn, TheMetricsShowAnUpstreamDownAndItsRequests) {
     }
 }
 
-// A request the gateway answers at once is counted as what it was; one answered later is not
-// broken down, and never counted as the request before it.
-TEST_F(GatewayWithStandIn, RequestsAnsweredAtOnceByTheGatewayAreCountedAsWhatTheyWere) {
+// A request the gateway answers, at once or when its upstream's answer comes later, is counted
+// as what it was and what its reply was, on either protocol, and never as the request before it.
+TEST_F(GatewayWithStandIn, RequestsAnsweredByTheGatewayAreCountedAsWhatTheyWere) {
     StandInUpstream upstream(Held);
-    upstream.Release();
     Start(upstream.Port(), {"--metrics=0"});
-    for (int time = 0; time < 2; ++time) {  // asked, then kept
-        TestClient client(websterPort_);
-        client.Send("INDEX up\r\nDEFINE pear\r\n");
-        ASSERT_EQ(CountMarks(client.ReadReplies(2)), 2u);
+    DictConversation dict(dictPort_);
+    TestClient later(websterPort_);
+    ASSERT_TRUE(later.Send("INDEX up\r\nDEFINE plum\r\n"));
+    ASSERT_TRUE(upstream.WaitForCount("DEFINE remote \"plum\"", 1));
+    upstream.Release();
+    ASSERT_EQ(CountMarks(later.ReadReplies(2)), 2u);
+    const std::string found = dict.Ask("DEFINE up pear");  // asked, then answered later
+    EXPECT_TRUE(found.starts_with("150 ")) << found;
+    TestClient kept(websterPort_);
+    ASSERT_TRUE(kept.Send("INDEX up\r\nDEFINE plum\r\n"));
+    ASSERT_EQ(CountMarks(kept.ReadReplies(2)), 2u);
+
+    const std::string page = ScrapeMetrics(websterd_->WaitForPortLine("metrics on"));
+    const std::string family = "websterd_requests_total{protocol=";
+    EXPECT_EQ(SamplesOf(page, "websterd_requests_total"),
+              (std::vector<std::string>{
+                  family + R"("webster",request="index",reply="done"} 2)",
+                  family + R"("webster",request="define",reply="definition"} 2)",
+                  family + R"("dict",request="define",reply="found"} 1)",
+              }))
+        << page;
+    for (const char* sample : {"websterd_request_duration_seconds_count{protocol=\"webster\"} 4\n",
+                               "websterd_request_duration_seconds_count{protocol=\"dict\"} 1\n",
+                               "websterd_reply_cache_hits_total 1\n"}) {
+        EXPECT_NE(page.find(sample), std::string::npos) << sample << page;
     }
-    TestClient scrape(websterd_->WaitForPortLine("metrics on"));
-    ASSERT_TRUE(scrape.Send("GET /metrics HTTP/1.1\r\nHost: websterd\r\n\r\n"));
-    std::string page;
-    ASSERT_TRUE(scrape.ReadUntilClosed(page));
-    EXPECT_NE(page.find("websterd_requests_total{protocol=\"webster\",request=\"index\","
-                        "reply=\"done\"} 2\n"),
-              std::string::npos)
-        << page;
-    EXPECT_NE(page.find("websterd_requests_total{protocol=\"webster\",request=\"define\","
-                        "reply=\"definition\"} 1\n"),
-              std::string::npos)
-        << page;
 }
 
 // Each phase's own time-out bounds it, whatever the order of the options: the others are left

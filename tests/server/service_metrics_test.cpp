@@ -7,8 +7,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <thread>
+#include <vector>
 
+#include "tests/server/metrics_page.h"
 #include "tests/server/service_server.h"
 
 namespace websterd::test_support {
@@ -18,28 +19,15 @@ class MetricsTest : public ServiceTest {
   protected:
     void SetUp() override {
         ServiceTest::SetUp();
-        StartServer({"--metrics=0"});
-        const std::string marker = "metrics on 127.0.0.1:";
-        for (int tries = 0; tries < 1000 && server_->Stdout().find(marker) == std::string::npos;
-             ++tries) {
-            std::this_thread::sleep_for(milliseconds(5));  // printed with the listening line
-        }
-        const std::string out = server_->Stdout();
-        const size_t at = out.find(marker);
-        ASSERT_NE(at, std::string::npos) << out;
-        metricsPort_ = static_cast<uint16_t>(std::stoi(out.substr(at + marker.size())));
+        StartServer({"--metrics=0", "--dict-port=0"});
+        dictPort_ = server_->WaitForPortLine("listening for DICT on ");
+        ASSERT_NE(dictPort_, 0) << server_->Stdout();
+        metricsPort_ = server_->WaitForPortLine("metrics on ");  // after the listening lines
+        ASSERT_NE(metricsPort_, 0) << server_->Stdout();
     }
 
     // The page's body.
-    std::string Scrape() const {
-        TestClient client(metricsPort_);
-        EXPECT_TRUE(client.Send("GET /metrics HTTP/1.1\r\nHost: websterd\r\n\r\n"));
-        std::string reply;
-        EXPECT_TRUE(client.ReadUntilClosed(reply));
-        const size_t body = reply.find("\r\n\r\n");
-        EXPECT_TRUE(reply.starts_with("HTTP/1.1 200 OK\r\n")) << reply;
-        return body == std::string::npos ? std::string() : reply.substr(body + 4);
-    }
+    std::string Scrape() const { return ScrapeMetrics(metricsPort_); }
 
     static uint64_t KeptReplyBytes(const std::string& page) {
         const std::string held = "\nwebsterd_reply_cache_bytes ";
@@ -48,6 +36,17 @@ class MetricsTest : public ServiceTest {
         return at == std::string::npos ? 0 : std::stoull(page.substr(at + held.size()));
     }
 
+    // Prometheus's own checker, when it is installed.
+    void ExpectPromtoolAccepts(const std::string& page) const {
+        if (std::system("command -v promtool >/dev/null 2>&1") != 0) {
+            GTEST_SKIP() << "promtool is not installed: the page is not checked by it";
+        }
+        const std::string file = (directory_.Path() / "metrics.txt").string();
+        std::ofstream(file) << page;
+        EXPECT_EQ(std::system(("promtool check metrics < " + file + " 2>&1").c_str()), 0) << page;
+    }
+
+    uint16_t dictPort_ = 0;
     uint16_t metricsPort_ = 0;
 };
 
@@ -97,13 +96,57 @@ TEST_F(MetricsTest, PageCountsRequestsConnectionsKeptRepliesAndReloads) {
     }
 
     EXPECT_EQ(KeptReplyBytes(page), 0u) << "the reloaded databases keep none yet";
+    ExpectPromtoolAccepts(page);
+}
 
-    if (std::system("command -v promtool >/dev/null 2>&1") != 0) {
-        GTEST_SKIP() << "promtool is not installed: the page is not checked by it";
+// Each DICT command is counted by its name and the class of its reply's status, beside the
+// webster requests in the same families; a DICT DEFINE finds and misses kept replies as a
+// webster one does.
+TEST_F(MetricsTest, DictRequestsAreCountedByCommandAndResult) {
+    TestClient webster(port_);
+    ASSERT_TRUE(webster.Send("DEFINE pear\r\n"));
+    ASSERT_EQ(webster.ReadReplies(1), ExpectedReplies({"DEFINE pear"}));
+    TestClient dict(dictPort_);
+    ASSERT_TRUE(
+        dict.Send("DEFINE dictionary apple\r\n"
+                  "DEFINE dictionary apple\r\n"
+                  "DEFINE * zebra\r\n"
+                  "DEFINE nowhere apple\r\n"
+                  "MATCH dictionary prefix app\r\n"
+                  "MATCH dictionary nosuch app\r\n"
+                  "SHOW DB\r\n"
+                  "FROB\r\n"
+                  "AUTH user secret\r\n"
+                  "QUIT\r\n"));
+    std::string conversation;
+    ASSERT_TRUE(dict.ReadUntilClosed(conversation));
+    ASSERT_TRUE(conversation.ends_with("221 closing connection\r\n")) << conversation;
+
+    const std::string page = Scrape();
+    const std::string family = "websterd_requests_total{protocol=";
+    EXPECT_EQ(SamplesOf(page, "websterd_requests_total"),
+              (std::vector<std::string>{
+                  family + R"("webster",request="define",reply="definition"} 1)",
+                  family + R"("dict",request="define",reply="found"} 2)",
+                  family + R"("dict",request="define",reply="no_match"} 1)",
+                  family + R"("dict",request="define",reply="no_database"} 1)",
+                  family + R"("dict",request="match",reply="found"} 1)",
+                  family + R"("dict",request="match",reply="no_strategy"} 1)",
+                  family + R"("dict",request="show_db",reply="ok"} 1)",
+                  family + R"("dict",request="quit",reply="ok"} 1)",
+                  family + R"("dict",request="auth",reply="not_implemented"} 1)",
+                  family + R"("dict",request="unknown",reply="syntax"} 1)",
+              }))
+        << page;
+    for (const char* line : {
+             "websterd_request_duration_seconds_count{protocol=\"webster\"} 1\n",
+             "websterd_request_duration_seconds_count{protocol=\"dict\"} 10\n",
+             "websterd_reply_cache_hits_total 1\n",
+             "websterd_reply_cache_misses_total 3\n",
+         }) {
+        EXPECT_NE(page.find(line), std::string::npos) << line << "in\n" << page;
     }
-    const std::string file = (directory_.Path() / "metrics.txt").string();
-    std::ofstream(file) << page;
-    EXPECT_EQ(std::system(("promtool check metrics < " + file + " 2>&1").c_str()), 0) << page;
+    ExpectPromtoolAccepts(page);
 }
 
 }  // namespace

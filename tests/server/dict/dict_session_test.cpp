@@ -261,6 +261,64 @@ TEST_P(DictSessionTest, NoDatabasesPresent) {
               "152 1 matches found\r\nthesaurus \"cold\"\r\n.\r\n250 ok\r\n");
 }
 
+// What the counters are told of each command: its kind, and its reply's class by the status
+// code that opens it.
+TEST_P(DictSessionTest, TellsEachCommandsKindAndTheClassOfItsReply) {
+    struct Counted {
+        const char* line;
+        DictRequest request;
+        DictResult result;
+    };
+    const Counted cases[] = {
+        {"DEFINE dictionary apple", DictRequest::kDefine, DictResult::kFound},
+        {"DEFINE * pear", DictRequest::kDefine, DictResult::kNoMatch},
+        {"DEFINE nothing apple", DictRequest::kDefine, DictResult::kNoDatabase},
+        {"DEFINE dictionary", DictRequest::kDefine, DictResult::kSyntax},
+        {"MATCH * prefix app", DictRequest::kMatch, DictResult::kFound},
+        {"MATCH * nosuch app", DictRequest::kMatch, DictResult::kNoStrategy},
+        {"MATCH * exact pear", DictRequest::kMatch, DictResult::kNoMatch},
+        {"SHOW DB", DictRequest::kShowDatabases, DictResult::kOk},
+        {"show databases", DictRequest::kShowDatabases, DictResult::kOk},
+        {"SHOW STRATEGIES", DictRequest::kShowStrategies, DictResult::kOk},
+        {"SHOW INFO dictionary", DictRequest::kShowInformation, DictResult::kOk},
+        {"SHOW INFO nothing", DictRequest::kShowInformation, DictResult::kNoDatabase},
+        {"SHOW SERVER", DictRequest::kShowServer, DictResult::kOk},
+        {"SHOW WEATHER", DictRequest::kShowOther, DictResult::kSyntax},
+        {"CLIENT test", DictRequest::kClient, DictResult::kOk},
+        {"STATUS", DictRequest::kStatus, DictResult::kOk},
+        {"HELP", DictRequest::kHelp, DictResult::kOk},
+        {"OPTION MIME", DictRequest::kOption, DictResult::kOk},
+        {"OPTION COLOUR", DictRequest::kOption, DictResult::kNotImplemented},
+        {"AUTH user secret", DictRequest::kAuthentication, DictResult::kNotImplemented},
+        {"SASLAUTH PLAIN", DictRequest::kAuthentication, DictResult::kNotImplemented},
+        {"FROB", DictRequest::kUnknown, DictResult::kSyntax},
+        {"", DictRequest::kUnknown, DictResult::kSyntax},
+        {"DEFINE \"unclosed", DictRequest::kUnknown, DictResult::kSyntax},
+    };
+    for (const Counted& one : cases) {
+        Ask(one.line);
+        const DictOutcome& outcome = session_->LastOutcome();
+        EXPECT_EQ(Label(outcome.request), Label(one.request)) << one.line;
+        EXPECT_EQ(Label(outcome.result), Label(one.result)) << one.line;
+    }
+    std::string reply;
+    session_->HandleLine("QUIT", reply);
+    EXPECT_EQ(Label(session_->LastOutcome().request), "quit");
+    EXPECT_EQ(Label(session_->LastOutcome().result), "ok");
+    session_->HandleLine(std::string(DictSession::kMaxRequestLength + 1, 'x'), reply);
+    EXPECT_EQ(Label(session_->LastOutcome().request), "too_long");
+    EXPECT_EQ(Label(session_->LastOutcome().result), "syntax");
+}
+
+TEST_P(DictSessionTest, TellsWhichDefineWasAnsweredWithAKeptReply) {
+    Ask("DEFINE dictionary apply");
+    EXPECT_FALSE(session_->LastOutcome().keptReply);
+    Ask("DEFINE dictionary apply");
+    EXPECT_TRUE(session_->LastOutcome().keptReply);
+    Ask("SHOW DB");
+    EXPECT_FALSE(session_->LastOutcome().keptReply) << "each command's own";
+}
+
 INSTANTIATE_TEST_SUITE_P(BothFormats, DictSessionTest,
                          ::testing::Values(DataFormat::kPlain, DataFormat::kDictzip));
 
