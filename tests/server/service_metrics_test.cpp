@@ -101,7 +101,7 @@ TEST_F(MetricsTest, PageCountsRequestsConnectionsKeptRepliesAndReloads) {
 
 // Each DICT command is counted by its name and the class of its reply's status, beside the
 // webster requests in the same families; a DICT DEFINE finds and misses kept replies as a
-// webster one does.
+// webster one does (apple's reply is kept when it is asked again, and found the third time).
 TEST_F(MetricsTest, DictRequestsAreCountedByCommandAndResult) {
     TestClient webster(port_);
     ASSERT_TRUE(webster.Send("DEFINE pear\r\n"));
@@ -109,6 +109,7 @@ TEST_F(MetricsTest, DictRequestsAreCountedByCommandAndResult) {
     TestClient dict(dictPort_);
     ASSERT_TRUE(
         dict.Send("DEFINE dictionary apple\r\n"
+                  "DEFINE dictionary apple\r\n"
                   "DEFINE dictionary apple\r\n"
                   "DEFINE * zebra\r\n"
                   "DEFINE nowhere apple\r\n"
@@ -127,7 +128,7 @@ TEST_F(MetricsTest, DictRequestsAreCountedByCommandAndResult) {
     EXPECT_EQ(SamplesOf(page, "websterd_requests_total"),
               (std::vector<std::string>{
                   family + R"("webster",request="define",reply="definition"} 1)",
-                  family + R"("dict",request="define",reply="found"} 2)",
+                  family + R"("dict",request="define",reply="found"} 3)",
                   family + R"("dict",request="define",reply="no_match"} 1)",
                   family + R"("dict",request="define",reply="no_database"} 1)",
                   family + R"("dict",request="match",reply="found"} 1)",
@@ -140,9 +141,9 @@ TEST_F(MetricsTest, DictRequestsAreCountedByCommandAndResult) {
         << page;
     for (const char* line : {
              "websterd_request_duration_seconds_count{protocol=\"webster\"} 1\n",
-             "websterd_request_duration_seconds_count{protocol=\"dict\"} 10\n",
+             "websterd_request_duration_seconds_count{protocol=\"dict\"} 11\n",
              "websterd_reply_cache_hits_total 1\n",
-             "websterd_reply_cache_misses_total 3\n",
+             "websterd_reply_cache_misses_total 4\n",
          }) {
         EXPECT_NE(page.find(line), std::string::npos) << line << "in\n" << page;
     }

@@ -311,8 +311,11 @@ TEST_P(DictSessionTest, TellsEachCommandsKindAndTheClassOfItsReply) {
 }
 
 TEST_P(DictSessionTest, TellsWhichDefineWasAnsweredWithAKeptReply) {
-    Ask("DEFINE dictionary apply");
-    EXPECT_FALSE(session_->LastOutcome().keptReply);
+    // Kept when it is asked again, and found the third time.
+    for (int time = 0; time < 2; ++time) {
+        Ask("DEFINE dictionary apply");
+        EXPECT_FALSE(session_->LastOutcome().keptReply) << time;
+    }
     Ask("DEFINE dictionary apply");
     EXPECT_TRUE(session_->LastOutcome().keptReply);
     Ask("SHOW DB");
