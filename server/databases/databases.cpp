@@ -28,11 +28,11 @@ std::string DescriptionEntry(const Dictionary& dictionary,
                              std::initializer_list<std::string_view> headwords, TextForm form) {
     for (const std::string_view headword : headwords) {
         const std::optional<size_t> found = dictionary.Find(headword);
-        std::vector<std::shared_ptr<const std::string>> entries;
-        if (!found || !dictionary.ReadEntries(*found, entries) || entries.empty()) {
+        EntryTexts entries;
+        if (!found || !dictionary.ReadEntries(*found, entries) || entries.texts.empty()) {
             continue;
         }
-        std::string text = RenderedText(*entries.front(), dictionary.TextMarkup(), form);
+        std::string text = RenderedText(entries.texts.front(), dictionary.TextMarkup(), form);
         const size_t firstEnd = std::min(text.find('\n'), text.size());
         const std::string_view firstLine = std::string_view(text).substr(0, firstEnd);
         if (WithoutDashes(firstLine.substr(0, firstLine.find_first_of(" \t"))) ==

@@ -248,14 +248,35 @@ size_t Dictionary::ListedCount(size_t first, size_t last) const {
     return last - first - static_cast<size_t>(to - from);
 }
 
-bool Dictionary::ReadEntries(size_t word,
-                             std::vector<std::shared_ptr<const std::string>>& texts) const {
-    for (uint32_t entry = entryStarts_[word]; entry < entryStarts_[word + 1]; ++entry) {
-        std::string read;
-        if (!data_->Read(entries_[entry].Offset(), entries_[entry].Length(), read)) {
+bool Dictionary::ReadEntries(size_t word, EntryTexts& entries) const {
+    entries.texts.clear();
+    entries.copies.clear();
+    const uint32_t first = entryStarts_[word];
+    const uint32_t end = entryStarts_[word + 1];
+    for (uint32_t entry = first; entry < end; ++entry) {
+        const std::optional<std::string_view> inMemory =
+            data_->View(entries_[entry].Offset(), entries_[entry].Length());
+        if (!inMemory) {
+            break;
+        }
+        entries.texts.push_back(*inMemory);
+    }
+    if (entries.texts.size() == end - first) {
+        return true;
+    }
+    // Some text is not in memory (a plain file, or a dictzip file not yet inflated): every
+    // entry is read into copies first, and seen there once copies no longer grows.
+    entries.texts.clear();
+    for (uint32_t entry = first; entry < end; ++entry) {
+        if (!data_->Read(entries_[entry].Offset(), entries_[entry].Length(), entries.copies)) {
             return false;
         }
-        texts.push_back(std::make_shared<const std::string>(std::move(read)));
+    }
+    std::string_view rest = entries.copies;
+    for (uint32_t entry = first; entry < end; ++entry) {
+        const size_t length = static_cast<size_t>(entries_[entry].Length());
+        entries.texts.push_back(rest.substr(0, length));
+        rest.remove_prefix(length);
     }
     return true;
 }

@@ -31,6 +31,14 @@
 
 namespace websterd {
 
+// The texts of a headword's entries as Dictionary::ReadEntries gives them: views of the text in
+// memory where it lies there (no copy made), else of copies read into copies. The views live as
+// long as this and the dictionary do.
+struct EntryTexts {
+    std::vector<std::string_view> texts;
+    std::string copies;
+};
+
 class Dictionary {
   public:
     // Loads basePath + ".index" and basePath + ".dict.dz" (or, when that is missing,
@@ -69,8 +77,9 @@ class Dictionary {
     // (folding a folded text again need not keep it).
     std::pair<size_t, size_t> KeyRange(std::string_view foldedPrefix) const;
 
-    // The text of each entry of a headword, in index order; false when one cannot be read.
-    bool ReadEntries(size_t word, std::vector<std::shared_ptr<const std::string>>& texts) const;
+    // The text of each entry of a headword, in index order, in place of what entries held;
+    // false when one cannot be read.
+    bool ReadEntries(size_t word, EntryTexts& entries) const;
 
     // The headwords as a trie for spelling suggestions. It is built in the background after
     // loading; the first callers wait for it.

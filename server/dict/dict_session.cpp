@@ -268,20 +268,19 @@ bool DictSession::AppendDefinitions(const std::vector<size_t>& selected, bool fi
                                     std::string_view asked, std::string& reply) const {
     std::string definitions;
     size_t count = 0;
-    std::vector<std::shared_ptr<const std::string>> entries;
+    EntryTexts entries;
     for (const size_t index : selected) {
         const Dictionary& dictionary = databases_->At(index);
         const std::optional<size_t> found = dictionary.Find(asked);
         if (!found) {
             continue;
         }
-        entries.clear();
         if (!dictionary.ReadEntries(*found, entries)) {
             databases_->ReportUnreadable(dictionary, *found);
             AppendStatusLine(reply, "420 server temporarily unavailable");
             return false;
         }
-        for (const auto& entry : entries) {
+        for (const std::string_view entry : entries.texts) {
             std::string line = "151 ";
             AppendQuoted(dictionary.Word(*found, TextForm::kUtf8), line);
             line += ' ';
@@ -289,7 +288,7 @@ bool DictSession::AppendDefinitions(const std::vector<size_t>& selected, bool fi
             line += ' ';
             AppendQuoted(databases_->All()[index].description, line);
             AppendStatusLine(definitions, line);
-            AppendText(definitions, RenderedText(*entry, dictionary.TextMarkup(), TextForm::kUtf8));
+            AppendText(definitions, RenderedText(entry, dictionary.TextMarkup(), TextForm::kUtf8));
             ++count;
         }
         if (firstOnly) {

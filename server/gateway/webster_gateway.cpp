@@ -324,11 +324,11 @@ ProtocolSession::After WebsterGateway::Continue(std::string& reply) {
 }
 
 void WebsterGateway::AppendDefinitionOf(const DictReply& answer, std::string& reply) const {
-    std::vector<std::shared_ptr<const std::string>> entries;
+    std::vector<std::string_view> entries;
     std::string headword;
     for (const auto& status : answer.statuses) {
         if (status.code == 151) {
-            entries.push_back(std::make_shared<const std::string>(status.body));
+            entries.push_back(status.body);
             if (headword.empty()) {
                 headword = DefinedWord(status);
             }

@@ -45,7 +45,9 @@ constexpr Spelling kOther[] = {
     {0x20AC, "EUR"}, {0x2122, "(TM)"}, {0x2212, "-"},  {0x3000, " "},
 };
 
-void AppendCodePoint(char32_t c, std::string& out) {
+}  // namespace
+
+void AppendAsciiSpelling(char32_t c, std::string& out) {
     if (c < 0x80) {
         if (c == '\t' || (c >= 0x20 && c < 0x7F)) {
             out.push_back(static_cast<char>(c));
@@ -70,10 +72,8 @@ void AppendCodePoint(char32_t c, std::string& out) {
     // Anything else (combining accents, other scripts, symbols) has no ASCII spelling.
 }
 
-}  // namespace
-
 void AppendAscii(std::string_view text, std::string& out) {
-    AppendCharacters(text, out, AppendCodePoint);
+    AppendCharacters(text, out, AppendAsciiSpelling);
 }
 
 std::string ToAscii(std::string_view text) {

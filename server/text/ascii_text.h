@@ -19,6 +19,10 @@ void AppendAscii(std::string_view text, std::string& out);
 // The 7-bit form of text.
 std::string ToAscii(std::string_view text);
 
+// Appends the 7-bit spelling of one character: nothing for a control character other than the
+// tab, nor for a character that has none.
+void AppendAsciiSpelling(char32_t codePoint, std::string& out);
+
 // Lower-cases ASCII letters and leaves every other byte alone; headwords and requests are
 // compared in this folded form.
 inline char FoldCase(char c) {

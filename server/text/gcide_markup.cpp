@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "server/text/either_byte.h"
+
 namespace websterd {
 namespace {
 
@@ -229,12 +231,10 @@ const GcideCode* FindGcideCode(std::string_view code) {
 }
 
 void AppendGcideRendered(std::string_view text, std::string& out, TextForm form) {
+    EitherByte marks(text, '[', '\'');
     size_t at = 0;
     while (at < text.size()) {
-        size_t mark = at;
-        while (mark < text.size() && text[mark] != '[' && text[mark] != '\'') {
-            ++mark;
-        }
+        const size_t mark = marks.NextFrom(at);
         out.append(text, at, mark - at);
         if (mark == text.size()) {
             return;

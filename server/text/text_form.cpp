@@ -1,6 +1,5 @@
 #include "server/text/text_form.h"
 
-#include <algorithm>
 #include <cstdint>
 
 #include "server/text/ascii_text.h"
@@ -35,14 +34,21 @@ void AppendInForm(std::string_view text, TextForm form, std::string& out) {
 std::string RenderedText(std::string_view text, Markup markup, TextForm form) {
     std::string lines;
     lines.reserve(text.size());
-    size_t at = 0;
-    while (at <= text.size()) {
-        const size_t end = std::min(text.find('\n', at), text.size());
-        AppendInForm(text.substr(at, end - at), form, lines);
-        if (end < text.size()) {
-            lines.push_back('\n');
-        }
-        at = end + 1;
+    // As AppendInForm, in one pass over the text, but for its line breaks.
+    if (form == TextForm::kAscii) {
+        AppendCharacters(text, lines, [](char32_t codePoint, std::string& out) {
+            if (codePoint == '\n') {
+                out.push_back('\n');
+            } else {
+                AppendAsciiSpelling(codePoint, out);
+            }
+        });
+    } else {
+        AppendCharacters(text, lines, [](char32_t codePoint, std::string& out) {
+            if (codePoint == '\n' || !IsControl(codePoint)) {
+                AppendUtf8(codePoint, out);
+            }
+        });
     }
     return markup == Markup::kGcide ? RenderGcide(lines, form) : lines;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "server/databases/headword_trie.h"
+#include "server/text/either_byte.h"
 #include "server/text/headword_fold.h"
 #include "server/text/text_form.h"
 #include "server/webster/reply_lines.h"
@@ -55,19 +56,16 @@ class CrossReferenceList {
     std::vector<std::string>& words_;
 };
 
-// Takes the braces out of text, offering the text between each pair as a cross reference.
-// A brace without its partner is dropped as well; an opening brace inside a reference starts
-// the reference anew.
-std::string TakeOutBraces(std::string_view text, CrossReferenceList& references) {
-    std::string plain;
-    plain.reserve(text.size());
+// Appends text to plain with its braces taken out, offering the text between each pair as a
+// cross reference. A brace without its partner is dropped as well; an opening brace inside a
+// reference starts the reference anew.
+void AppendWithoutBraces(std::string_view text, CrossReferenceList& references,
+                         std::string& plain) {
     size_t referenceStart = std::string_view::npos;
+    EitherByte braces(text, '{', '}');
     size_t at = 0;
     while (at < text.size()) {
-        size_t brace = at;
-        while (brace < text.size() && text[brace] != '{' && text[brace] != '}') {
-            ++brace;
-        }
+        const size_t brace = braces.NextFrom(at);
         plain.append(text, at, brace - at);
         if (brace == text.size()) {
             break;
@@ -80,30 +78,30 @@ std::string TakeOutBraces(std::string_view text, CrossReferenceList& references)
         }
         at = brace + 1;
     }
-    return plain;
 }
 
 }  // namespace
 
 DefinitionText MakeDefinitionText(std::string_view headword,
-                                  const std::vector<std::shared_ptr<const std::string>>& entries,
-                                  Markup markup) {
+                                  std::span<const std::string_view> entries, Markup markup) {
     DefinitionText definition;
     CrossReferenceList references(headword, definition.crossReferences);
-    for (const auto& entry : entries) {
-        std::string plain =
-            TakeOutBraces(RenderedText(*entry, markup, TextForm::kAscii), references);
-        while (!plain.empty() && plain.back() == '\n') {
-            plain.pop_back();
+    std::string& text = definition.text;
+    for (const std::string_view entry : entries) {
+        const size_t entryStart = text.size();
+        if (entryStart > 0) {
+            text.push_back('\n');
         }
-        if (plain.empty()) {
+        const size_t plainStart = text.size();
+        AppendWithoutBraces(RenderedText(entry, markup, TextForm::kAscii), references, text);
+        while (text.size() > plainStart && text.back() == '\n') {
+            text.pop_back();
+        }
+        if (text.size() == plainStart) {
+            text.resize(entryStart);
             continue;
         }
-        if (!definition.text.empty()) {
-            definition.text.push_back('\n');
-        }
-        definition.text += plain;
-        definition.text.push_back('\n');
+        text.push_back('\n');
     }
     return definition;
 }

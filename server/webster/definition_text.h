@@ -8,7 +8,7 @@
 // that is a rule of the wire (reply_lines.h).
 #pragma once
 
-#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,8 +29,7 @@ inline constexpr size_t kMaxCrossReferences = 50;
 
 // headword as it is sent, rendered already.
 DefinitionText MakeDefinitionText(std::string_view headword,
-                                  const std::vector<std::shared_ptr<const std::string>>& entries,
-                                  Markup markup);
+                                  std::span<const std::string_view> entries, Markup markup);
 
 // The whole DEFINE reply of a definition: "DEFINITION n", its n cross references as word
 // lines, then its text.

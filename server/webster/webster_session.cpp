@@ -43,14 +43,14 @@ std::string_view WithoutOuterBlanks(std::string_view text) {
 bool AppendFoundDefinition(const Databases& databases, const FoundHeadword& found,
                            std::string& reply) {
     const Dictionary& dictionary = *found.dictionary;
-    std::vector<std::shared_ptr<const std::string>> entries;
+    EntryTexts entries;
     if (!dictionary.ReadEntries(found.word, entries)) {
         databases.ReportUnreadable(dictionary, found.word);
         AppendRecoverableError(reply, "the definition cannot be read");
         return false;
     }
-    AppendDefinition(
-        reply, MakeDefinitionText(dictionary.Word(found.word), entries, dictionary.TextMarkup()));
+    AppendDefinition(reply, MakeDefinitionText(dictionary.Word(found.word), entries.texts,
+                                               dictionary.TextMarkup()));
     return true;
 }
 

@@ -21,11 +21,11 @@ using lexidor::test_support::ScratchFolder;
 using lexidor::test_support::WriteTinyDictionary;
 
 std::string Texts(const Dictionary& dictionary, size_t word) {
-    std::vector<std::shared_ptr<const std::string>> texts;
-    EXPECT_TRUE(dictionary.ReadEntries(word, texts));
+    EntryTexts entries;
+    EXPECT_TRUE(dictionary.ReadEntries(word, entries));
     std::string joined;
-    for (const auto& text : texts) {
-        joined += "[" + *text + "]";
+    for (const std::string_view text : entries.texts) {
+        joined += "[" + std::string(text) + "]";
     }
     return joined;
 }

@@ -9,10 +9,7 @@ namespace websterd {
 namespace {
 
 DefinitionText Make(std::string_view headword, const std::vector<std::string>& entries) {
-    std::vector<std::shared_ptr<const std::string>> texts;
-    for (const std::string& entry : entries) {
-        texts.push_back(std::make_shared<const std::string>(entry));
-    }
+    const std::vector<std::string_view> texts(entries.begin(), entries.end());
     return MakeDefinitionText(headword, texts, Markup::kPlain);
 }
 
