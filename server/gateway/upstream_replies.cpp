@@ -6,10 +6,13 @@
 
 namespace websterd {
 
-std::vector<std::string> MatchedWords(const DictReply& reply) {
-    std::vector<std::string> words;
+namespace {
+
+// The field at place of each line of the bodies of code, each once, in their order.
+std::vector<std::string> ListedFields(const DictReply& reply, int code, size_t place) {
+    std::vector<std::string> fields;
     for (const auto& status : reply.statuses) {
-        if (status.code != 152) {
+        if (status.code != code) {
             continue;
         }
         std::string_view body = status.body;
@@ -17,13 +20,23 @@ std::vector<std::string> MatchedWords(const DictReply& reply) {
             const size_t end = body.find('\n');
             const auto parts = SplitCommandLine(body.substr(0, end));
             body.remove_prefix(end == std::string_view::npos ? body.size() : end + 1);
-            if (parts && parts->size() >= 2 &&
-                std::ranges::find(words, (*parts)[1]) == words.end()) {
-                words.push_back((*parts)[1]);
+            if (parts && parts->size() > place &&
+                std::ranges::find(fields, (*parts)[place]) == fields.end()) {
+                fields.push_back((*parts)[place]);
             }
         }
     }
-    return words;
+    return fields;
+}
+
+}  // namespace
+
+std::vector<std::string> MatchedWords(const DictReply& reply) {
+    return ListedFields(reply, 152, 1);  // `database "word"`
+}
+
+std::vector<std::string> ListedStrategies(const DictReply& reply) {
+    return ListedFields(reply, 111, 0);  // `name "description"`
 }
 
 std::string DefinedWord(const DictStatus& status) {

@@ -1,6 +1,7 @@
 #include "server/gateway/webster_gateway.h"
 
 #include <algorithm>
+#include <array>
 
 #include "server/dict/command_line.h"
 #include "server/gateway/upstream_replies.h"
@@ -64,8 +65,16 @@ std::vector<std::string> ListedWords(const DictReply& reply, size_t limit) {
     return words;
 }
 
-// A webster pattern ("*" any run, "?" one character) as a POSIX extended expression.
-std::string PatternExpression(std::string_view pattern) {
+// The strategies that may stand for each of a webster request's searches, the best first: for
+// spelling suggestions, and for a pattern (the expression made by PatternExpression).
+constexpr std::array<std::string_view, 3> kSpellingStrategies = {"lev", "soundex", "prefix"};
+constexpr std::array<std::string_view, 2> kPatternStrategies = {"re", "regexp"};
+constexpr std::string_view kShowStrategies = "SHOW STRAT";
+
+// A webster pattern ("*" any run, "?" one character) as a POSIX expression for a strategy:
+// "regexp" takes the basic syntax, in which "|+(){}" stand for themselves; "re" the extended.
+std::string PatternExpression(std::string_view pattern, std::string_view strategy) {
+    const std::string_view special = strategy == "regexp" ? "\\^$.[]" : "\\^$.|+()[]{}";
     std::string expression = "^";
     for (const char c : pattern) {
         if (c == '*') {
@@ -73,13 +82,20 @@ std::string PatternExpression(std::string_view pattern) {
         } else if (c == '?') {
             expression += '.';
         } else {
-            if (std::string_view("\\^$.|+()[]{}").find(c) != std::string_view::npos) {
+            if (special.find(c) != std::string_view::npos) {
                 expression += '\\';
             }
             expression += c;
         }
     }
     return expression + "$";
+}
+
+// A reply that found nothing, for an upstream that offers no strategy to suggest spellings by.
+std::shared_ptr<const DictReply> NothingFound() {
+    static const auto nothing =
+        std::make_shared<const DictReply>(DictReply{{{552, "no match", false, {}}}});
+    return nothing;
 }
 
 // A local database as an index of its own, for the searches of one member.
@@ -224,14 +240,66 @@ ProtocolSession::After WebsterGateway::AskUpstream(Asked asked, std::string_view
                                                    std::string& reply) {
     asked_ = asked;
     word_ = word;
-    askedOf_.clear();
+    strategies_.assign(members_.size(), {});
+    settled_.assign(members_.size(), std::nullopt);
+    if (asked != Asked::kSpellings && asked != Asked::kPattern) {
+        return AskMembers(reply);
+    }
+    // Which strategies each upstream offers, from its SHOW STRAT: kept, after the first time,
+    // as any reply is.
+    step_ = Step::kStrategies;
+    pending_ = std::make_shared<PendingAsks>();
+    for (const Member& member : members_) {
+        if (member.upstream != nullptr) {
+            pending_->Ask(*member.upstream->database, std::string(kShowStrategies));
+        }
+    }
+    return pending_->Start(waker_) ? Finish(reply) : After::kLater;
+}
+
+void WebsterGateway::ChooseStrategies(const std::vector<UpstreamResult>& offers) {
+    const auto preferred = asked_ == Asked::kSpellings
+                               ? std::span<const std::string_view>(kSpellingStrategies)
+                               : std::span<const std::string_view>(kPatternStrategies);
+    size_t offer = 0;
+    for (size_t at = 0; at < members_.size(); ++at) {
+        if (members_[at].upstream == nullptr) {
+            continue;
+        }
+        const UpstreamResult& result = offers.at(offer++);
+        const int code = result.reply ? result.reply->FinalCode() : 0;
+        if (code < 200 || (code >= 400 && code < 500)) {
+            settled_[at] = result;  // the upstream's failure, as the request's would be
+            continue;
+        }
+        const std::vector<std::string> offered = ListedStrategies(*result.reply);
+        for (const std::string_view name : preferred) {
+            if (std::ranges::any_of(offered,
+                                    [&](const auto& one) { return FoldCase(one) == name; })) {
+                strategies_[at] = name;
+                break;
+            }
+        }
+        if (strategies_[at].empty()) {
+            settled_[at] = asked_ == Asked::kSpellings
+                               ? UpstreamResult{NothingFound(), {}}
+                               : UpstreamResult{nullptr,
+                                                "its DICT server offers no strategy for patterns "
+                                                "(re or regexp)"};
+        }
+    }
+}
+
+ProtocolSession::After WebsterGateway::AskMembers(std::string& reply) {
+    step_ = Step::kAnswers;
+    askedAt_.clear();
     command_.clear();
     localDefinition_.reset();
     // Upstream members after the first local one that has the word are not asked.
     size_t askedUntil = members_.size();
-    for (size_t at = 0; asked == Asked::kDefinition && at < members_.size(); ++at) {
+    for (size_t at = 0; asked_ == Asked::kDefinition && at < members_.size(); ++at) {
         if (members_[at].local != nullptr) {
-            localDefinition_ = FindFirst(AsIndex(members_[at].local), word);
+            localDefinition_ = FindFirst(AsIndex(members_[at].local), word_);
             if (localDefinition_) {
                 askedUntil = at;
                 break;
@@ -242,27 +310,31 @@ ProtocolSession::After WebsterGateway::AskUpstream(Asked asked, std::string_view
     pending_ = std::make_shared<PendingAsks>();
     for (size_t at = 0; at < askedUntil; ++at) {
         const UpstreamDatabases::Named* upstream = members_[at].upstream;
-        if (upstream == nullptr) {
+        if (upstream == nullptr || settled_[at]) {
             continue;
         }
-        std::string command = asked == Asked::kDefinition ? "DEFINE " : "MATCH ";
+        const std::string_view strategy = asked_ == Asked::kDefinition ? std::string_view()
+                                          : strategies_[at].empty()    ? "prefix"
+                                                                       : strategies_[at];
+        std::string command = strategy.empty() ? "DEFINE " : "MATCH ";
         command += upstream->database->Address().database;
-        command += asked == Asked::kDefinition  ? " "
-                   : asked == Asked::kSpellings ? " lev "
-                   : asked == Asked::kPattern   ? " re "
-                                                : " prefix ";
-        AppendQuoted(asked == Asked::kPattern ? PatternExpression(word) : std::string(word),
+        command += ' ';
+        if (!strategy.empty()) {
+            command += strategy;
+            command += ' ';
+        }
+        AppendQuoted(asked_ == Asked::kPattern ? PatternExpression(word_, strategy) : word_,
                      command);
         if (sole != nullptr) {
-            if (sole->database->AppendKeptForm(command, KeptForm(asked), reply)) {
-                outcome_.keptReply = asked == Asked::kDefinition;
+            if (sole->database->AppendKeptForm(command, KeptForm(asked_), reply)) {
+                outcome_.keptReply = asked_ == Asked::kDefinition;
                 pending_.reset();
                 return After::kKeepOpen;
             }
             command_ = command;
         }
         pending_->Ask(*upstream->database, command);
-        askedOf_.push_back(upstream);
+        askedAt_.push_back(at);
     }
     return pending_->Start(waker_) ? Continue(reply) : After::kLater;
 }
@@ -276,46 +348,60 @@ ProtocolSession::After WebsterGateway::Finish(std::string& reply) {
 ProtocolSession::After WebsterGateway::Continue(std::string& reply) {
     const std::vector<UpstreamResult> results = pending_->Results();
     pending_.reset();
+    if (step_ == Step::kStrategies) {
+        ChooseStrategies(results);
+        return AskMembers(reply);
+    }
+    // Each member's result, where it has one: asked, or settled without asking.
+    std::vector<const UpstreamResult*> of(members_.size(), nullptr);
+    for (size_t asked = 0; asked < askedAt_.size(); ++asked) {
+        of[askedAt_[asked]] = &results[asked];
+    }
+    for (size_t at = 0; at < members_.size(); ++at) {
+        if (settled_[at]) {
+            of[at] = &*settled_[at];
+        }
+    }
+    std::optional<size_t> failed;
+    const auto answered = [&](size_t at) {
+        const int code = of[at]->reply ? of[at]->reply->FinalCode() : 0;
+        if (code != 552 && (code < 200 || code >= 300) && !failed) {
+            failed = at;
+        }
+        return code >= 200 && code < 300;
+    };
     const size_t start = reply.size();
     const UpstreamResult* kept = nullptr;  // the sole upstream's reply the one made is kept by
     if (asked_ == Asked::kDefinition) {
-        std::optional<size_t> failed;
-        for (size_t at = 0; at < results.size() && kept == nullptr; ++at) {
-            const int code = results[at].reply ? results[at].reply->FinalCode() : 0;
-            if (code >= 200 && code < 300) {
-                AppendDefinitionOf(*results[at].reply, reply);
-                kept = &results[at];
-            } else if (code != 552 && !failed) {
-                failed = at;
+        for (size_t at = 0; at < members_.size() && kept == nullptr; ++at) {
+            if (of[at] != nullptr && answered(at)) {
+                AppendDefinitionOf(*of[at]->reply, reply);
+                kept = of[at];
             }
         }
         if (kept == nullptr && localDefinition_) {
             AppendFoundDefinition(*databases_, *localDefinition_, reply);
             return After::kKeepOpen;
         }
-        if (kept == nullptr && failed) {
-            AppendFailure(reply, askedOf_[*failed]->name, results[*failed]);
-            return After::kKeepOpen;
-        }
-        if (kept == nullptr) {
+        if (kept == nullptr && !failed) {
             return AskUpstream(Asked::kSpellings, std::string(word_), reply);
         }
     } else {
         std::vector<std::string> words;
-        std::optional<size_t> failed;
-        size_t answer = 0;
-        for (const Member& member : members_) {
-            const UpstreamResult* result = member.upstream ? &results.at(answer++) : nullptr;
-            if (!MemberWords(member, result, words) && !failed) {
-                failed = answer - 1;
+        for (size_t at = 0; at < members_.size(); ++at) {
+            if (members_[at].local != nullptr || answered(at)) {
+                MemberWords(members_[at], of[at], words);
             }
         }
-        if (words.empty() && failed) {
-            AppendFailure(reply, askedOf_[*failed]->name, results[*failed]);
-            return After::kKeepOpen;
+        if (!words.empty() || !failed) {
+            AppendWords(words, reply);
+            kept = askedAt_.empty() ? nullptr : &results[0];
         }
-        AppendWords(words, reply);
-        kept = results.empty() ? nullptr : &results[0];
+    }
+    if (failed && kept == nullptr) {
+        AppendRecoverableError(
+            reply, ToAscii(WhyNoAnswer(members_[*failed].upstream->name, *of[*failed])));
+        return After::kKeepOpen;
     }
     if (const auto* sole = Sole(); sole != nullptr && kept != nullptr) {
         sole->database->KeepForm(command_, KeptForm(asked_), kept->reply, reply.substr(start));
@@ -338,7 +424,7 @@ void WebsterGateway::AppendDefinitionOf(const DictReply& answer, std::string& re
     AppendDefinition(reply, MakeDefinitionText(Rendered(headword, markup), entries, markup));
 }
 
-bool WebsterGateway::MemberWords(const Member& member, const UpstreamResult* result,
+void WebsterGateway::MemberWords(const Member& member, const UpstreamResult* result,
                                  std::vector<std::string>& words) const {
     std::vector<std::string> found;
     if (member.local != nullptr) {
@@ -348,18 +434,11 @@ bool WebsterGateway::MemberWords(const Member& member, const UpstreamResult* res
                 : asked_ == Asked::kPattern ? FindPatternMatches(index, word_, kMaxListedWords)
                                             : FindEndings(index, word_, kMaxListedWords);
     } else {
-        const int code = result->reply ? result->reply->FinalCode() : 0;
-        if (code == 552) {
-            return true;
-        }
-        if (code < 200 || code >= 300) {
-            return false;
-        }
         found = ListedWords(*result->reply, SIZE_MAX);
     }
     if (members_.size() == 1) {
         words = std::move(found);
-        return true;
+        return;
     }
     // Over several databases each word once, compared folded, spelled as the first has it.
     for (std::string& word : found) {
@@ -369,7 +448,6 @@ bool WebsterGateway::MemberWords(const Member& member, const UpstreamResult* res
             words.push_back(std::move(word));
         }
     }
-    return true;
 }
 
 void WebsterGateway::AppendWords(const std::vector<std::string>& found, std::string& reply) const {
@@ -422,11 +500,6 @@ void WebsterGateway::AppendWords(const std::vector<std::string>& found, std::str
             break;
         }
     }
-}
-
-void WebsterGateway::AppendFailure(std::string& reply, std::string_view name,
-                                   const UpstreamResult& result) const {
-    AppendRecoverableError(reply, ToAscii(WhyNoAnswer(name, result)));
 }
 
 }  // namespace websterd

@@ -4,8 +4,10 @@
 // by its name after a reload, and none is selected when the reload took it away. While one is
 // selected, a DEFINE is answered by the first of its databases that has the word (an
 // upstream's DEFINE); a word none has gets spelling suggestions from them all (an upstream's
-// MATCH lev), a word with "*" or "?" the matches of them all (MATCH re), and COMPLETE and
-// ENDINGS come from them all (MATCH prefix), each word once. An upstream's text is rendered as
+// MATCH by the first of lev, soundex and prefix that its SHOW STRAT lists), a word with "*" or
+// "?" the matches of them all (MATCH re, or regexp with the basic syntax; an upstream that
+// offers neither fails the request), and COMPLETE and ENDINGS come from them all (MATCH
+// prefix), each word once. An upstream's text is rendered as
 // a local database's is, by what it contains (GCIDE's letter codes or plain text). Every other
 // request goes to the webster session behind it. A request whose reply is not kept is
 // answered later, without holding the loop; an upstream that fails, where no other database
@@ -56,14 +58,19 @@ class WebsterGateway final : public ProtocolSession {
     // are kept beside its upstream's.
     const UpstreamDatabases::Named* Sole() const;
 
+    // Asks what was asked of every member; for spelling suggestions and patterns, first which
+    // strategies each upstream offers.
     After AskUpstream(Asked asked, std::string_view word, std::string& reply);
-    void AppendFailure(std::string& reply, std::string_view name,
-                       const UpstreamResult& result) const;
+    // The strategy each upstream member is asked by, of those offers lists (their SHOW STRAT
+    // results, in the members' order); a member that offers none, or whose offer failed, is
+    // settled without asking.
+    void ChooseStrategies(const std::vector<UpstreamResult>& offers);
+    After AskMembers(std::string& reply);
     static std::string_view KeptForm(Asked asked);
     void AppendDefinitionOf(const DictReply& answer, std::string& reply) const;
-    // The words a member found for the request pending: a local one's own search, an
-    // upstream's from its result (none when it found nothing). False when it failed.
-    bool MemberWords(const Member& member, const UpstreamResult* result,
+    // Adds the words a member found for the request pending: a local one's own search, an
+    // upstream's from the reply it answered with.
+    void MemberWords(const Member& member, const UpstreamResult* result,
                      std::vector<std::string>& words) const;
     void AppendWords(const std::vector<std::string>& words, std::string& reply) const;
 
@@ -87,8 +94,12 @@ class WebsterGateway final : public ProtocolSession {
     Asked asked_ = Asked::kDefinition;
     std::string word_;     // what the pending request asked for
     std::string command_;  // and the command it asked the sole upstream
-    // The upstream members asked, in the order of their results.
-    std::vector<const UpstreamDatabases::Named*> askedOf_;
+    enum class Step { kStrategies, kAnswers } step_ = Step::kAnswers;
+    // By member: the strategy it is asked by, or its result when it is not to be asked.
+    std::vector<std::string_view> strategies_;
+    std::vector<std::optional<UpstreamResult>> settled_;
+    // The members asked, in the order of their results.
+    std::vector<size_t> askedAt_;
     // For a DEFINE, the word found in a local member after the upstream ones asked.
     std::optional<FoundHeadword> localDefinition_;
 };

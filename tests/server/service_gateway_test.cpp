@@ -606,6 +606,11 @@ UpstreamAnswer Beside(std::string_view line) {
     if (line == "MATCH remote lev \"appel\"") {
         return matches({"appeal", "apple"});
     }
+    if (line == "SHOW STRAT") {
+        return {
+            "111 3 strategies available\r\nprefix \"Prefix\"\r\nlev \"Levenshtein\"\r\n"
+            "re \"POSIX extended\"\r\n.\r\n250 ok\r\n"};
+    }
     return {line.starts_with("CLIENT") ? "250 ok\r\n" : "552 no match\r\n"};
 }
 
@@ -653,6 +658,66 @@ TEST_F(GatewayWithStandIn, AnIndexListsUpstreamDatabasesBesideLocalOnes) {
     }
     // A local database before the upstream that has the word spares the upstream the request.
     EXPECT_EQ(upstream.Count("DEFINE remote \"apple\""), 1);
+}
+
+// An upstream offering these strategies: it suggests by soundex and matches by regexp, each
+// with a word or two, and finds nothing else.
+StandInUpstream::Script Offering(std::vector<std::string> strategies) {
+    return [strategies = std::move(strategies)](std::string_view line) {
+        if (line == "SHOW STRAT") {
+            std::string reply =
+                "111 " + std::to_string(strategies.size()) + " strategies available\r\n";
+            for (const auto& strategy : strategies) {
+                reply += strategy + " \"what it does\"\r\n";
+            }
+            return UpstreamAnswer{reply + ".\r\n250 ok\r\n"};
+        }
+        if (line == "MATCH remote soundex \"aple\"") {
+            return UpstreamAnswer{
+                "152 2 matches found\r\nremote \"apple\"\r\nremote \"appel\"\r\n.\r\n250 ok\r\n"};
+        }
+        if (line == "MATCH remote regexp \"^c++.*$\"") {  // "+" stands for itself there
+            return UpstreamAnswer{
+                "152 2 matches found\r\nremote \"c++\"\r\nremote \"c++11\"\r\n.\r\n250 ok\r\n"};
+        }
+        return UpstreamAnswer{line.starts_with("CLIENT") ? "250 ok\r\n" : "552 no match\r\n"};
+    };
+}
+
+// Spelling suggestions and patterns are asked by the strategies the upstream's SHOW STRAT
+// lists, asked once and then kept: lev, else soundex, else prefix; re, else regexp with the
+// pattern in the basic syntax, else the pattern fails naming the database.
+TEST_F(GatewayWithStandIn, StrategiesAreThoseTheUpstreamOffers) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> offered;
+        std::string spellings;  // of "aple"
+        std::string pattern;    // of "c++*"
+    };
+    const std::vector<Case> cases = {
+        {"soundex and regexp",
+         {"exact", "prefix", "soundex", "regexp"},
+         "SPELLING\r\n1 apple\r\n2 appel\r\n\x80",
+         "WILD\r\n1 c++\r\n2 c++11\r\n\x80"},
+        {"neither",
+         {"exact"},
+         "SPELLING 0\r\n\x80",
+         "ERROR RECOVERABLE database up unavailable: its DICT server offers no strategy for "
+         "patterns (re or regexp)\r\n\x80"},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        StandInUpstream upstream(Offering(testCase.offered));
+        Start(upstream.Port());
+        TestClient client(websterPort_);
+        client.Send("INDEX up\r\nDEFINE aple\r\nDEFINE c++*\r\nDEFINE aple\r\n");
+        EXPECT_EQ(client.ReadReplies(4),
+                  "\x80" + testCase.spellings + testCase.pattern + testCase.spellings);
+        EXPECT_EQ(upstream.Count("SHOW STRAT"), 1);
+        EXPECT_EQ(upstream.Count("MATCH remote lev"), 0);
+        EXPECT_EQ(upstream.Count("MATCH remote re "), 0);
+        websterd_.reset();
+    }
 }
 
 TEST_F(GatewayWithStandIn, ASilentUpstreamIsAnsweredForAtItsTimeOutAndThenPassedOver) {
