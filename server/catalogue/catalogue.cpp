@@ -136,7 +136,9 @@ bool PlanDatabases(const DatabaseChoices& commandLine, const CatalogueSources& s
         SetNamed(indexes, name, std::move(databases));
     }
     for (auto& [name, databases] : indexes) {
-        plan.indexes.push_back({std::move(name), std::move(databases)});
+        const bool named = std::any_of(lists.begin(), lists.end(),
+                                       [&](const auto& list) { return list.first == name; });
+        plan.indexes.push_back({std::move(name), std::move(databases), named});
     }
     return true;
 }

@@ -34,6 +34,8 @@ struct DatabasePlan {
     struct Index {
         std::string name;
         std::vector<std::string> databases;
+        // Whether the admin named its databases; else it is a default index.
+        bool named = false;
     };
     std::vector<Database> databases;
     std::vector<Index> indexes;

@@ -129,29 +129,25 @@ WebsterGateway::WebsterGateway(std::unique_ptr<ProtocolSession> inner, const Dat
       databases_(&databases),
       upstreams_(upstreams),
       served_(upstreams.Current()),
-      selectedName_(kDefaultIndex) {
-    // A connection starts on index "dictionary", as the session behind it does.
-    Resolve();
-    if (members_.empty()) {
-        selectedName_.clear();
-    }
-}
+      chosenName_(kDefaultIndex),  // as the session behind starts on it
+      members_(MembersOf(chosenName_)) {}
 
-void WebsterGateway::Resolve() {
-    members_.clear();
-    if (const UpstreamIndex* index = served_->FindIndex(selectedName_)) {
-        for (const std::string& name : index->databases) {
-            if (const auto* upstream = served_->Find(name)) {
-                members_.push_back({nullptr, upstream});
-            } else if (const auto* local = databases_->FindDatabase(name)) {
-                members_.push_back({local->dictionary.get(), nullptr});
+std::vector<WebsterGateway::Member> WebsterGateway::MembersOf(std::string_view name) const {
+    std::vector<Member> members;
+    if (const UpstreamIndex* index = served_->FindIndex(name)) {
+        for (const std::string& database : index->databases) {
+            if (const auto* upstream = served_->Find(database)) {
+                members.push_back({nullptr, upstream});
+            } else if (const auto* local = databases_->FindDatabase(database)) {
+                members.push_back({local->dictionary.get(), nullptr});
             }
         }
-    } else if (databases_->Find(selectedName_) == nullptr) {
-        if (const auto* upstream = served_->Find(selectedName_)) {
-            members_.push_back({nullptr, upstream});
+    } else if (databases_->Find(name) == nullptr) {
+        if (const auto* upstream = served_->Find(name)) {
+            members.push_back({nullptr, upstream});
         }
     }
+    return members;
 }
 
 const UpstreamDatabases::Named* WebsterGateway::Sole() const {
@@ -162,15 +158,18 @@ void WebsterGateway::Rebind(const Databases& databases) {
     databases_ = &databases;
     inner_->Rebind(databases);
     served_ = upstreams_.Current();
-    if (selectedName_.empty()) {
-        return;
+    const bool wasOwn = !members_.empty() || vanished_;
+    members_ = MembersOf(chosenName_);
+    vanished_ = false;
+    if (!members_.empty() || !wasOwn) {
+        return;  // this gateway's index still or now, or the session behind's still
     }
-    Resolve();
-    if (members_.empty() && databases.Find(selectedName_) != nullptr) {
+    if (databases.Find(chosenName_) != nullptr) {
         // The reload left the index with local databases alone: the session behind takes it.
         std::string done;
-        inner_->HandleLine("INDEX " + selectedName_, done);
-        selectedName_.clear();
+        inner_->HandleLine("INDEX " + chosenName_, done);
+    } else {
+        vanished_ = true;
     }
 }
 
@@ -179,7 +178,10 @@ RequestOutcome WebsterGateway::LastOutcome() const {
 }
 
 ProtocolSession::After WebsterGateway::HandleLine(std::string_view line, std::string& reply) {
-    if (served_->Empty() && selectedName_.empty()) {
+    // An INDEX is looked at even with no upstream database, since a reload may give the
+    // index chosen one.
+    if (served_->Empty() && members_.empty() && !vanished_ &&
+        FoldCase(line.substr(0, 5)) != "index") {
         ownOutcome_ = false;
         return inner_->HandleLine(line, reply);
     }
@@ -203,20 +205,28 @@ ProtocolSession::After WebsterGateway::Answer(std::string_view line, std::string
         blank == std::string_view::npos ? std::string() : ToAscii(line.substr(blank + 1));
     const std::string_view argument = WithoutOuterBlanks(ascii);
     if (keyword == "index") {
-        selectedName_ = argument;
-        Resolve();
-        if (members_.empty()) {
-            selectedName_.clear();
+        std::vector<Member> members = MembersOf(argument);
+        if (members.empty()) {
             ownOutcome_ = false;
-            return inner_->HandleLine(line, reply);
+            const size_t start = reply.size();
+            const After after = inner_->HandleLine(line, reply);
+            if (std::string_view(reply).substr(start) == std::string_view(&kEndOfReply, 1)) {
+                chosenName_ = argument;  // the session behind took it
+                members_.clear();
+                vanished_ = false;
+            }
+            return after;
         }
+        chosenName_ = argument;
+        members_ = std::move(members);
+        vanished_ = false;
         outcome_ = {WebsterRequest::kIndex, WebsterReply::kDone, false};
         AppendEndOfReply(reply);
         return After::kKeepOpen;
     }
     const bool word = !argument.empty() && !Fold(argument).empty();
     const bool asked = keyword == "define" || keyword == "complete" || keyword == "endings";
-    if (!word || !asked || selectedName_.empty()) {
+    if (!word || !asked || (members_.empty() && !vanished_)) {
         ownOutcome_ = false;
         return inner_->HandleLine(line, reply);
     }
@@ -224,7 +234,7 @@ ProtocolSession::After WebsterGateway::Answer(std::string_view line, std::string
                 : keyword == "complete" ? WebsterRequest::kComplete
                                         : WebsterRequest::kEndings,
                 WebsterReply::kError, false};
-    if (members_.empty()) {  // a reload took it away
+    if (vanished_) {  // a reload took it away
         AppendRecoverableError(reply, "no index selected");
         return After::kKeepOpen;
     }

@@ -1,7 +1,8 @@
 // The webster side of the gateway: a webster session in front of which upstream databases are
 // indexes: each under its own name (unless a local index has that name), and each index the
-// admin made that names one, beside local databases or not. A selected index is found again
-// by its name after a reload, and none is selected when the reload took it away. While one is
+// admin made that names one, beside local databases or not. The index a client chose is
+// found again by its name after a reload, which may make it this gateway's or the session
+// behind's; none is selected when the reload took it away. While one is
 // selected, a DEFINE is answered by the first of its databases that has the word (an
 // upstream's DEFINE); a word none has gets spelling suggestions from them all (an upstream's
 // MATCH by the first of lev, soundex and prefix that its SHOW STRAT lists), a word with "*" or
@@ -51,9 +52,9 @@ class WebsterGateway final : public ProtocolSession {
         const UpstreamDatabases::Named* upstream = nullptr;
     };
 
-    // The databases of the index named selectedName_ in the sets served now; none when it
-    // is no index of this gateway's.
-    void Resolve();
+    // The databases of the index of that name in the sets served now; none when it is no
+    // index of this gateway's.
+    std::vector<Member> MembersOf(std::string_view name) const;
     // The upstream database that is the whole selected index, if it is one: its replies made
     // are kept beside its upstream's.
     const UpstreamDatabases::Named* Sole() const;
@@ -86,9 +87,12 @@ class WebsterGateway final : public ProtocolSession {
     const Databases* databases_;
     const UpstreamDatabases& upstreams_;
     std::shared_ptr<const UpstreamDatabases::Set> served_;  // held while a request is on its way
-    // The index chosen, when it is this gateway's, by name, so that a reload finds it again.
-    std::string selectedName_;
+    // The index the client chose last, this gateway's or the session behind's, by name, so
+    // that a reload finds it again; its databases while it is this gateway's; and whether a
+    // reload took away this gateway's without the session behind having one of that name.
+    std::string chosenName_;
     std::vector<Member> members_;
+    bool vanished_ = false;
     Waker waker_;
     std::shared_ptr<PendingAsks> pending_;
     Asked asked_ = Asked::kDefinition;

@@ -66,9 +66,9 @@ struct Upstreams {
 };
 
 // Takes the databases that upstream DICT servers answer (a dict:// address for a path) out of
-// plan into upstreams, and each webster index that names one into upstreams whole; plan keeps
-// such an index with its local databases alone, or not at all when it has none. False, with
-// error, for an address that cannot be read.
+// plan into upstreams, and each webster index the admin made that names one into upstreams
+// whole; plan keeps every index with its local databases alone, or not at all when it has none.
+// False, with error, for an address that cannot be read.
 bool TakeUpstreams(websterd::DatabasePlan& plan, Upstreams& upstreams, std::string& error) {
     std::vector<websterd::DatabasePlan::Database> local;
     for (auto& database : plan.databases) {
@@ -89,8 +89,10 @@ bool TakeUpstreams(websterd::DatabasePlan& plan, Upstreams& upstreams, std::stri
         return std::ranges::any_of(upstreams.databases,
                                    [&](const auto& named) { return named.first == name; });
     };
+    // A default index keeps to local databases: no word goes to an upstream that the admin did
+    // not put in the index.
     for (auto& index : plan.indexes) {
-        if (std::ranges::any_of(index.databases, upstream)) {
+        if (index.named && std::ranges::any_of(index.databases, upstream)) {
             upstreams.indexes.push_back({index.name, index.databases});
             std::erase_if(index.databases, upstream);
         }

@@ -397,6 +397,43 @@ TEST(GatewayReload, UpstreamDatabasesFollowTheConfigurationFile) {
     EXPECT_EQ(after.Count("DEFINE"), 2);  // the DICT side found pear kept
 }
 
+// An index the configuration file changes is taken as it is after the reload by the
+// connections that chose it: one that lost its upstream database answers from its local ones
+// alone, one that gained one answers from it too.
+TEST(GatewayReload, IndexesFollowTheConfigurationFile) {
+    StandInUpstream upstream(Saying("upstream", false));
+    upstream.Release();
+    lexidor::test_support::ScratchFolder folder;
+    const auto tiny = lexidor::test_support::WriteTinyDictionary(
+        folder.Path(), "tiny", {{"apple", "apple\n   a fruit\n"}},
+        lexidor::test_support::DataFormat::kPlain);
+    const std::string databases =
+        "database tiny " + tiny.string() +
+        "\ndatabase up dict://127.0.0.1:" + std::to_string(upstream.Port()) + "/remote\n";
+    const std::string config = folder.Path("websterd.conf");
+    std::ofstream(config) << databases << "index mixed tiny,up\nindex plain tiny\n";
+    WebsterdProcess websterd({"--port=0", "--upstream-timeout=60000", "--config=" + config});
+    const uint16_t port = websterd.WaitUntilListening();
+    ASSERT_NE(port, 0) << websterd.Stderr();
+    TestClient mixed(port);
+    mixed.Send("INDEX mixed\r\nDEFINE pear\r\n");
+    ASSERT_EQ(mixed.ReadReplies(2), "\x80" + DefinitionFrom("pear", "upstream"));
+    TestClient plain(port);
+    plain.Send("INDEX plain\r\nDEFINE pear\r\n");
+    ASSERT_EQ(plain.ReadReplies(2), "\x80SPELLING 0\r\n\x80");
+
+    std::ofstream(config) << databases << "index mixed tiny\nindex plain up,tiny\n";
+    websterd.Signal(SIGHUP);
+    ASSERT_TRUE(websterd.WaitForStderr("reloaded the databases on SIGHUP")) << websterd.Stderr();
+    mixed.Send("DEFINE fig\r\nDEFINE apple\r\n");
+    EXPECT_EQ(mixed.ReadReplies(2),
+              "SPELLING 0\r\n\x80"
+              "DEFINITION 0\r\napple\r\n   a fruit\r\n\x80");
+    plain.Send("DEFINE fig\r\n");
+    EXPECT_EQ(plain.ReadReplies(1), DefinitionFrom("fig", "upstream"));
+    EXPECT_EQ(upstream.Count("DEFINE remote \"fig\""), 1);
+}
+
 // The scripted upstreams: a local tiny dictionary beside them, to show the loop free.
 class GatewayWithStandIn : public ::testing::Test {
   protected:
@@ -718,6 +755,20 @@ TEST_F(GatewayWithStandIn, StrategiesAreThoseTheUpstreamOffers) {
         EXPECT_EQ(upstream.Count("MATCH remote re "), 0);
         websterd_.reset();
     }
+}
+
+// The default index "dictionary" (here the local tiny and, by its name, the upstream "up")
+// keeps to the local databases: no word goes upstream that the admin did not send there.
+TEST_F(GatewayWithStandIn, ADefaultIndexSendsNoWordUpstream) {
+    StandInUpstream upstream(Beside);
+    Start(upstream.Port());
+    TestClient client(websterPort_);
+    client.Send("DEFINE pear\r\nDEFINE apple\r\n");
+    EXPECT_EQ(client.ReadReplies(2),
+              "SPELLING 0\r\n\x80"
+              "DEFINITION 0\r\napple\r\n   a fruit\r\n\x80");
+    EXPECT_EQ(upstream.Count("DEFINE"), 0);
+    EXPECT_EQ(upstream.Count("MATCH"), 0);
 }
 
 TEST_F(GatewayWithStandIn, ASilentUpstreamIsAnsweredForAtItsTimeOutAndThenPassedOver) {
