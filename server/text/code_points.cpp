@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace websterd {
 namespace {
@@ -50,7 +51,39 @@ size_t DecodeUtf8(std::string_view text, size_t at, char32_t& codePoint) {
     return length;
 }
 
+bool IsPrintable(char c) {
+    return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F;
+}
+
+// Whether any of the eight bytes of word is not printable ASCII: has its high bit set, is below
+// 0x20, or is 0x7F. (x - 0x20 in each byte) & ~x sets a byte's high bit when that byte is below
+// 0x20, and (y - 1) & ~y when y is 0, here for y = x ^ 0x7F; a borrow from one byte into the
+// next can only follow a byte that is found already, so the answer for the whole word is exact.
+bool HasUnprintable(uint64_t word) {
+    constexpr uint64_t kEachByte = 0x0101010101010101;
+    constexpr uint64_t kHighBits = 0x80 * kEachByte;
+    const uint64_t deleteBytes = word ^ (0x7F * kEachByte);
+    const uint64_t below = (word - 0x20 * kEachByte) & ~word;
+    const uint64_t deletes = (deleteBytes - kEachByte) & ~deleteBytes;
+    return ((word | below | deletes) & kHighBits) != 0;
+}
+
 }  // namespace
+
+size_t PrintableRunEnd(std::string_view text, size_t at) {
+    uint64_t word = 0;
+    while (at + sizeof word <= text.size()) {
+        std::memcpy(&word, text.data() + at, sizeof word);
+        if (HasUnprintable(word)) {
+            break;
+        }
+        at += sizeof word;
+    }
+    while (at < text.size() && IsPrintable(text[at])) {
+        ++at;
+    }
+    return at;
+}
 
 size_t ReadCharacter(std::string_view text, size_t at, char32_t& codePoint) {
     const auto byte = static_cast<uint8_t>(text[at]);

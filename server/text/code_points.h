@@ -18,17 +18,18 @@ size_t ReadCharacter(std::string_view text, size_t at, char32_t& codePoint);
 // Appends codePoint (a Unicode scalar value) in UTF-8.
 void AppendUtf8(char32_t codePoint, std::string& out);
 
+// Where the run of printable ASCII (0x20 to 0x7E) that starts at text[at] ends. Eight bytes
+// are looked at a time while all of them are printable, since dictionary text is mostly runs
+// of some tens of them.
+size_t PrintableRunEnd(std::string_view text, size_t at);
+
 // Appends text to out, its runs of printable ASCII as they stand, since dictionary text is
 // mostly those, and each other character as appendOther(codePoint, out) makes it.
 template <typename AppendOther>
 void AppendCharacters(std::string_view text, std::string& out, AppendOther appendOther) {
     size_t at = 0;
     while (at < text.size()) {
-        size_t plainEnd = at;
-        while (plainEnd < text.size() && static_cast<unsigned char>(text[plainEnd]) >= 0x20 &&
-               static_cast<unsigned char>(text[plainEnd]) < 0x7F) {
-            ++plainEnd;
-        }
+        const size_t plainEnd = PrintableRunEnd(text, at);
         out.append(text, at, plainEnd - at);
         at = plainEnd;
         if (at == text.size()) {
