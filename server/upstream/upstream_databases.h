@@ -66,7 +66,6 @@ class UpstreamDatabases {
 
     // A copy of the current set's databases, for a reader now and then (the metrics page).
     std::vector<Named> All() const { return Current()->All(); }
-    bool Empty() const { return Current()->Empty(); }
 
   private:
     std::unique_ptr<UpstreamClient> client_;
