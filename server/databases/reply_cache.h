@@ -29,7 +29,8 @@ namespace websterd {
 
 class ReplyCache {
   public:
-    static constexpr size_t kShards = 16;
+    // Enough that the loops seldom meet on one shard's lock, which every lookup writes.
+    static constexpr size_t kShards = 64;
 
     // About what a kept reply takes, which sizes the memory of keys that missed once.
     static constexpr size_t kTypicalFootprint = 1024;
@@ -68,7 +69,9 @@ class ReplyCache {
         using is_transparent = void;
         size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
     };
-    struct Shard {
+    // Each on cache lines of its own, so that a lock taken on one shard does not move its
+    // neighbour's lines between cores.
+    struct alignas(64) Shard {
         std::shared_mutex mutex;
         std::list<Kept> byUse;  // the newest, or the last spared, first
         // Keys seen in the list's own nodes, which stay in place while they live.
