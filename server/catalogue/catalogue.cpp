@@ -135,10 +135,10 @@ bool PlanDatabases(const DatabaseChoices& commandLine, const CatalogueSources& s
         }
         SetNamed(indexes, name, std::move(databases));
     }
-    for (auto& [name, databases] : indexes) {
+    for (auto& index : indexes) {
         const bool named = std::any_of(lists.begin(), lists.end(),
-                                       [&](const auto& list) { return list.first == name; });
-        plan.indexes.push_back({std::move(name), std::move(databases), named});
+                                       [&](const auto& list) { return list.first == index.first; });
+        plan.indexes.push_back({std::move(index.first), std::move(index.second), named});
     }
     return true;
 }
