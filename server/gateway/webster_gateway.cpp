@@ -16,19 +16,6 @@
 namespace websterd {
 namespace {
 
-constexpr size_t kMaxSpellingSuggestions = 20;
-constexpr size_t kMaxListedWords = 500;
-constexpr std::string_view kDefaultIndex = "dictionary";
-
-std::string_view WithoutOuterBlanks(std::string_view text) {
-    constexpr std::string_view kBlanks = " \t";
-    const size_t first = text.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
-}
-
 // GCIDE's letter codes ("[a^]", "[ae]") mark a text written in its markup; a bracket that
 // holds no code ("[Obs.]") does not.
 Markup MarkupOf(const DictReply& reply) {
@@ -199,12 +186,9 @@ ProtocolSession::After WebsterGateway::Counted(After after, std::string_view rep
 }
 
 ProtocolSession::After WebsterGateway::Answer(std::string_view line, std::string& reply) {
-    const size_t blank = line.find(' ');
-    const std::string keyword = FoldCase(line.substr(0, blank));
-    const std::string ascii =
-        blank == std::string_view::npos ? std::string() : ToAscii(line.substr(blank + 1));
-    const std::string_view argument = WithoutOuterBlanks(ascii);
-    if (keyword == "index") {
+    const WebsterRequestLine asked = ReadWebsterRequest(line);
+    const std::string_view argument = asked.argument;
+    if (asked.request == WebsterRequest::kIndex) {
         std::vector<Member> members = MembersOf(argument);
         if (members.empty()) {
             ownOutcome_ = false;
@@ -225,25 +209,25 @@ ProtocolSession::After WebsterGateway::Answer(std::string_view line, std::string
         return After::kKeepOpen;
     }
     const bool word = !argument.empty() && !Fold(argument).empty();
-    const bool asked = keyword == "define" || keyword == "complete" || keyword == "endings";
-    if (!word || !asked || (members_.empty() && !vanished_)) {
+    const bool searches = asked.request == WebsterRequest::kDefine ||
+                          asked.request == WebsterRequest::kComplete ||
+                          asked.request == WebsterRequest::kEndings;
+    if (!word || !searches || (members_.empty() && !vanished_)) {
         ownOutcome_ = false;
         return inner_->HandleLine(line, reply);
     }
-    outcome_ = {keyword == "define"     ? WebsterRequest::kDefine
-                : keyword == "complete" ? WebsterRequest::kComplete
-                                        : WebsterRequest::kEndings,
-                WebsterReply::kError, false};
+    outcome_ = {asked.request, WebsterReply::kError, false};
     if (vanished_) {  // a reload took it away
         AppendRecoverableError(reply, "no index selected");
         return After::kKeepOpen;
     }
-    if (keyword == "define") {
-        const bool pattern = argument.find_first_of("*?") != std::string_view::npos;
-        return AskUpstream(pattern ? Asked::kPattern : Asked::kDefinition, argument, reply);
+    if (asked.request == WebsterRequest::kDefine) {
+        return AskUpstream(IsPattern(argument) ? Asked::kPattern : Asked::kDefinition, argument,
+                           reply);
     }
-    return AskUpstream(keyword == "complete" ? Asked::kCompletion : Asked::kEndings, argument,
-                       reply);
+    return AskUpstream(
+        asked.request == WebsterRequest::kComplete ? Asked::kCompletion : Asked::kEndings, argument,
+        reply);
 }
 
 ProtocolSession::After WebsterGateway::AskUpstream(Asked asked, std::string_view word,

@@ -10,11 +10,6 @@
 namespace websterd {
 namespace {
 
-constexpr size_t kMaxSpellingSuggestions = 20;
-// Endings, and the matches of a pattern, are sent at most this many at a time: a pattern such
-// as "*" would otherwise send every headword.
-constexpr size_t kMaxListedWords = 500;
-
 WebsterRequest RequestNamed(std::string_view keyword) {
     const std::string folded = FoldCase(keyword);
     if (folded == "index") {
@@ -39,6 +34,13 @@ std::string_view WithoutOuterBlanks(std::string_view text) {
 }
 
 }  // namespace
+
+WebsterRequestLine ReadWebsterRequest(std::string_view line) {
+    const size_t blank = line.find(' ');
+    const std::string ascii =
+        blank == std::string_view::npos ? std::string() : ToAscii(line.substr(blank + 1));
+    return {RequestNamed(line.substr(0, blank)), std::string(WithoutOuterBlanks(ascii))};
+}
 
 bool AppendFoundDefinition(const Databases& databases, const FoundHeadword& found,
                            std::string& reply) {
@@ -81,14 +83,10 @@ WebsterSession::After WebsterSession::Answer(std::string_view line, std::string&
         AppendRequestTooLong(reply);
         return After::kClose;
     }
-    const size_t blank = line.find(' ');
-    const WebsterRequest request = RequestNamed(line.substr(0, blank));
+    const WebsterRequestLine asked = ReadWebsterRequest(line);
+    const WebsterRequest request = asked.request;
+    const std::string_view argument = asked.argument;
     lastOutcome_.request = request;
-    // The argument is the client's word as typed, made 7-bit, case and inner blanks kept; the
-    // blanks around it are not part of it (a client may send what was typed).
-    const std::string ascii =
-        blank == std::string_view::npos ? std::string() : ToAscii(line.substr(blank + 1));
-    const std::string_view argument = WithoutOuterBlanks(ascii);
     if (request == WebsterRequest::kUnknown) {
         AppendRecoverableError(reply, "unknown request");
     } else if (argument.empty() || (request != WebsterRequest::kIndex && Fold(argument).empty())) {

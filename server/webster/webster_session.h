@@ -15,6 +15,23 @@
 
 namespace websterd {
 
+// The most spelling suggestions a reply lists, and the most words of a pattern or of endings: a
+// pattern such as "*" would otherwise send every headword.
+inline constexpr size_t kMaxSpellingSuggestions = 20;
+inline constexpr size_t kMaxListedWords = 500;
+
+// The index a session has chosen before its first INDEX.
+inline constexpr std::string_view kDefaultIndex = "dictionary";
+
+// A request line read: what it asks, by its keyword in any case, and its argument, the client's
+// word as typed made 7-bit, case and inner blanks kept, without the blanks around it (a client
+// may send what was typed).
+struct WebsterRequestLine {
+    WebsterRequest request;
+    std::string argument;
+};
+WebsterRequestLine ReadWebsterRequest(std::string_view line);
+
 // Appends the DEFINE reply of found, a headword of one of databases; when its text cannot be
 // read, says so (once a headword, in the log) and returns false: the reply is not to be kept.
 bool AppendFoundDefinition(const Databases& databases, const FoundHeadword& found,
@@ -24,7 +41,7 @@ class WebsterSession {
   public:
     static constexpr size_t kMaxRequestLength = 1024;
 
-    explicit WebsterSession(const Databases& databases);  // index "dictionary" selected
+    explicit WebsterSession(const Databases& databases);  // kDefaultIndex selected
 
     // Answers from here on from these databases, with the index of the same name selected (none
     // when they lack it). For databases loaded anew while the connection stays open.
@@ -57,7 +74,7 @@ class WebsterSession {
                      std::string& reply) const;
 
     const Databases* databases_;
-    std::string selectedName_ = "dictionary";
+    std::string selectedName_{kDefaultIndex};
     const Databases::Index* selected_;
     ReplyCacheKey replyKey_;  // the key of the reply looked for, its buffer kept for the next
     WebsterOutcome lastOutcome_;
