@@ -1,6 +1,6 @@
-// The kept replies: kept at a key's second miss, their budget (everything an entry holds counted
-// in it), the least recently used let go first, and many threads reading and filling them at
-// once.
+// The kept replies: kept at a key's second miss, their budget (the entries and the tables that
+// find them counted in it), and many threads reading and filling them at once. Which reply goes
+// first is the store's (reply_store_test.cpp).
 #include "server/databases/reply_cache.h"
 
 #include <gtest/gtest.h>
@@ -57,36 +57,23 @@ TEST(ReplyCacheTest, AReplyIsKeptAtItsKeysSecondMissWhileTheFirstIsRemembered) {
     EXPECT_EQ(Kept(cache, "plum"), "soon after");
 }
 
-TEST(ReplyCacheTest, TheLeastRecentlyUsedGoesFirstNotTheOldest) {
-    const std::vector<std::string> keys = KeysOfOneShard(4);
-    const std::string reply(100, 'r');
-    const size_t each = ReplyCache::Footprint(keys[0], reply);
-    ReplyCache cache(ReplyCache::kShards * (3 * each + each / 2));  // three fit in a shard
-    Keep(cache, keys[0], reply + "0");
-    Keep(cache, keys[1], reply + "1");
-    Keep(cache, keys[2], reply + "2");
-    EXPECT_EQ(Kept(cache, keys[0]), reply + "0");  // the oldest, now used last
-    Keep(cache, keys[3], reply + "3");
-    EXPECT_EQ(Kept(cache, keys[1]), "none") << "the least recently used went";
-    EXPECT_EQ(Kept(cache, keys[0]), reply + "0");
-    EXPECT_EQ(Kept(cache, keys[2]), reply + "2");
-    EXPECT_EQ(Kept(cache, keys[3]), reply + "3");
-}
-
 // What the metrics page says is held: every entry's footprint, those let go no longer.
 TEST(ReplyCacheTest, HeldBytesCountWhatIsKeptNow) {
     const std::vector<std::string> keys = KeysOfOneShard(3);
-    const std::string reply(100, 'r');
-    const size_t each = ReplyCache::Footprint(keys[0], reply);
-    ReplyCache cache(ReplyCache::kShards * (2 * each + each / 2));  // two fit in a shard
+    // Replies that make every entry the same size, so that two fit in a shard and no more.
+    const auto replyTo = [](const std::string& key) { return std::string(340 - key.size(), 'r'); };
+    ReplyCache cache(ReplyCache::kShards * 1024);
+    const size_t each = ReplyCache::Footprint(keys[0], replyTo(keys[0]));
+    ASSERT_EQ(cache.ShardStoreBytes() / each, 2u);
     EXPECT_EQ(cache.HeldBytes(), 0u);
-    Keep(cache, keys[0], reply);
+    Keep(cache, keys[0], replyTo(keys[0]));
     EXPECT_EQ(cache.HeldBytes(), each);
-    Keep(cache, keys[1], reply);
-    Keep(cache, keys[1], reply);  // kept already: nothing more held
+    Keep(cache, keys[1], replyTo(keys[1]));
+    Keep(cache, keys[1], replyTo(keys[1]));  // kept already: nothing more held
     EXPECT_EQ(cache.HeldBytes(), 2 * each);
-    Keep(cache, keys[2], reply);  // the first goes
+    Keep(cache, keys[2], replyTo(keys[2]));  // the first goes
     EXPECT_EQ(cache.HeldBytes(), 2 * each);
+    EXPECT_EQ(Kept(cache, keys[0]), "none");
 }
 
 TEST(ReplyCacheTest, AKeyKeptAlreadyKeepsItsReply) {
@@ -97,38 +84,48 @@ TEST(ReplyCacheTest, AKeyKeptAlreadyKeepsItsReply) {
     EXPECT_EQ(Kept(cache, "Pear"), "none");
 }
 
-TEST(ReplyCacheTest, EverythingAnEntryHoldsCountsAgainstTheBudget) {
-    // What the nodes that find and order an entry take is counted beside its key and reply,
-    // and a long key or reply is counted as the block the allocator gives it.
+TEST(ReplyCacheTest, TheBudgetHoldsTheEntriesAndTheTablesThatFindThem) {
+    // An entry takes its key and its reply beside a small header; the tables take a little of
+    // each shard's share.
     const size_t small = ReplyCache::Footprint("k", "r");
-    EXPECT_GE(small, 100u) << "two nodes and a bucket";
     EXPECT_GE(ReplyCache::Footprint("k", std::string(1000, 'r')), small + 1000);
     EXPECT_GE(ReplyCache::Footprint(std::string(1000, 'k'), "r"), small + 1000);
+    constexpr size_t kShare = 4096;
+    ReplyCache cache(ReplyCache::kShards * kShare);
+    EXPECT_LT(cache.ShardStoreBytes(), kShare);
+    EXPECT_GE(cache.ShardStoreBytes(), kShare * 15 / 16);
 
-    // A reply too large for a shard's share is not kept, and pushes nothing out.
-    ReplyCache cache(ReplyCache::kShards * 1000);
+    // A reply too large for a shard's store is not kept, and pushes nothing out.
     Keep(cache, "kept", "a reply");
-    Keep(cache, "large", std::string(1000, 'r'));
+    Keep(cache, "large", std::string(cache.ShardStoreBytes(), 'r'));
     EXPECT_EQ(Kept(cache, "large"), "none");
     EXPECT_EQ(Kept(cache, "kept"), "a reply");
 
     // Filled far past its budget, it holds each key with its own reply, never more than the
     // budget takes, and among them the newest.
     const auto keyOf = [](int i) { return "request " + std::to_string(i); };
-    for (int i = 0; i < 2000; ++i) {
-        Keep(cache, keyOf(i), keyOf(i) + " reply");
+    const auto replyOf = [](int i) { return std::to_string(i) + std::string(200, 'r'); };
+    for (int i = 0; i < 5000; ++i) {
+        Keep(cache, keyOf(i), replyOf(i));
     }
     size_t held = 0;
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < 5000; ++i) {
         const std::string kept = Kept(cache, keyOf(i));
         if (kept != "none") {
             held += ReplyCache::Footprint(keyOf(i), kept);
-            EXPECT_EQ(kept, keyOf(i) + " reply");
+            EXPECT_EQ(kept, replyOf(i));
         }
     }
-    EXPECT_LE(held, ReplyCache::kShards * 1000);
-    EXPECT_GT(held, ReplyCache::kShards * 1000 / 2) << "the budget is used, not wasted";
-    EXPECT_EQ(Kept(cache, keyOf(1999)), keyOf(1999) + " reply");
+    EXPECT_EQ(held, cache.HeldBytes());
+    EXPECT_LE(held, ReplyCache::kShards * cache.ShardStoreBytes());
+    EXPECT_GT(held, ReplyCache::kShards * kShare / 2) << "the budget is used, not wasted";
+    EXPECT_EQ(Kept(cache, keyOf(4999)), replyOf(4999));
+
+    // No budget keeps nothing.
+    ReplyCache none(0);
+    Keep(none, "kept", "a reply");
+    EXPECT_EQ(Kept(none, "kept"), "none");
+    EXPECT_EQ(none.HeldBytes(), 0u);
 }
 
 TEST(ReplyCacheTest, ManyThreadsReadAndFillItAtOnce) {
