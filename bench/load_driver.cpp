@@ -300,8 +300,10 @@ void RunFirstAnswer(const Settings& settings) {
     const Clock::time_point start = Clock::now();
     const pid_t server = ::fork();
     if (server == 0) {
-        std::freopen("/dev/null", "w", stdout);
-        ::execvp(argv[0], argv.data());
+        // The server's own output would be mixed into the figures this prints.
+        if (std::freopen("/dev/null", "w", stdout) != nullptr) {
+            ::execvp(argv[0], argv.data());
+        }
         ::_exit(127);
     }
     const Clock::time_point giveUp = start + std::chrono::seconds(60);
