@@ -22,8 +22,9 @@ namespace websterd {
 
 class ReplyStore {
   public:
-    // A store of slots slots, at most three quarters of them filled, whose entries are written
-    // into entries (whose start is aligned to 8 bytes); the store does not own that memory.
+    // A store whose table has slots slots (a power of two, at least four), at most three
+    // quarters of them filled, and whose entries are written into entries, which starts on an
+    // 8-byte boundary and which the store does not own.
     ReplyStore(std::span<char> entries, size_t slots);
     ReplyStore(const ReplyStore&) = delete;
     ReplyStore& operator=(const ReplyStore&) = delete;
