@@ -51,7 +51,8 @@ class ReplyCache {
     // a key kept already keeps the reply it has.
     void Offer(std::string_view key, std::string_view reply);
 
-    // What the kept replies take from the budget now.
+    // What the kept replies' entries take from the budget now; the tables, set aside at the
+    // start, are not counted here.
     size_t HeldBytes();
 
     // What an entry of this key and reply takes from the budget.
