@@ -31,7 +31,8 @@ ReplyCache::ReplyCache(size_t budgetBytes) {
     const size_t shardBudget = budgetBytes / kShards;
     const size_t slots = SlotsFor(shardBudget);
     const size_t tableBytes = slots * ReplyStore::kSlotBytes;
-    constexpr size_t kAlignment = 8;
+    // Each shard's block follows the last, so each is a whole number of boundaries long.
+    constexpr size_t kAlignment = ReplyStore::kAlignment;
     storeBytes_ = shardBudget > tableBytes ? (shardBudget - tableBytes) / kAlignment * kAlignment : 0;
     if (storeBytes_ != 0) {
         // Pages are touched only as entries are written, so an empty cache takes next to nothing.

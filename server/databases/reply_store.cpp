@@ -10,13 +10,16 @@
 namespace websterd {
 namespace {
 
-constexpr size_t kAlignment = 8;
+size_t RoundUp(size_t bytes) {
+    constexpr size_t kAlignment = ReplyStore::kAlignment;
+    return (bytes + kAlignment - 1) / kAlignment * kAlignment;
+}
 
-size_t RoundUp(size_t bytes) { return (bytes + kAlignment - 1) / kAlignment * kAlignment; }
+uint32_t PlaceOf(size_t offset) {
+    return static_cast<uint32_t>(offset / ReplyStore::kAlignment + 1);
+}
 
-uint32_t PlaceOf(size_t offset) { return static_cast<uint32_t>(offset / kAlignment + 1); }
-
-size_t OffsetOf(uint32_t place) { return (place - 1) * size_t{kAlignment}; }
+size_t OffsetOf(uint32_t place) { return (place - 1) * ReplyStore::kAlignment; }
 
 }  // namespace
 

@@ -23,8 +23,8 @@ namespace websterd {
 class ReplyStore {
   public:
     // A store whose table has slots slots (a power of two, at least four), at most three
-    // quarters of them filled, and whose entries are written into entries, which starts on an
-    // 8-byte boundary and which the store does not own.
+    // quarters of them filled, and whose entries are written into entries, which starts on a
+    // boundary of kAlignment and which the store does not own.
     ReplyStore(std::span<char> entries, size_t slots);
     ReplyStore(const ReplyStore&) = delete;
     ReplyStore& operator=(const ReplyStore&) = delete;
@@ -50,6 +50,9 @@ class ReplyStore {
 
     // What a slot of the table takes.
     static constexpr size_t kSlotBytes = 8;
+
+    // Every entry starts on a boundary of this many bytes, and so must the block.
+    static constexpr size_t kAlignment = 8;
 
   private:
     struct Header {
